@@ -1,0 +1,16 @@
+# lansuo_test(NAME SOURCES... [LIBS lib...] [LABELS label...])
+# Declares one GoogleTest program, linked with lansuo_core and the fakes,
+# and registers each of its tests with CTest.
+function(lansuo_test name)
+  cmake_parse_arguments(T "" "" "LIBS;LABELS" ${ARGN})
+  add_executable(${name} ${T_UNPARSED_ARGUMENTS})
+  target_link_libraries(${name} PRIVATE lansuo_core lansuo_fakes ${T_LIBS}
+                        GTest::gtest GTest::gmock GTest::gtest_main)
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
+  set(labels unit)
+  if(T_LABELS)
+    set(labels ${T_LABELS})
+  endif()
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
+                       PROPERTIES LABELS "${labels}")
+endfunction()

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <string>
+
+namespace lansuo {
+
+// Creates each missing folder along `path` ("/" separates folders), then the
+// path itself. Existing folders and folders that cannot be made are passed
+// over. Returns whether the path is a folder afterwards.
+bool CreateFolderPath(const std::string& path);
+
+// The folder that holds the running executable (real path, no trailing "/").
+std::string ExecutableFolder();
+
+// Where the program keeps its data: the executable's folder + "/soft_data".
+std::string DefaultDataRoot();
+
+// The folders under the data root. Only the root is stored; these are joined
+// where they are used.
+std::string RecordingsFolder(const std::string& data_root);
+std::string MacrosFolder(const std::string& data_root);
+std::string MacroFolder(const std::string& data_root, const std::string& macro_name);
+
+// The file names inside the data folders.
+inline constexpr const char* kRecordingsFolderName = "录制脚本";
+inline constexpr const char* kMacrosFolderName = "岚梭脚本";
+inline constexpr const char* kMacroScriptFileName = "岚梭脚本.l";
+inline constexpr const char* kPictureFolderName = "Pic";
+inline constexpr const char* kScriptExtension = ".l";
+
+}  // namespace lansuo

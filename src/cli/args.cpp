@@ -1,0 +1,31 @@
+#include "cli/args.h"
+
+namespace lansuo::cli {
+
+std::optional<Args> ParseArgs(const std::vector<std::string>& words,
+                              const std::set<std::string>& with_value,
+                              const std::set<std::string>& flags, std::string& error) {
+  Args args;
+  for (size_t i = 0; i < words.size(); ++i) {
+    const std::string& w = words[i];
+    if (w.size() > 2 && w.rfind("--", 0) == 0) {
+      if (with_value.count(w)) {
+        if (i + 1 >= words.size()) {
+          error = w + " needs a value";
+          return std::nullopt;
+        }
+        args.values[w] = words[++i];
+      } else if (flags.count(w)) {
+        args.flags.insert(w);
+      } else {
+        error = "unknown option " + w;
+        return std::nullopt;
+      }
+    } else {
+      args.positional.push_back(w);
+    }
+  }
+  return args;
+}
+
+}  // namespace lansuo::cli

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace lansuo::cli {
+
+// The words of one command line after the command name.
+struct Args {
+  std::vector<std::string> positional;
+  std::map<std::string, std::string> values;  // --name VALUE
+  std::set<std::string> flags;                // --name
+
+  bool Has(const std::string& name) const { return values.count(name) || flags.count(name); }
+  std::optional<std::string> Value(const std::string& name) const {
+    auto it = values.find(name);
+    if (it == values.end()) return std::nullopt;
+    return it->second;
+  }
+};
+
+// Splits `words` by the options the command knows: `with_value` take the next
+// word, `flags` stand alone. An unknown option or a missing value gives
+// nullopt and a message in `error`.
+std::optional<Args> ParseArgs(const std::vector<std::string>& words,
+                              const std::set<std::string>& with_value,
+                              const std::set<std::string>& flags, std::string& error);
+
+}  // namespace lansuo::cli

@@ -1,0 +1,70 @@
+#include <unistd.h>
+
+#include <cstdio>
+#include <iostream>
+#include <iterator>
+
+#include "base/files.h"
+#include "cli/args.h"
+#include "cli/commands.h"
+#include "cli/usage.h"
+#include "script/cipher.h"
+
+namespace lansuo::cli {
+namespace {
+
+bool WriteAllToStdout(const std::string& bytes) {
+  size_t done = 0;
+  while (done < bytes.size()) {
+    ssize_t n = ::write(STDOUT_FILENO, bytes.data() + done, bytes.size() - done);
+    if (n <= 0) return false;
+    done += static_cast<size_t>(n);
+  }
+  return true;
+}
+
+std::optional<Args> OneFile(const std::vector<std::string>& words) {
+  std::string error;
+  auto args = ParseArgs(words, {}, {}, error);
+  if (!args || args->positional.size() != 1) {
+    PrintUsage(std::cerr, error);
+    return std::nullopt;
+  }
+  return args;
+}
+
+}  // namespace
+
+int Decode(const std::vector<std::string>& words, const Context&) {
+  auto args = OneFile(words);
+  if (!args) return kExitUsage;
+  const std::string& path = args->positional[0];
+  std::string content;
+  if (!TryReadWholeFile(path, content)) {
+    std::cerr << "lansuo-cli: cannot read " << path << "\n";
+    return kExitFailure;
+  }
+  if (!WriteAllToStdout(FileCipher(content, ScriptKey()))) {
+    std::cerr << "lansuo-cli: cannot write to standard output\n";
+    return kExitFailure;
+  }
+  return kExitOk;
+}
+
+int Encode(const std::vector<std::string>& words, const Context&) {
+  auto args = OneFile(words);
+  if (!args) return kExitUsage;
+  const std::string& path = args->positional[0];
+  std::string plaintext((std::istreambuf_iterator<char>(std::cin)), std::istreambuf_iterator<char>());
+  if (std::cin.bad()) {
+    std::cerr << "lansuo-cli: cannot read standard input\n";
+    return kExitFailure;
+  }
+  if (!WriteFileAtomic(path, FileCipher(plaintext, ScriptKey()))) {
+    std::cerr << "lansuo-cli: cannot write " << path << "\n";
+    return kExitFailure;
+  }
+  return kExitOk;
+}
+
+}  // namespace lansuo::cli

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace lansuo::cli {
+
+// Exit codes of every command.
+inline constexpr int kExitOk = 0;
+inline constexpr int kExitFailure = 1;
+inline constexpr int kExitUsage = 2;
+
+// What every command is given besides its own words.
+struct Context {
+  std::string data_root;  // --data-root, else soft_data beside the program
+};
+
+// One function per command; `words` are the words after the command name.
+int Decode(const std::vector<std::string>& words, const Context& context);
+int Encode(const std::vector<std::string>& words, const Context& context);
+
+}  // namespace lansuo::cli

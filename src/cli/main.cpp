@@ -1,0 +1,67 @@
+// lansuo-cli: the command-line front end of the script files and the executor.
+#include <cstdlib>
+#include <iostream>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "cli/commands.h"
+#include "cli/usage.h"
+#include "base/folders.h"
+#include "script/cipher.h"
+
+namespace {
+
+using Command = int (*)(const std::vector<std::string>&, const lansuo::cli::Context&);
+
+const std::map<std::string, Command>& Commands() {
+  static const std::map<std::string, Command> commands = {
+      {"decode", lansuo::cli::Decode},
+      {"encode", lansuo::cli::Encode},
+  };
+  return commands;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  using namespace lansuo::cli;
+  std::vector<std::string> all(argv + 1, argv + argc);
+
+  // --key and --data-root hold for every command and may stand anywhere.
+  Context context;
+  std::vector<std::string> words;
+  for (size_t i = 0; i < all.size(); ++i) {
+    const std::string& w = all[i];
+    if (w == "--help") {
+      PrintUsage(std::cout);
+      return kExitOk;
+    }
+    if (w == "--key" || w == "--data-root") {
+      if (i + 1 >= all.size()) {
+        PrintUsage(std::cerr, w + " needs a value");
+        return kExitUsage;
+      }
+      if (w == "--key") {
+        // The key reaches every reader and writer through ScriptKey().
+        ::setenv(lansuo::kScriptKeyVariable, all[i + 1].c_str(), 1);
+      } else {
+        context.data_root = all[i + 1];
+      }
+      ++i;
+      continue;
+    }
+    words.push_back(w);
+  }
+  if (context.data_root.empty()) context.data_root = lansuo::DefaultDataRoot();
+  if (words.empty()) {
+    PrintUsage(std::cerr, "no command given");
+    return kExitUsage;
+  }
+  auto it = Commands().find(words[0]);
+  if (it == Commands().end()) {
+    PrintUsage(std::cerr, "unknown command " + words[0]);
+    return kExitUsage;
+  }
+  return it->second(std::vector<std::string>(words.begin() + 1, words.end()), context);
+}

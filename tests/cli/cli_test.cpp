@@ -1,0 +1,87 @@
+// lansuo-cli driven from outside, as a user or a script would.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include "base/files.h"
+#include "base/text.h"
+#include "script/cipher.h"
+#include "support/run_program.h"
+
+namespace lansuo {
+namespace {
+
+using testing::RunProgram;
+using testing::TempDir;
+
+testing::ProgramResult Cli(const std::vector<std::string>& args, const std::string& input = {}) {
+  return RunProgram(LANSUO_CLI, args, input);
+}
+
+std::string AllBytes() {
+  std::string data;
+  for (int i = 0; i < 3000; ++i) data.push_back(static_cast<char>((i * 131) % 256));
+  return data;
+}
+
+TEST(CliCodec, EncodeAndDecodeAgreeWithRc4UnderTheScriptKey) {
+  ::unsetenv(kScriptKeyVariable);
+  TempDir dir;
+  const std::string samples[] = {"", AllBytes(), Utf8ToGbk("777,录制脚本,2,1,3|160,5,0"),
+                                 "124,640,360|160,1520|125|160,95|126|160,110"};
+  for (const std::string& plaintext : samples) {
+    auto enc = Cli({"encode", dir / "s.l"}, plaintext);
+    ASSERT_EQ(enc.exit_code, 0) << enc.err;
+    EXPECT_EQ(enc.out, "");
+    EXPECT_EQ(ReadWholeFile(dir / "s.l"), FileCipher(plaintext, kDefaultScriptKey));
+    auto dec = Cli({"decode", dir / "s.l"});
+    ASSERT_EQ(dec.exit_code, 0) << dec.err;
+    EXPECT_EQ(dec.out, plaintext) << "nothing added, nothing lost";
+  }
+}
+
+TEST(CliCodec, KeyOptionAndVariable) {
+  TempDir dir;
+  ASSERT_EQ(Cli({"--key", "Key", "encode", dir / "k.l"}, "Plaintext").exit_code, 0);
+  EXPECT_EQ(ReadWholeFile(dir / "k.l"), "\xbb\xf3\x16\xe8\xd9\x40\xaf\x0a\xd3");
+  EXPECT_EQ(Cli({"decode", dir / "k.l", "--key", "Key"}).out, "Plaintext");
+  ::setenv(kScriptKeyVariable, "Key", 1);
+  EXPECT_EQ(Cli({"decode", dir / "k.l"}).out, "Plaintext");
+  ::unsetenv(kScriptKeyVariable);
+}
+
+TEST(CliCodec, FailuresSayWhyAndChangeNothing) {
+  TempDir dir;
+  auto missing = Cli({"decode", dir / "missing.l"});
+  EXPECT_EQ(missing.exit_code, 1);
+  EXPECT_EQ(missing.out, "");
+  EXPECT_NE(missing.err.find("missing.l"), std::string::npos);
+  EXPECT_EQ(std::count(missing.err.begin(), missing.err.end(), '\n'), 1);
+
+  ASSERT_EQ(Cli({"encode", dir / "s.l"}, "old").exit_code, 0);
+  std::string before = ReadWholeFile(dir / "s.l");
+  auto to_folder = Cli({"encode", dir.path()}, "new");
+  EXPECT_EQ(to_folder.exit_code, 1);
+  EXPECT_FALSE(to_folder.err.empty());
+  auto no_folder = Cli({"encode", dir / "none/s.l"}, "new");
+  EXPECT_EQ(no_folder.exit_code, 1);
+  EXPECT_EQ(ReadWholeFile(dir / "s.l"), before);
+}
+
+TEST(CliUsage, HelpAndMistakes) {
+  auto help = Cli({"--help"});
+  EXPECT_EQ(help.exit_code, 0);
+  EXPECT_NE(help.out.find("decode FILE"), std::string::npos);
+  EXPECT_NE(help.out.find("encode FILE"), std::string::npos);
+  const std::vector<std::vector<std::string>> mistakes = {
+      {}, {"frobnicate"}, {"decode"}, {"decode", "a", "b"}, {"encode"},
+      {"decode", "--bogus", "x"}, {"--key"}};
+  for (const auto& args : mistakes) {
+    auto r = Cli(args);
+    EXPECT_EQ(r.exit_code, 2) << ::testing::PrintToString(args);
+    EXPECT_NE(r.err.find("usage:"), std::string::npos);
+    EXPECT_EQ(r.out, "");
+  }
+}
+
+}  // namespace
+}  // namespace lansuo
