@@ -1,0 +1,21 @@
+#pragma once
+
+#include <string>
+
+#include "platform/input_sink.h"
+
+namespace lansuo {
+
+class Screen {
+ public:
+  virtual ~Screen() = default;
+
+  // The size of the primary display's current mode; 0, 0 when unknown.
+  virtual ScreenSize GetDisplaySize() = 0;
+
+  // The rectangle (0, 0, width, height) of the screen as the bytes of a 24-bit
+  // bottom-up BMP file (54-byte headers, rows padded to 4 bytes).
+  virtual std::string CaptureScreen(int32_t width, int32_t height) = 0;
+};
+
+}  // namespace lansuo
