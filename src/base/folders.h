@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace lansuo {
 
@@ -8,6 +9,22 @@ namespace lansuo {
 // path itself. Existing folders and folders that cannot be made are passed
 // over. Returns whether the path is a folder afterwards.
 bool CreateFolderPath(const std::string& path);
+
+// The names (without the folder) of the regular files in `folder` whose
+// names end in ".l", sorted by name. A missing folder gives none.
+std::vector<std::string> ListScriptFiles(const std::string& folder);
+
+// The names of the sub-folders of `folder` ("." and ".." left out), sorted.
+std::vector<std::string> ListSubfolders(const std::string& folder);
+
+// Deletes the folder with everything in it, read-only files included. A
+// symbolic link inside is removed as a link: nothing outside the folder is
+// ever touched. Returns whether the folder itself is gone. An empty path or a
+// path that is itself a link deletes nothing.
+bool DeleteFolderTree(const std::string& path);
+
+// Deletes one file; whether it worked.
+bool DeleteFile(const std::string& path);
 
 // The folder that holds the running executable (real path, no trailing "/").
 std::string ExecutableFolder();

@@ -1,10 +1,14 @@
 #include "base/folders.h"
 
+#include <dirent.h>
+#include <fcntl.h>
 #include <limits.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <cstring>
 
 #include "base/files.h"
 
@@ -22,6 +26,73 @@ bool CreateFolderPath(const std::string& path) {
   }
   return IsFolder(path);
 }
+
+namespace {
+
+enum class EntryKind { kFile, kFolder, kOther };
+
+// The entries of a folder with their kinds, links not followed for the
+// kind unless `follow` is set; sorted by name.
+std::vector<std::pair<std::string, EntryKind>> ListEntries(const std::string& folder,
+                                                           bool follow) {
+  std::vector<std::pair<std::string, EntryKind>> entries;
+  DIR* dir = ::opendir(folder.c_str());
+  if (!dir) return entries;
+  while (dirent* e = ::readdir(dir)) {
+    std::string name = e->d_name;
+    if (name == "." || name == "..") continue;
+    struct stat st {};
+    std::string path = folder + "/" + name;
+    int r = follow ? ::stat(path.c_str(), &st) : ::lstat(path.c_str(), &st);
+    EntryKind kind = EntryKind::kOther;
+    if (r == 0 && S_ISREG(st.st_mode)) kind = EntryKind::kFile;
+    if (r == 0 && S_ISDIR(st.st_mode)) kind = EntryKind::kFolder;
+    entries.emplace_back(std::move(name), kind);
+  }
+  ::closedir(dir);
+  std::sort(entries.begin(), entries.end());
+  return entries;
+}
+
+bool EndsWith(const std::string& s, const std::string& tail) {
+  return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+}  // namespace
+
+std::vector<std::string> ListScriptFiles(const std::string& folder) {
+  std::vector<std::string> names;
+  for (auto& [name, kind] : ListEntries(folder, true)) {
+    if (kind == EntryKind::kFile && EndsWith(name, kScriptExtension)) names.push_back(name);
+  }
+  return names;
+}
+
+std::vector<std::string> ListSubfolders(const std::string& folder) {
+  std::vector<std::string> names;
+  for (auto& [name, kind] : ListEntries(folder, true)) {
+    if (kind == EntryKind::kFolder) names.push_back(name);
+  }
+  return names;
+}
+
+bool DeleteFolderTree(const std::string& path) {
+  struct stat st {};
+  if (path.empty() || ::lstat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return false;
+  // A read-only folder keeps its entries: make it writable first.
+  if ((st.st_mode & S_IWUSR) == 0) ::chmod(path.c_str(), (st.st_mode & 07777) | S_IRWXU);
+  for (auto& [name, kind] : ListEntries(path, false)) {
+    std::string child = path + "/" + name;
+    if (kind == EntryKind::kFolder) {
+      DeleteFolderTree(child);
+    } else {
+      ::unlink(child.c_str());
+    }
+  }
+  return ::rmdir(path.c_str()) == 0;
+}
+
+bool DeleteFile(const std::string& path) { return ::unlink(path.c_str()) == 0; }
 
 std::string ExecutableFolder() {
   char buf[PATH_MAX + 1];

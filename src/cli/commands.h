@@ -18,5 +18,9 @@ struct Context {
 // One function per command; `words` are the words after the command name.
 int Decode(const std::vector<std::string>& words, const Context& context);
 int Encode(const std::vector<std::string>& words, const Context& context);
+// Looks for a picture in a screen capture file.
+int Find(const std::vector<std::string>& words, const Context& context);
+// Runs a recording file or a macro; only the dry run (--dry-run) for now.
+int Run(const std::vector<std::string>& words, const Context& context);
 
 }  // namespace lansuo::cli

@@ -18,6 +18,8 @@ const std::map<std::string, Command>& Commands() {
   static const std::map<std::string, Command> commands = {
       {"decode", lansuo::cli::Decode},
       {"encode", lansuo::cli::Encode},
+      {"find", lansuo::cli::Find},
+      {"run", lansuo::cli::Run},
   };
   return commands;
 }

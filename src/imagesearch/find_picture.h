@@ -1,7 +1,9 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string_view>
+#include <vector>
 
 #include "imagesearch/pixel_image.h"
 
@@ -20,5 +22,51 @@ struct PictureMatch {
 PictureMatch FindPicture(std::string_view picture, std::string_view screen,
                          std::string_view colour_deviation, float accuracy, int32_t option,
                          PixelImage& screen_picture, bool release_after_find);
+
+// The search itself, on pictures already loaded: tolerances, background
+// colour, then the plain or the point-list search routine.
+PictureMatch FindLoadedPicture(const PixelImage& picture, const PixelImage& screen,
+                               std::string_view colour_deviation, float accuracy, int32_t option);
+
+// The largest difference allowed in each channel.
+struct Tolerances {
+  int32_t blue = 0;
+  int32_t green = 0;
+  int32_t red = 0;
+};
+
+// t = floor((1 - accuracy) * 255), with 0.95 taken for an accuracy at most
+// 1e-7, more than 1 + 1e-7, or not a number; plus the deviation's leading
+// "RRGGBB" per channel (an empty text counts as "050505"; a text shorter than
+// 6 characters, or whose first 6 are not all hexadecimal digits, adds nothing).
+Tolerances TolerancesFor(float accuracy, std::string_view colour_deviation);
+
+struct Colour {
+  uint8_t blue = 0;
+  uint8_t green = 0;
+  uint8_t red = 0;
+  bool operator==(const Colour&) const = default;
+};
+
+// The colour of the four corners when they agree and the picture is not of
+// one colour throughout; none otherwise.
+std::optional<Colour> BackgroundColour(const PixelImage& picture);
+
+// The points of a picture that differ from its background colour, as the
+// point-list search routine takes them.
+struct PointList {
+  int32_t anchor_x = 0;  // the first point, rows from the top, left to right
+  int32_t anchor_y = 0;
+  // Upper blue, green, red, then lower blue, green, red, of the anchor.
+  int32_t anchor_bounds[6] = {0, 0, 0, 0, 0, 0};
+  int32_t count = 0;            // further points
+  std::vector<uint8_t> upper;   // 3 bytes a point: blue, green, red
+  std::vector<uint8_t> lower;
+  std::vector<int32_t> dx;      // column minus anchor_x
+  std::vector<int32_t> dy;      // row minus anchor_y
+};
+
+// Empty (count 0, anchor at 0, 0, bounds 0) when no pixel differs.
+PointList BuildPointList(const PixelImage& picture, Colour background, Tolerances tolerances);
 
 }  // namespace lansuo

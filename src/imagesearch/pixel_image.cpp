@@ -1,19 +1,85 @@
 #include "imagesearch/pixel_image.h"
 
-namespace lansuo {
+#include <cstring>
+#include <utility>
 
-// Placeholder until picture decoding lands.
+#include "imagesearch/bmp.h"
+#include "imagesearch/picture_decode.h"
+#include "imagesearch/picture_limits.h"
+
+namespace lansuo {
+namespace {
+
+// Shorter byte strings are no picture of any format.
+constexpr size_t kMinPictureBytes = 20;
+
+}  // namespace
+
 void PixelImage::Release() {
   width_ = height_ = 0;
+  std::vector<uint8_t>().swap(pixels_);
+}
+
+bool PixelImage::LoadFromBytes(std::string_view bytes) {
+  // Reuse the buffer: the same holder takes one capture after another.
+  DecodedPicture decoded;
+  decoded.pixels = std::move(pixels_);
+  width_ = height_ = 0;
   pixels_.clear();
+  bool ok = false;
+  if (bytes.size() >= kMinPictureBytes) {
+    const bool is_bmp = bytes[0] == 'B' && bytes[1] == 'M';
+    if (IsPlainBmp24(bytes)) {
+      ok = ReadPlainBmp24(bytes, decoded);
+    } else if (is_bmp) {
+      ok = BmpHeaderIsSound(bytes) && DecodeWithStb(bytes, /*ignore_alpha=*/true, decoded);
+    } else {
+      ok = DecodeWithStb(bytes, /*ignore_alpha=*/false, decoded);
+    }
+  }
+  if (!ok) {
+    Release();
+    return false;
+  }
+  width_ = decoded.width;
+  height_ = decoded.height;
+  pixels_ = std::move(decoded.pixels);
+  return true;
 }
-bool PixelImage::LoadFromBytes(std::string_view) {
+
+bool PixelImage::Assign(int32_t width, int32_t height, std::vector<uint8_t> pixels) {
   Release();
-  return false;
+  if (width < 1 || height < 1) return false;
+  const uint64_t bytes = uint64_t(width) * uint64_t(height) * 3;
+  if (bytes > kMaxPixelBytes || bytes != pixels.size()) return false;
+  width_ = width;
+  height_ = height;
+  pixels_ = std::move(pixels);
+  return true;
 }
-int PixelImage::Red(int32_t, int32_t) const { return -1; }
-int PixelImage::Green(int32_t, int32_t) const { return -1; }
-int PixelImage::Blue(int32_t, int32_t) const { return -1; }
-bool PixelImage::IsUniform() const { return false; }
+
+namespace {
+
+int Channel(const std::vector<uint8_t>& pixels, int32_t width, int32_t height, int32_t x, int32_t y,
+            int channel) {
+  if (x < 0 || y < 0 || x >= width || y >= height) return -1;
+  return pixels[(static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)) * 3 +
+                static_cast<size_t>(channel)];
+}
+
+}  // namespace
+
+int PixelImage::Red(int32_t x, int32_t y) const { return Channel(pixels_, width_, height_, x, y, 2); }
+int PixelImage::Green(int32_t x, int32_t y) const {
+  return Channel(pixels_, width_, height_, x, y, 1);
+}
+int PixelImage::Blue(int32_t x, int32_t y) const { return Channel(pixels_, width_, height_, x, y, 0); }
+
+bool PixelImage::IsUniform() const {
+  // Every pixel equals the first exactly when every byte equals the one 3
+  // bytes later.
+  if (pixels_.empty()) return false;
+  return std::memcmp(pixels_.data(), pixels_.data() + 3, pixels_.size() - 3) == 0;
+}
 
 }  // namespace lansuo

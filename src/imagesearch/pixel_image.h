@@ -15,8 +15,14 @@ class PixelImage {
   void Release();
 
   // Decodes picture bytes of any supported format; false (and an empty
-  // holder) when they do not decode.
+  // holder) when they do not decode. A 24-bit uncompressed BMP (a screen
+  // capture, a stored picture) is read directly; everything else goes through
+  // the picture decoder, with transparent parts over opaque black.
   bool LoadFromBytes(std::string_view bytes);
+
+  // Takes `pixels` (width * height * 3 bytes in the layout above) as the
+  // picture; false, and an empty holder, when the sizes do not agree.
+  bool Assign(int32_t width, int32_t height, std::vector<uint8_t> pixels);
 
   const uint8_t* Pixels() const { return pixels_.data(); }
   const uint8_t* PixelsEnd() const { return pixels_.data() + pixels_.size(); }

@@ -50,6 +50,47 @@ TEST(CreateFolderPath, ShortPathsAreOnlyChecked) {
   EXPECT_FALSE(IsFolder("zq"));
 }
 
+TEST(FolderListing, ScriptFilesAndSubfoldersOnly) {
+  TempDir dir;
+  for (const char* f : {"B.l", "A.l", "notes.txt", "x.l.bak", "sub.l/inner.l", "macro/岚梭脚本.l"}) {
+    std::string path = dir / f;
+    CreateFolderPath(path.substr(0, path.rfind('/')));
+    WriteFileAtomic(path, "");
+  }
+  ::symlink((dir / "A.l").c_str(), (dir / "link.l").c_str());
+  EXPECT_EQ(ListScriptFiles(dir.path()), (std::vector<std::string>{"A.l", "B.l", "link.l"}));
+  EXPECT_EQ(ListSubfolders(dir.path()), (std::vector<std::string>{"macro", "sub.l"}));
+  EXPECT_TRUE(ListScriptFiles(dir / "missing").empty());
+  EXPECT_TRUE(ListSubfolders(dir / "missing").empty());
+}
+
+TEST(DeleteFolderTree, RemovesEverythingInsideAndNothingOutside) {
+  TempDir dir;
+  std::string macro = dir / "macros/M1";
+  ASSERT_TRUE(CreateFolderPath(macro + "/Pic/deeper"));
+  WriteFileAtomic(macro + "/岚梭脚本.l", "x");
+  WriteFileAtomic(macro + "/Pic/a.bmp", "x");
+  ::chmod((macro + "/Pic/a.bmp").c_str(), 0444);
+  ::chmod((macro + "/Pic/deeper").c_str(), 0555);
+  // Links that point outside must go as links, their targets stay.
+  ASSERT_TRUE(CreateFolderPath(dir / "outside"));
+  WriteFileAtomic(dir / "outside/keep.txt", "keep");
+  ::symlink((dir / "outside").c_str(), (macro + "/Pic/out").c_str());
+  ::symlink((dir / "outside/keep.txt").c_str(), (macro + "/file-link").c_str());
+
+  EXPECT_TRUE(DeleteFolderTree(macro));
+  EXPECT_FALSE(IsFolder(macro));
+  EXPECT_TRUE(IsFolder(dir / "macros"));
+  EXPECT_EQ(ReadWholeFile(dir / "outside/keep.txt"), "keep");
+
+  // A macro folder that is itself a link is not followed.
+  ::symlink((dir / "outside").c_str(), (dir / "macros/M2").c_str());
+  EXPECT_FALSE(DeleteFolderTree(dir / "macros/M2"));
+  EXPECT_EQ(ReadWholeFile(dir / "outside/keep.txt"), "keep");
+  EXPECT_FALSE(DeleteFolderTree(""));
+  EXPECT_FALSE(DeleteFolderTree(dir / "missing"));
+}
+
 TEST(DataFolders, LayoutUnderTheRoot) {
   EXPECT_EQ(RecordingsFolder("/r"), "/r/录制脚本");
   EXPECT_EQ(MacrosFolder("/r"), "/r/岚梭脚本");

@@ -1,0 +1,240 @@
+// FindPicture's search on a 1920x1080 capture against two references
+// measured in the same run: one pass over the capture's memory (the least a
+// search can cost) and OpenCV's matchTemplate (TM_SQDIFF) + minMaxLoc.
+// After the table, one line per case:
+//   CASE t=T ratio_to_limit=R speedup_vs_opencv=S
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <random>
+#include <string>
+#include <vector>
+
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#endif
+
+#if defined(LANSUO_HAVE_OPENCV)
+#include <opencv2/core.hpp>
+#include <opencv2/imgproc.hpp>
+#endif
+
+#include "imagesearch/find_picture.h"
+#include "imagesearch/search_routines.h"
+#include "imagesearch/test_pictures.h"
+
+namespace lansuo {
+namespace {
+
+using testing::Pixels;
+
+constexpr int32_t kWidth = 1920;
+constexpr int32_t kHeight = 1080;
+
+struct Case {
+  std::string name;  // screen/picture
+  Pixels screen;
+  Pixels picture;
+  int32_t x = 0;  // where it must be found
+  int32_t y = 0;
+  PixelImage screen_image;
+  PixelImage picture_image;
+};
+
+PixelImage Image(const Pixels& p) {
+  PixelImage image;
+  image.Assign(p.width, p.height, p.bgr);
+  return image;
+}
+
+// The pictures of one screen: three sizes at the last scan position, one whose
+// top half is blank, and one in a one-colour frame (matched through the point
+// list).
+std::vector<Case> CasesOf(const std::string& screen_name, const Pixels& screen) {
+  std::vector<Case> cases;
+  auto add = [&](const std::string& name, const Pixels& s, int32_t w, int32_t h) {
+    Case c;
+    c.name = screen_name + "/" + name;
+    c.screen = s;
+    c.x = kWidth - w;
+    c.y = kHeight - h;
+    c.picture = s.Cut(c.x, c.y, w, h);
+    cases.push_back(std::move(c));
+  };
+  add("16x16", screen, 16, 16);
+  add("64x64", screen, 64, 64);
+  add("200x150", screen, 200, 150);
+
+  Pixels margin = screen;  // the picture's top 24 rows: window white
+  for (int32_t y = kHeight - 48; y < kHeight - 24; ++y) {
+    for (int32_t x = kWidth - 64; x < kWidth; ++x) margin.Set(x, y, 255, 255, 255);
+  }
+  add("margin64x48", margin, 64, 48);
+
+  Pixels framed = screen;  // a 4-pixel frame of one colour round the subject
+  for (int32_t y = kHeight - 40; y < kHeight; ++y) {
+    for (int32_t x = kWidth - 48; x < kWidth; ++x) {
+      if (x < kWidth - 44 || x >= kWidth - 4 || y < kHeight - 36 || y >= kHeight - 4) {
+        framed.Set(x, y, 48, 40, 32);
+      }
+    }
+  }
+  add("frame48x40", framed, 48, 40);
+  return cases;
+}
+
+std::vector<Case>& Cases() {
+  static std::vector<Case> cases = [] {
+    std::mt19937 random(1);
+    std::vector<Case> all = CasesOf("random", testing::RandomPixels(kWidth, kHeight, random));
+    for (Case& c : CasesOf("desktop", testing::DesktopPixels(kWidth, kHeight, 7))) {
+      all.push_back(std::move(c));
+    }
+    for (Case& c : all) {
+      c.screen_image = Image(c.screen);
+      c.picture_image = Image(c.picture);
+    }
+    return all;
+  }();
+  return cases;
+}
+
+// The limit: every byte of the capture read once, as fast as the processor
+// reads memory.
+#if defined(__x86_64__) || defined(__i386__)
+__attribute__((target("avx2"))) uint64_t ReadAllAvx2(const uint8_t* p, size_t n) {
+  __m256i a = _mm256_setzero_si256(), b = a, c = a, d = a;
+  size_t i = 0;
+  for (; i + 128 <= n; i += 128) {
+    a = _mm256_or_si256(a, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + i)));
+    b = _mm256_or_si256(b, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + i + 32)));
+    c = _mm256_or_si256(c, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + i + 64)));
+    d = _mm256_or_si256(d, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + i + 96)));
+  }
+  a = _mm256_or_si256(_mm256_or_si256(a, b), _mm256_or_si256(c, d));
+  alignas(32) uint64_t lanes[4];
+  _mm256_store_si256(reinterpret_cast<__m256i*>(lanes), a);
+  uint64_t r = lanes[0] | lanes[1] | lanes[2] | lanes[3];
+  for (; i < n; ++i) r |= p[i];
+  return r;
+}
+#endif
+
+uint64_t ReadAll(const uint8_t* p, size_t n) {
+#if defined(__x86_64__) || defined(__i386__)
+  if (__builtin_cpu_supports("avx2")) return ReadAllAvx2(p, n);
+#endif
+  uint64_t r = 0;
+  for (size_t i = 0; i < n; ++i) r |= p[i];
+  return r;
+}
+
+void Limit(benchmark::State& state, const Case* c) {
+  const PixelImage& s = c->screen_image;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(ReadAll(s.Pixels(), size_t(s.PixelsEnd() - s.Pixels())));
+  }
+}
+
+void Ours(benchmark::State& state, const Case* c, float accuracy) {
+  const PictureMatch check =
+      FindLoadedPicture(c->picture_image, c->screen_image, "000000-000000", accuracy, 0);
+  if (!check.found || check.x != c->x || check.y != c->y) {
+    state.SkipWithError("wrong answer");
+    return;
+  }
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(
+        FindLoadedPicture(c->picture_image, c->screen_image, "000000-000000", accuracy, 0));
+  }
+}
+
+#if defined(LANSUO_HAVE_OPENCV)
+void OpenCv(benchmark::State& state, const Case* c) {
+  const cv::Mat screen(c->screen.height, c->screen.width, CV_8UC3,
+                       const_cast<uint8_t*>(c->screen.bgr.data()));
+  const cv::Mat picture(c->picture.height, c->picture.width, CV_8UC3,
+                        const_cast<uint8_t*>(c->picture.bgr.data()));
+  cv::Mat result;
+  cv::Point at;
+  for (auto _ : state) {
+    cv::matchTemplate(screen, picture, result, cv::TM_SQDIFF);
+    double least = 0;
+    cv::minMaxLoc(result, &least, nullptr, &at, nullptr);
+    benchmark::DoNotOptimize(at);
+  }
+  if (at.x != c->x || at.y != c->y) state.SkipWithError("OpenCV found another place");
+}
+#endif
+
+// Seconds per iteration of every benchmark that ran, by name.
+class Collector : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    for (const Run& run : runs) {
+      if (run.run_type != Run::RT_Iteration || run.error_occurred) continue;
+      seconds[run.benchmark_name()] =
+          run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
+    }
+    ConsoleReporter::ReportRuns(runs);
+  }
+  std::map<std::string, double> seconds;
+};
+
+}  // namespace
+}  // namespace lansuo
+
+int main(int argc, char** argv) {
+  using namespace lansuo;
+  benchmark::Initialize(&argc, argv);
+  const std::pair<int, float> tolerances[] = {{0, 1.0f}, {25, 0.9f}};
+  std::map<std::string, const Case*> limits;
+  for (const Case& c : Cases()) {
+    const std::string screen = c.name.substr(0, c.name.find('/'));
+    if (!limits.count(screen)) {
+      limits[screen] = &c;
+      benchmark::RegisterBenchmark(("limit/" + screen).c_str(), Limit, &c)
+          ->Unit(benchmark::kMillisecond)
+          ->UseRealTime();
+    }
+  }
+  for (const Case& c : Cases()) {
+    for (auto [t, accuracy] : tolerances) {
+      benchmark::RegisterBenchmark(("ours/" + c.name + "/t=" + std::to_string(t)).c_str(), Ours,
+                                   &c, accuracy)
+          ->Unit(benchmark::kMillisecond)
+          ->UseRealTime();
+    }
+#if defined(LANSUO_HAVE_OPENCV)
+    benchmark::RegisterBenchmark(("opencv/" + c.name).c_str(), OpenCv, &c)
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime()
+        ->MinTime(1.0);
+#endif
+  }
+  Collector collector;
+  benchmark::RunSpecifiedBenchmarks(&collector);
+  benchmark::Shutdown();
+
+#if !defined(LANSUO_HAVE_OPENCV)
+  std::printf("OpenCV is not installed: no speedup against it is measured\n");
+#endif
+  for (const Case& c : Cases()) {
+    const std::string screen = c.name.substr(0, c.name.find('/'));
+    for (auto [t, accuracy] : tolerances) {
+      const auto ours = collector.seconds.find("ours/" + c.name + "/t=" + std::to_string(t));
+      const auto limit = collector.seconds.find("limit/" + screen);
+      if (ours == collector.seconds.end() || limit == collector.seconds.end()) continue;
+      const auto reference = collector.seconds.find("opencv/" + c.name);
+      char speedup[32] = "n/a";
+      if (reference != collector.seconds.end()) {
+        std::snprintf(speedup, sizeof speedup, "%.0f", reference->second / ours->second);
+      }
+      std::printf("%s t=%d ratio_to_limit=%.2f speedup_vs_opencv=%s\n", c.name.c_str(), t,
+                  ours->second / limit->second, speedup);
+    }
+  }
+  return 0;
+}

@@ -1,0 +1,152 @@
+// lansuo: the desktop program. Start-up in its fixed order: the toolkit, the
+// process-wide objects, the data folders, the main window, the event loop.
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <random>
+#include <string>
+
+#include "app/app_state.h"
+#include "app/clicker.h"
+#include "app/logo.h"
+#include "app/main_window.h"
+#include "base/folders.h"
+#include "editor/macro_editor.h"
+#include "exec/executor.h"
+#include "exec/key_mouse.h"
+#include "exec/pacer.h"
+#include "exec/random_source.h"
+#include "platform/system_clock.h"
+#include "platform/x11/x11_platform.h"
+#include "record/record_buffer.h"
+#include "record/recording.h"
+#include "ui/qt/qt_toolkit.h"
+
+namespace {
+
+using namespace lansuo;
+
+// Stand-ins for the pieces of the desktop that could not be opened: the
+// window still works, and what needs the missing piece does nothing.
+class NoInput : public InputSink {
+ public:
+  void Send(const InputRecord&) override {}
+  ScreenSize PrimaryScreenSize() override { return {}; }
+  uint16_t ScanCode(uint8_t) override { return 0; }
+};
+class NoHooks : public InputHooks {
+ public:
+  bool InstallMouse(MouseCallback) override { return false; }
+  bool InstallKeyboard(KeyCallback) override { return false; }
+  bool RemoveMouse() override { return false; }
+  bool RemoveKeyboard() override { return false; }
+};
+class NoHotkey : public Hotkey {
+ public:
+  bool Register(std::function<void()>) override { return false; }
+  void Unregister() override {}
+};
+class NoScreen : public Screen {
+ public:
+  ScreenSize GetDisplaySize() override { return {}; }
+  std::string CaptureScreen(int32_t, int32_t) override { return {}; }
+};
+
+template <typename T, typename Fallback>
+std::unique_ptr<T> OrFallback(std::unique_ptr<T> piece, const std::string& error) {
+  if (piece) return piece;
+  std::fprintf(stderr, "lansuo: %s\n", error.c_str());
+  return std::make_unique<Fallback>();
+}
+
+struct Options {
+  std::string data_root;
+  bool accept_disclaimer = false;
+};
+
+bool ParseOptions(int argc, char** argv, Options& options) {
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--data-root") == 0 && i + 1 < argc) {
+      options.data_root = argv[++i];
+    } else if (std::strcmp(argv[i], "--accept-disclaimer") == 0) {
+      options.accept_disclaimer = true;
+    } else if (std::strcmp(argv[i], "--help") == 0) {
+      std::printf(
+          "usage: lansuo [--data-root DIR] [--accept-disclaimer]\n"
+          "  --data-root DIR      keep recordings and macros in DIR (default: soft_data\n"
+          "                       beside the program)\n"
+          "  --accept-disclaimer  do not show the disclaimer at start\n");
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Options options;
+  if (!ParseOptions(argc, argv, options)) return 0;
+
+  // 1. The toolkit.
+  ui::QtToolkit toolkit(argc, argv);
+
+  // 2. The process-wide objects: the desktop's pieces and the record buffer.
+  std::string error;
+  auto sink = OrFallback<InputSink, NoInput>(OpenX11InputSink("", &error), error);
+  auto hooks = OrFallback<InputHooks, NoHooks>(OpenX11InputHooks("", &error), error);
+  auto hotkey = OrFallback<Hotkey, NoHotkey>(OpenX11Hotkey("", &error), error);
+  auto screen = OrFallback<Screen, NoScreen>(OpenX11Screen("", &error), error);
+  auto beeper = MakeX11Beeper("");
+  SystemClock record_clock;
+  RecordBuffer record_buffer(record_clock);
+  HookRegistry hook_registry(*hooks);
+  // The KeyMouse of the editor's picture test. It only searches: its pauses
+  // never run, so nothing needs to stop it.
+  SystemClock editor_clock;
+  Pacer editor_pacer(editor_clock, std::stop_token());
+  SeededRandom editor_random(std::random_device{}());
+  KeyMouse key_mouse(*sink, editor_pacer, editor_random);
+
+  // 3. The data folders.
+  app::AppState state;
+  state.data_root = options.data_root.empty() ? DefaultDataRoot() : options.data_root;
+  CreateFolderPath(state.data_root);
+  CreateFolderPath(RecordingsFolder(state.data_root));
+  CreateFolderPath(MacrosFolder(state.data_root));
+
+  // What F8 starts. Each run gets its own clock and random draws.
+  app::TaskActions actions;
+  actions.clicker = [&](int32_t interval, std::stop_token stop) {
+    SystemClock clock;
+    app::ClickerLoop(*sink, clock, interval, stop);
+  };
+  actions.replay = [&](const std::string& name, std::stop_token stop) {
+    SystemClock clock;
+    SeededRandom random(std::random_device{}());
+    ReplayCheckedRecording(RunSetup{*sink, clock, *screen, random, state.data_root, stop}, name);
+  };
+  actions.run_macro = [&](const std::string& name, std::stop_token stop) {
+    SystemClock clock;
+    SeededRandom random(std::random_device{}());
+    RunCheckedMacro(RunSetup{*sink, clock, *screen, random, state.data_root, stop}, name);
+  };
+  actions.start_recording = [&] { StartRecording(record_buffer, hook_registry); };
+  actions.stop_recording = [&] {
+    RecordingSaved saved = StopRecording(record_buffer, hook_registry, state.data_root);
+    return app::TaskActions::Written{saved.written, saved.path};
+  };
+
+  // 4. The main window, then the event loop until it closes.
+  app::MainWindow main_window(toolkit, state, *hotkey, *beeper, std::move(actions),
+                              {.show_disclaimer = !options.accept_disclaimer,
+                               .open_editor =
+                                   [&](ui::Window& owner) {
+                                     editor::MacroEditorWindow editor(toolkit, *screen,
+                                                                      key_mouse, state.data_root);
+                                     editor.Open(&owner, state.macro_being_edited);
+                                   },
+                               .logo = app::LogoBmp()});
+  if (!main_window.Open()) return 1;
+  return toolkit.Run();
+}

@@ -1,0 +1,57 @@
+#pragma once
+
+#include "ui/form.h"
+
+namespace lansuo::app {
+
+// Control names of the main window.
+inline constexpr const char* kTab = "高级选择夹1";
+inline constexpr const char* kLogo = "图片框1";
+inline constexpr const char* kIntervalHint = "透明标签3";
+inline constexpr const char* kIntervalBox = "编辑框1";
+inline constexpr const char* kClickerStatus = "透明标签4";
+inline constexpr const char* kRecordingsList = "超级列表框1";
+inline constexpr const char* kRecorderStatus = "透明标签1";
+inline constexpr const char* kHotkeyLabel = "标签1";
+inline constexpr const char* kMacrosList = "超级列表框2";
+inline constexpr const char* kMacroStatus = "透明标签2";
+
+// Pages of the tab control.
+inline constexpr int kClickerPage = 0;
+inline constexpr int kRecorderPage = 1;
+inline constexpr int kMacroPage = 2;
+
+// Popup menus and their items.
+inline constexpr const char* kRecordingMenu = "录制菜单";
+inline constexpr const char* kMacroMenu = "宏菜单";
+inline constexpr const char* kDeleteRecordingItem = "删除脚本";
+inline constexpr const char* kCreateMacroItem = "创建宏";
+inline constexpr const char* kEditMacroItem = "编辑宏";
+inline constexpr const char* kDeleteMacroItem = "删除宏";
+inline constexpr const char* kRefreshMacrosItem = "刷新宏列表";
+
+// Status texts: each page's state, compared byte for byte.
+inline constexpr const char* kClickerIdle = "热键 F8 启动连点器";
+inline constexpr const char* kClickerRunning = "热键 F8 停止连点器";
+inline constexpr const char* kRecorderIdle = "热键 F8 开始录制";
+inline constexpr const char* kRecorderRecording = "热键 F8 停止录制";
+inline constexpr const char* kRecorderReady = "热键 F8 开始执行";
+inline constexpr const char* kRecorderReplaying = "热键 F8 停止执行";
+inline constexpr const char* kMacroNone = "未勾选鼠标宏";
+inline constexpr const char* kMacroReady = "热键 F8 执行选中岚梭";
+inline constexpr const char* kMacroRunning = "热键 F8 停止选中岚梭";
+
+// Messages.
+inline constexpr const char* kConfirmDelete = "请谨慎操作删除后无法恢复，是否确定需要删除？";
+inline constexpr const char* kSelectMacroToEdit = "请选中需要编辑的宏文件！";
+inline constexpr const char* kDisclaimerTitle = "请认真观看后点击确认";
+extern const char* const kDisclaimerText;
+inline constexpr const char* kRecordingWriteFailed = "录制脚本保存失败：";
+
+// The project's web page, opened by the logo.
+inline constexpr const char* kHomePage = "https://lansuo.example/";
+
+// The main window, declared once.
+const ui::FormSpec& MainForm();
+
+}  // namespace lansuo::app

@@ -1,0 +1,98 @@
+#include "app/main_window.h"
+
+#include "app/main_form.h"
+#include "app/script_lists.h"
+
+namespace lansuo::app {
+
+MainWindow::MainWindow(ui::Toolkit& toolkit, AppState& state, Hotkey& hotkey, Beeper& beeper,
+                       TaskActions actions, Options options)
+    : toolkit_(toolkit), state_(state), hotkey_(hotkey), beeper_(beeper),
+      actions_(std::move(actions)), options_(std::move(options)) {}
+
+MainWindow::~MainWindow() {
+  hotkey_.Unregister();
+  task_.Stop();
+}
+
+ui::Window* MainWindow::Open() {
+  return toolkit_.OpenWindow(
+      MainForm(), [this](ui::Window& window, const ui::Event& event) { Handle(window, event); },
+      nullptr, false);
+}
+
+void MainWindow::OnHotkey() {
+  if (dispatcher_) dispatcher_->OnHotkey();
+}
+
+void MainWindow::Handle(ui::Window& window, const ui::Event& event) {
+  switch (event.type) {
+    case ui::EventType::kCreated:
+      if (!options_.logo.empty()) window.SetPicture(kLogo, options_.logo);
+      if (options_.show_disclaimer) {
+        toolkit_.ShowMessage(kDisclaimerText, ui::kMessageOk, kDisclaimerTitle);
+      }
+      FillRecordingsList(window, state_);
+      FillMacrosList(window, state_);
+      dispatcher_ = std::make_unique<Dispatcher>(window, state_, beeper_, task_, actions_);
+      // F8 arrives on the hotkey's own thread: queue it to the UI thread.
+      hotkey_.Register([this] { toolkit_.Post([this] { OnHotkey(); }); });
+      return;
+    case ui::EventType::kPictureReleased:
+      if (event.control == kLogo) {
+        window.SetEnabled(kLogo, false);
+        toolkit_.OpenUrl(kHomePage);
+        window.SetEnabled(kLogo, true);
+      }
+      return;
+    case ui::EventType::kCheckChanged:
+      if (event.control == kRecordingsList) {
+        OnRecordingCheckChanged(window, state_, event.row, event.value == 1);
+      } else if (event.control == kMacrosList) {
+        OnMacroCheckChanged(window, state_, event.row, event.value == 1);
+      }
+      return;
+    case ui::EventType::kDoubleClicked:
+      if (event.control == kRecordingsList) window.PopupMenu(kRecordingMenu);
+      if (event.control == kMacrosList) window.PopupMenu(kMacroMenu);
+      return;
+    case ui::EventType::kMenuItem:
+      OnMenuItem(window, event.text);
+      return;
+    case ui::EventType::kClosed:
+      // Nothing may go on injecting input once the window is gone.
+      task_.Stop();
+      hotkey_.Unregister();
+      return;
+    default:
+      return;
+  }
+}
+
+void MainWindow::OnMenuItem(ui::Window& window, const std::string& item) {
+  if (item == kDeleteRecordingItem) {
+    DeleteRecording(window, state_);
+  } else if (item == kDeleteMacroItem) {
+    DeleteMacro(window, state_);
+  } else if (item == kRefreshMacrosItem) {
+    FillMacrosList(window, state_);
+  } else if (item == kCreateMacroItem) {
+    if (!options_.open_editor) return;
+    window.SetVisible("", false);
+    state_.macro_being_edited.clear();
+    options_.open_editor(window);
+    FillMacrosList(window, state_);
+    window.SetVisible("", true);
+  } else if (item == kEditMacroItem) {
+    state_.macro_being_edited =
+        ScriptNameAt(window, kMacrosList, window.SelectedRow(kMacrosList));
+    if (state_.macro_being_edited.empty()) {
+      window.ShowMessage(kSelectMacroToEdit, ui::kMessageOk);
+    } else if (options_.open_editor) {
+      options_.open_editor(window);
+    }
+    state_.macro_being_edited.clear();
+  }
+}
+
+}  // namespace lansuo::app

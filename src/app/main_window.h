@@ -1,0 +1,52 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "app/app_state.h"
+#include "app/dispatcher.h"
+#include "app/task_thread.h"
+#include "platform/beeper.h"
+#include "platform/hotkey.h"
+#include "ui/toolkit.h"
+
+namespace lansuo::app {
+
+// The main window's handlers: creation, the logo, the list and menu events,
+// and F8 (queued to the UI thread and handed to the dispatcher).
+class MainWindow {
+ public:
+  struct Options {
+    bool show_disclaimer = true;
+    // Opens the macro editor, modal, on the named macro ("" for a new one).
+    std::function<void(ui::Window& owner)> open_editor = {};
+    // The logo picture's bytes.
+    std::string logo = {};
+  };
+
+  MainWindow(ui::Toolkit& toolkit, AppState& state, Hotkey& hotkey, Beeper& beeper,
+             TaskActions actions, Options options);
+  ~MainWindow();
+
+  // Opens the window (not modal, no owner).
+  ui::Window* Open();
+
+  // For tests: what F8 does once it has reached the UI thread.
+  void OnHotkey();
+
+ private:
+  void Handle(ui::Window& window, const ui::Event& event);
+  void OnMenuItem(ui::Window& window, const std::string& item);
+
+  ui::Toolkit& toolkit_;
+  AppState& state_;
+  Hotkey& hotkey_;
+  Beeper& beeper_;
+  TaskActions actions_;
+  Options options_;
+  TaskThread task_;
+  std::unique_ptr<Dispatcher> dispatcher_;
+};
+
+}  // namespace lansuo::app

@@ -1,0 +1,60 @@
+#include <charconv>
+#include <iostream>
+
+#include "base/files.h"
+#include "cli/args.h"
+#include "cli/commands.h"
+#include "cli/usage.h"
+#include "imagesearch/find_picture.h"
+
+namespace lansuo::cli {
+namespace {
+
+// A percentage as typed in the editor's accuracy box, the whole word a
+// decimal number.
+bool ReadPercent(const std::string& word, double& percent) {
+  const char* end = word.data() + word.size();
+  auto [stop, error] = std::from_chars(word.data(), end, percent);
+  return error == std::errc() && stop == end;
+}
+
+}  // namespace
+
+int Find(const std::vector<std::string>& words, const Context&) {
+  std::string error;
+  auto args = ParseArgs(words, {"--screen", "--accuracy"}, {}, error);
+  if (!args || args->positional.size() != 1) {
+    PrintUsage(std::cerr, args ? "find needs one PICTURE" : error);
+    return kExitUsage;
+  }
+  double percent = 100;
+  if (auto typed = args->Value("--accuracy"); typed && !ReadPercent(*typed, percent)) {
+    PrintUsage(std::cerr, "--accuracy needs a number, not " + *typed);
+    return kExitUsage;
+  }
+  const auto screen_path = args->Value("--screen");
+  if (!screen_path) {
+    std::cerr << "lansuo-cli: find without --screen needs a live screen capture, which only the "
+                 "X11 backend can take; give a capture with --screen SCREEN\n";
+    return kExitUsage;
+  }
+  const std::string& picture_path = args->positional[0];
+  std::string picture, screen;
+  for (const auto& [path, bytes] : {std::pair{&picture_path, &picture}, {&*screen_path, &screen}}) {
+    if (!TryReadWholeFile(*path, *bytes)) {
+      std::cerr << "lansuo-cli: cannot read " << *path << "\n";
+      return kExitFailure;
+    }
+  }
+  PixelImage holder;
+  const PictureMatch match = FindPicture(picture, screen, "000000-000000",
+                                         static_cast<float>(percent / 100.0), 0, holder, false);
+  if (!match.found) {
+    std::cout << "not found\n";
+    return kExitFailure;
+  }
+  std::cout << "found " << match.x << " " << match.y << "\n";
+  return kExitOk;
+}
+
+}  // namespace lansuo::cli

@@ -1,0 +1,137 @@
+#include <cstdio>
+#include <iostream>
+#include <random>
+
+#include "base/files.h"
+#include "base/folders.h"
+#include "base/names.h"
+#include "cli/args.h"
+#include "cli/commands.h"
+#include "cli/dry_run.h"
+#include "cli/usage.h"
+#include "exec/executor.h"
+#include "exec/random_source.h"
+#include "imagesearch/pixel_image.h"
+#include "script/cipher.h"
+
+namespace lansuo::cli {
+namespace {
+
+constexpr ScreenSize kDefaultPrimaryScreen{1920, 1080};
+
+// Decimal digits only, no sign, within 64 bits.
+std::optional<uint64_t> ParseUnsigned(const std::string& text) {
+  if (text.empty() || text.size() > 20) return std::nullopt;
+  uint64_t value = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return std::nullopt;
+    uint64_t digit = static_cast<uint64_t>(c - '0');
+    if (value > (UINT64_MAX - digit) / 10) return std::nullopt;
+    value = value * 10 + digit;
+  }
+  return value;
+}
+
+// "WxH", both from 1 to 2^31 - 1.
+std::optional<ScreenSize> ParseSize(const std::string& text) {
+  size_t x = text.find('x');
+  if (x == std::string::npos) return std::nullopt;
+  auto w = ParseUnsigned(text.substr(0, x));
+  auto h = ParseUnsigned(text.substr(x + 1));
+  if (!w || !h || *w < 1 || *h < 1 || *w > INT32_MAX || *h > INT32_MAX) return std::nullopt;
+  return ScreenSize{static_cast<int32_t>(*w), static_cast<int32_t>(*h)};
+}
+
+int UsageError(const std::string& reason) {
+  PrintUsage(std::cerr, "run: " + reason);
+  return kExitUsage;
+}
+
+int Failure(const std::string& message) {
+  std::cerr << "lansuo-cli: " << message << "\n";
+  return kExitFailure;
+}
+
+}  // namespace
+
+int Run(const std::vector<std::string>& words, const Context& context) {
+  std::string error;
+  auto args = ParseArgs(words, {"--macro", "--loops", "--seed", "--screen-size", "--screen",
+                                "--stop-at"},
+                        {"--dry-run"}, error);
+  if (!args) return UsageError(error);
+  const auto macro = args->Value("--macro");
+  if (macro ? !args->positional.empty() : args->positional.size() != 1) {
+    return UsageError("give either one recording file or --macro NAME");
+  }
+  if (macro && !IsPlainName(*macro)) return UsageError("not a macro name: " + *macro);
+
+  uint64_t passes = 1;
+  if (auto text = args->Value("--loops")) {
+    auto n = ParseUnsigned(*text);
+    if (!n || *n < 1) return UsageError("--loops needs a whole number of at least 1");
+    passes = *n;
+  }
+  std::optional<uint64_t> seed;
+  if (auto text = args->Value("--seed")) {
+    seed = ParseUnsigned(*text);
+    if (!seed) return UsageError("--seed needs a whole number");
+  }
+  ScreenSize primary = kDefaultPrimaryScreen;
+  if (auto text = args->Value("--screen-size")) {
+    auto size = ParseSize(*text);
+    if (!size) return UsageError("--screen-size needs WIDTHxHEIGHT, e.g. 1920x1080");
+    primary = *size;
+  }
+  std::optional<uint64_t> stop_at;
+  if (auto text = args->Value("--stop-at")) {
+    stop_at = ParseUnsigned(*text);
+    if (!stop_at) return UsageError("--stop-at needs a whole number of milliseconds");
+  }
+  if (!args->flags.count("--dry-run")) {
+    std::cerr << "lansuo-cli: run: live input needs the X11 backend, which this build does not "
+                 "have yet; use --dry-run to print the input instead\n";
+    return kExitUsage;
+  }
+
+  // The script, read whole before anything runs.
+  std::string script_path;
+  std::string base_folder;
+  ScriptKind kind;
+  if (macro) {
+    base_folder = MacroFolder(context.data_root, *macro);
+    script_path = base_folder + "/" + kMacroScriptFileName;
+    kind = ScriptKind::kMacro;
+  } else {
+    script_path = args->positional[0];
+    base_folder = RecordingsFolder(context.data_root);
+    kind = ScriptKind::kRecording;
+  }
+  std::string content;
+  if (!TryReadWholeFile(script_path, content)) return Failure("cannot read " + script_path);
+  const std::string plaintext = FileCipher(content, ScriptKey());
+
+  // What every capture of a find-picture line sees.
+  std::string capture;
+  ScreenSize display = primary;
+  if (auto picture = args->Value("--screen")) {
+    if (!TryReadWholeFile(*picture, capture)) return Failure("cannot read " + *picture);
+    PixelImage image;
+    if (!image.LoadFromBytes(capture)) return Failure(*picture + " is not a picture it can read");
+    display = {image.Width(), image.Height()};
+  }
+
+  std::stop_source stop;
+  VirtualClock clock;
+  if (stop_at) clock.StopAt(*stop_at, stop);
+  RecordPrinter printer(clock, stdout, primary, stop);
+  PictureScreen screen(std::move(capture), display);
+  SeededRandom random(seed ? *seed : std::random_device{}());
+  RunSetup setup{.sink = printer, .clock = clock, .screen = screen, .random = random,
+                 .data_root = context.data_root, .stop = stop.get_token()};
+  RunRepeatedly(setup, plaintext, base_folder, kind, passes);
+  if (!printer.Flush()) return Failure("cannot write to standard output");
+  return kExitOk;
+}
+
+}  // namespace lansuo::cli

@@ -1,0 +1,118 @@
+#include "editor/find_image_panel.h"
+
+#include <charconv>
+#include <cmath>
+#include <filesystem>
+#include <limits>
+
+#include "base/files.h"
+#include "base/folders.h"
+#include "base/unique_name.h"
+#include "editor/editor_form.h"
+#include "imagesearch/picture_info.h"
+#include "imagesearch/picture_limits.h"
+
+namespace lansuo::editor {
+namespace {
+
+// The search compares exact colours; only the accuracy widens it.
+constexpr std::string_view kExactColours = "000000-000000";
+
+// A file longer than this holds no picture the search could take, so it is
+// not read into memory at all.
+constexpr uintmax_t kMaxPictureFileBytes = 2 * kMaxPixelBytes;
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+std::string ReadPictureFile(const std::string& path) {
+  std::error_code error;
+  const uintmax_t size = std::filesystem::file_size(path, error);
+  std::string bytes;
+  if (error || size > kMaxPictureFileBytes || !TryReadWholeFile(path, bytes)) return {};
+  return bytes;
+}
+
+}  // namespace
+
+double ReadDecimal(std::string_view text) {
+  size_t i = text.find_first_not_of(" \t\r\n\v\f");
+  if (i == std::string_view::npos) return 0.0;
+  bool negative = false;
+  if (text[i] == '+' || text[i] == '-') {
+    negative = text[i] == '-';
+    ++i;
+  }
+  // digits [ "." digits ], at least one digit; no exponent.
+  const size_t start = i;
+  while (i < text.size() && IsDigit(text[i])) ++i;
+  size_t digits = i - start;
+  if (i < text.size() && text[i] == '.') {
+    const size_t fraction = ++i;
+    while (i < text.size() && IsDigit(text[i])) ++i;
+    digits += i - fraction;
+  }
+  if (digits == 0) return 0.0;
+  double value = 0.0;
+  const auto result =
+      std::from_chars(text.data() + start, text.data() + i, value, std::chars_format::fixed);
+  if (result.ec == std::errc::result_out_of_range) {
+    // Only a number of hundreds of digits gets here.
+    value = std::numeric_limits<double>::max();
+  } else if (result.ec != std::errc()) {
+    return 0.0;
+  }
+  return negative ? -value : value;
+}
+
+std::string AccuracyField(std::string_view box_text) {
+  // + 0.0 turns -0 into 0.
+  const double fraction = ReadDecimal(box_text) / 100.0 + 0.0;
+  char buffer[64];
+  // Like "%.13g", but never with the locale's decimal comma: "," separates
+  // the fields of a script line.
+  const auto result =
+      std::to_chars(buffer, buffer + sizeof buffer, fraction, std::chars_format::general, 13);
+  return std::string(buffer, result.ptr);
+}
+
+void LoadFindPicture(ui::Toolkit& toolkit, ui::Window& window) {
+  const std::string path =
+      toolkit.ChooseFile(&window, kChoosePictureTitle, kAllFilesFilter, toolkit.DesktopFolder());
+  if (path.empty()) return;
+  window.SetPicture(kFindPicture, ReadPictureFile(path));
+}
+
+void TestFindPicture(ui::Toolkit& toolkit, ui::Window& window, Screen& screen,
+                     KeyMouse& key_mouse) {
+  window.SetVisible("", false);
+  // Let the desktop redraw what the editor covered before it is captured.
+  toolkit.ProcessEvents();
+  const ScreenSize size = screen.GetDisplaySize();
+  const auto accuracy = static_cast<float>(ReadDecimal(window.Text(kFindAccuracy)) / 100.0);
+  const std::string capture = screen.CaptureScreen(size.width, size.height);
+  const PictureMatch match =
+      key_mouse.FindPicture(window.Picture(kFindPicture), capture, kExactColours, accuracy, 0);
+  if (match.found) {
+    window.ShowMessage(std::string(kPictureFound) + std::to_string(match.x) + "," +
+                           std::to_string(match.y) + "]",
+                       ui::kMessageOk);
+  } else {
+    window.ShowMessage(kPictureNotFound, ui::kMessageOk + ui::kMessageErrorIcon);
+  }
+  window.SetVisible("", true);
+}
+
+FindImageParams MakeFindImageParams(ui::Window& window, const std::string& folder) {
+  FindImageParams result;
+  const std::string bmp = PictureToBmp(window.Picture(kFindPicture));
+  const std::string name = UniqueName() + ".bmp";
+  result.picture_path = folder + "/" + kPictureFolderName + "/" + name;
+  result.picture_written = WriteFileAtomic(result.picture_path, bmp);
+  result.params = name + "," + AccuracyField(window.Text(kFindAccuracy)) + "," +
+                  window.Text(kFindLoopCount) + "," + window.Text(kFindWait) + "," +
+                  std::to_string(window.SelectedItem(kFindAction)) + "," +
+                  (window.Checked(kFindUntilFound) ? "1" : "0");
+  return result;
+}
+
+}  // namespace lansuo::editor

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "exec/key_mouse.h"
+#include "platform/screen.h"
+#include "ui/toolkit.h"
+
+namespace lansuo::editor {
+
+// The leading decimal number of a text (blanks skipped, an optional sign,
+// digits with an optional fraction); 0 when there is none.
+double ReadDecimal(std::string_view text);
+
+// The accuracy field of a find-image command from the accuracy box's text:
+// the percentage as a fraction in the shortest form with at most 13
+// significant digits ("100" -> "1", "95" -> "0.95", "1abc" -> "0.01").
+std::string AccuracyField(std::string_view box_text);
+
+// "加入": the open-file dialog; the chosen file's bytes become the picture
+// box's picture. Cancelling changes nothing; a file that cannot be read
+// leaves the box without a picture.
+void LoadFindPicture(ui::Toolkit& toolkit, ui::Window& window);
+
+// "测试": hides the editor, looks for the picture on a fresh capture of the
+// screen and says where it was found, then shows the editor again.
+void TestFindPicture(ui::Toolkit& toolkit, ui::Window& window, Screen& screen,
+                     KeyMouse& key_mouse);
+
+struct FindImageParams {
+  std::string params;        // the command's six fields joined by ","
+  std::string picture_path;  // where the picture was written
+  bool picture_written = false;
+};
+
+// Stores the picture box's picture as a BMP file under a new unique name in
+// `folder`'s "Pic" folder (0 bytes when there is no picture) and builds the
+// command's parameters from the panel.
+FindImageParams MakeFindImageParams(ui::Window& window, const std::string& folder);
+
+}  // namespace lansuo::editor

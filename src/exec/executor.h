@@ -1,0 +1,70 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <stop_token>
+#include <string>
+#include <string_view>
+
+#include "exec/picture_search.h"
+#include "exec/random_source.h"
+#include "platform/clock.h"
+#include "platform/input_sink.h"
+#include "platform/screen.h"
+
+namespace lansuo {
+
+// Everything a run is given: where input goes, the time, the screen, the
+// random draws, the data folder and the stop request (F8). Nothing in the
+// executor knows which platform these come from.
+struct RunSetup {
+  InputSink& sink;
+  Clock& clock;
+  Screen& screen;
+  RandomSource& random;
+  std::string data_root;
+  std::stop_token stop;
+  PictureSearch& pictures = ImagePictureSearch();
+};
+
+// How a "160" line reads. In a recording (and in every recording that a
+// "777" line replays) it waits its first parameter in milliseconds. In a
+// macro, whose editor writes "160,wait,random" in seconds, it waits `wait`
+// seconds plus a random whole number of seconds from 0 to `random`.
+enum class ScriptKind { kRecording, kMacro };
+
+// The limits that keep a damaged or self-referring script off the stack:
+// deeper "777" and "001" lines do nothing.
+inline constexpr int kMaxReplayDepth = 8;
+inline constexpr int kMaxLoopDepth = 64;
+
+// For the passes of RunRepeatedly and the thread bodies: run until stopped.
+inline constexpr uint64_t kUntilStopped = 0;
+
+// Executes the lines of one script once, from the first line up to the last,
+// or up to but not including `stop_line` (counted from 1) when it is not 0.
+// `base_folder` is the folder whose "Pic" folder holds the pictures of its
+// find-picture lines. Returns early when a stop is requested.
+void RunScript(const RunSetup& setup, std::string_view plaintext, const std::string& base_folder,
+               ScriptKind kind, size_t stop_line = 0);
+
+// Executes the whole script `passes` times (kUntilStopped: until a stop is
+// requested), each pass right after the one before. One schedule spans all
+// passes.
+void RunRepeatedly(const RunSetup& setup, std::string_view plaintext,
+                   const std::string& base_folder, ScriptKind kind, uint64_t passes);
+
+// The replay of a recording: `file_name` (with its ".l") in the recordings
+// folder, read and deciphered once, run as a recording. A missing file runs
+// as the empty script. Returns false at once, having done nothing, when the
+// name is not a plain name.
+bool ReplayCheckedRecording(const RunSetup& setup, std::string_view file_name,
+                            uint64_t passes = kUntilStopped);
+
+// The run of a macro: the script of the macro folder `macro_name`, run as a
+// macro with that folder as its base folder. Returns false at once when the
+// name is not a plain name.
+bool RunCheckedMacro(const RunSetup& setup, std::string_view macro_name,
+                     uint64_t passes = kUntilStopped);
+
+}  // namespace lansuo

@@ -1,0 +1,87 @@
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "exec/pacer.h"
+#include "exec/picture_search.h"
+#include "exec/random_source.h"
+#include "imagesearch/pixel_image.h"
+#include "platform/input_record.h"
+#include "platform/input_sink.h"
+
+namespace lansuo {
+
+// Synthesized mouse and keyboard input at screen level: each operation hands
+// its 28-byte records to the sink one at a time, with the hold pauses of a
+// human click or key press in between. No window is targeted.
+//
+// Stopping is cooperative: every record is sent only while no stop has been
+// requested, and a pause that a stop cuts short ends the operation, so
+// nothing is sent after a stop and nothing that is down is released by it.
+class KeyMouse {
+ public:
+  static constexpr int32_t kKeyHoldMs = 25;
+  static constexpr int32_t kClickHoldMs = 25;
+  static constexpr int32_t kHoldSpreadMs = 8;
+  static constexpr int32_t kWheelNotch = 128;
+
+  KeyMouse(InputSink& sink, Pacer& pacer, RandomSource& random,
+           PictureSearch& search = ImagePictureSearch());
+
+  // Keys: vk from 1 to 256 (256 goes out as 0); anything else does nothing.
+  void KeyDown(int32_t vk);
+  void KeyUp(int32_t vk);
+  void KeyPress(int32_t vk);
+
+  // Moves the pointer to the screen point (x, y) of the primary screen.
+  void MoveTo(int32_t x, int32_t y);
+
+  void RightDown();
+  void RightUp();
+  void RightClick();
+  void LeftDown();
+  void LeftUp();
+  void LeftClick();
+  void LeftDoubleClick();
+  void WheelBackward();
+  void WheelForward();
+
+  // Looks for the picture in the screen capture, keeping the capture in this
+  // object's screen picture.
+  PictureMatch FindPicture(std::string_view picture, std::string_view screen,
+                           std::string_view colour_deviation, float accuracy, int32_t option);
+
+  int32_t last_x() const { return last_x_; }
+  int32_t last_y() const { return last_y_; }
+
+  // The record of a key, as KeyDown / KeyUp send it; exposed for the sinks
+  // and the tests. `vk` is taken modulo 256.
+  static InputRecord KeyRecord(int32_t vk, bool up, InputSink& sink);
+
+  // The absolute coordinate of pixel `pixel` on an axis of `extent` pixels:
+  // ceil(pixel * 65535 / (extent - 1)) in double precision, saturated to the
+  // 32-bit range (a screen of one pixel, or none, divides by 0 or less).
+  static int32_t AbsoluteCoordinate(int32_t pixel, int32_t extent);
+
+ private:
+  void Send(const InputRecord& record);
+  void SendButton(uint32_t flags);
+  void SendWheel(int32_t delta);
+  bool Hold(int32_t base_ms);
+  void SendKey(int32_t vk, bool up);
+
+  InputSink& sink_;
+  Pacer& pacer_;
+  RandomSource& random_;
+  PictureSearch& search_;
+  int32_t last_x_ = 0;
+  int32_t last_y_ = 0;
+  int32_t key_hold_ = kKeyHoldMs;
+  int32_t click_hold_ = kClickHoldMs;
+  int32_t hold_spread_ = kHoldSpreadMs;
+  PixelImage screen_picture_;
+  bool release_after_find_ = true;
+};
+
+}  // namespace lansuo

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <cstdint>
+#include <stop_token>
+
+#include "platform/clock.h"
+
+namespace lansuo {
+
+// Every pause of a run goes through one Pacer. The pauses are kept against a
+// running deadline, the sum of all pauses since the run began, so the small
+// time that sending a record or reading a line takes does not add up over a
+// long replay. When the run has fallen behind its schedule by more than
+// kMaxLagMs (the machine stalled), the schedule restarts from now instead of
+// firing the backlog at once.
+class Pacer {
+ public:
+  static constexpr int64_t kMaxLagMs = 50;
+
+  Pacer(Clock& clock, std::stop_token stop);
+
+  // Pauses `ms` milliseconds of the schedule (0 or less: none). Returns false
+  // when a stop has been requested, at once, whatever is left of the pause.
+  bool Pause(int64_t ms);
+
+  // Starts the schedule anew from now: for work whose time must not be taken
+  // out of the next pause (a screen capture and search, for instance).
+  void Resync();
+
+  bool StopRequested() const { return stop_.stop_requested(); }
+  const std::stop_token& stop_token() const { return stop_; }
+  Clock& clock() { return clock_; }
+
+ private:
+  Clock& clock_;
+  std::stop_token stop_;
+  uint64_t deadline_;
+};
+
+}  // namespace lansuo

@@ -1,0 +1,455 @@
+#include "imagesearch/search_routines.h"
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <bit>
+#include <cstring>
+#include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+#include "imagesearch/search_scan.h"
+
+namespace lansuo {
+namespace {
+
+using scan::kMaxProbes;
+using scan::Probe;
+using scan::ProbeMatches;
+using scan::ScanJob;
+
+// ---------------------------------------------------------------------------
+// Which points to test first.
+//
+// A position is rejected at its first mismatching point, so the points that
+// rarely match decide the speed: a point of the picture's most common colour
+// passes all over the flat parts of a desktop. The points are ranked by how
+// rare their colour is within the picture. The probes (tested at every
+// position) are chosen so that no two of them can match the same colour,
+// which no flat area survives; the extras, the next rarest, are tested at the
+// few positions that pass the probes before the whole picture is compared.
+
+struct Candidate {
+  int32_t dx = 0;  // from the anchor
+  int32_t dy = 0;
+  uint8_t lo[3] = {0, 0, 0};
+  uint8_t hi[3] = {255, 255, 255};
+};
+
+// Enough points to rank the colours of any picture; a larger picture is
+// sampled evenly.
+constexpr size_t kPlanSample = 1024;
+constexpr size_t kMaxExtras = 16;
+constexpr int kRarityClasses = 11;  // bit widths of counts up to kPlanSample
+
+struct Plan {
+  std::vector<Candidate> probes;
+  std::vector<Candidate> extras;
+};
+
+bool CannotShareAColour(const Candidate& a, const Candidate& b) {
+  for (int c = 0; c < 3; ++c) {
+    if (a.lo[c] > b.hi[c] || a.hi[c] < b.lo[c]) return true;
+  }
+  return false;
+}
+
+bool AreNeighbours(const Candidate& a, const Candidate& b) {
+  return std::abs(int64_t{a.dx} - b.dx) < 2 && std::abs(int64_t{a.dy} - b.dy) < 2;
+}
+
+template <class Get>
+Plan MakePlan(size_t count, Get get) {
+  const size_t step = (count + kPlanSample - 1) / kPlanSample;
+  std::vector<Candidate> sample;
+  sample.reserve(count / step + 1);
+  for (size_t i = 0; i < count; i += step) sample.push_back(get(i));
+
+  // Rarity: how many sampled points share the colour, 4 bits a channel.
+  std::vector<uint16_t> keys(sample.size());
+  std::array<uint16_t, 4096> histogram{};
+  for (size_t i = 0; i < sample.size(); ++i) {
+    const Candidate& c = sample[i];
+    unsigned key = 0;
+    for (int ch = 0; ch < 3; ++ch) key = key << 4 | ((unsigned{c.lo[ch]} + c.hi[ch]) / 2) >> 4;
+    keys[i] = static_cast<uint16_t>(key);
+    ++histogram[key];
+  }
+  // Rarest first (by the bit width of the count), in picture order within a
+  // class.
+  std::array<uint32_t, kRarityClasses + 1> starts{};
+  std::vector<uint8_t> rarity(sample.size());
+  for (size_t i = 0; i < sample.size(); ++i) {
+    rarity[i] = static_cast<uint8_t>(std::bit_width(unsigned{histogram[keys[i]]}) - 1);
+    ++starts[rarity[i] + 1];
+  }
+  for (int r = 0; r < kRarityClasses; ++r) starts[r + 1] += starts[r];
+  std::vector<uint32_t> order(sample.size());
+  for (size_t i = 0; i < sample.size(); ++i) order[starts[rarity[i]]++] = static_cast<uint32_t>(i);
+
+  Plan plan;
+  std::vector<uint8_t> taken(sample.size(), 0);
+  const size_t want = std::min<size_t>(kMaxProbes, sample.size());
+  auto take_probes = [&](auto&& acceptable) {
+    for (uint32_t i : order) {
+      if (plan.probes.size() == want) return;
+      if (taken[i]) continue;
+      bool ok = true;
+      for (const Candidate& p : plan.probes) ok = ok && acceptable(sample[i], p);
+      if (ok) {
+        plan.probes.push_back(sample[i]);
+        taken[i] = 1;
+      }
+    }
+  };
+  take_probes(CannotShareAColour);
+  take_probes([](const Candidate& a, const Candidate& b) { return !AreNeighbours(a, b); });
+  take_probes([](const Candidate&, const Candidate&) { return true; });
+  for (uint32_t i : order) {
+    if (plan.extras.size() == kMaxExtras) break;
+    if (!taken[i]) plan.extras.push_back(sample[i]);
+  }
+  return plan;
+}
+
+Probe ToProbe(const Candidate& c, ptrdiff_t stride) {
+  Probe p;
+  p.offset = static_cast<ptrdiff_t>(c.dy) * stride + 3 * static_cast<ptrdiff_t>(c.dx);
+  std::memcpy(p.lo, c.lo, 3);
+  std::memcpy(p.hi, c.hi, 3);
+  return p;
+}
+
+std::vector<Probe> ToProbes(const std::vector<Candidate>& candidates, ptrdiff_t stride) {
+  std::vector<Probe> probes;
+  probes.reserve(candidates.size());
+  for (const Candidate& c : candidates) probes.push_back(ToProbe(c, stride));
+  return probes;
+}
+
+// ---------------------------------------------------------------------------
+// Choosing the instructions.
+
+std::atomic<SearchVector> g_search_vector{SearchVector::kAuto};
+
+bool ProcessorHas(SearchVector v) {
+#if defined(__x86_64__) || defined(__i386__)
+  static const bool has_sse2 = __builtin_cpu_supports("sse2");
+  static const bool has_avx2 = __builtin_cpu_supports("avx2");
+  if (v == SearchVector::kSse2) return has_sse2;
+  if (v == SearchVector::kAvx2) return has_avx2;
+#endif
+  return v == SearchVector::kScalar;
+}
+
+bool RunScan(const ScanJob& job, int32_t* x, int32_t* y) {
+  switch (ActiveSearchVector()) {
+#if defined(__x86_64__) || defined(__i386__)
+    case SearchVector::kAvx2:
+      return scan::ScanAvx2(job, x, y);
+    case SearchVector::kSse2:
+      return scan::ScanSse2(job, x, y);
+#endif
+    default:
+      return scan::ScanScalar(job, x, y);
+  }
+}
+
+// Screen pixels looked at to learn which probes the screen seldom matches.
+constexpr size_t kScreenSample = 512;
+// A channel matched by fewer sampled pixels than this share is tested alone
+// first: a group of positions then rarely needs the whole test.
+constexpr size_t kOneChannelShare = 64;  // 1 in 64
+
+// Puts the probe that a sparse, even sample of the screen matches least
+// first (the order is otherwise kept), and picks its most seldom matched
+// channel for the first test when that channel is rare enough.
+void FitProbesToScreen(std::vector<Probe>& probes, ScanJob& job) {
+  const size_t pixels = static_cast<size_t>(job.screen_bytes / 3);
+  const size_t step = std::max<size_t>(1, pixels / kScreenSample) | 1;
+  struct Seen {
+    size_t channel[3] = {0, 0, 0};
+    size_t all = 0;
+  };
+  std::vector<Seen> seen(probes.size());
+  std::vector<uint8_t> sample;
+  sample.reserve(3 * (kScreenSample + 1));
+  for (size_t i = 0; i < pixels; i += step) sample.insert(sample.end(), job.screen + 3 * i, job.screen + 3 * i + 3);
+  const size_t sampled = sample.size() / 3;
+  for (size_t k = 0; k < probes.size(); ++k) {
+    const Probe& probe = probes[k];
+    Seen& s = seen[k];
+    for (size_t j = 0; j < sample.size(); j += 3) {
+      const unsigned b = sample[j] >= probe.lo[0] && sample[j] <= probe.hi[0];
+      const unsigned g = sample[j + 1] >= probe.lo[1] && sample[j + 1] <= probe.hi[1];
+      const unsigned r = sample[j + 2] >= probe.lo[2] && sample[j + 2] <= probe.hi[2];
+      s.channel[0] += b;
+      s.channel[1] += g;
+      s.channel[2] += r;
+      s.all += b & g & r;
+    }
+  }
+  std::vector<size_t> order(probes.size());
+  for (size_t k = 0; k < order.size(); ++k) order[k] = k;
+  std::stable_sort(order.begin(), order.end(),
+                   [&](size_t a, size_t b) { return seen[a].all < seen[b].all; });
+  std::vector<Probe> sorted;
+  for (size_t k : order) sorted.push_back(probes[k]);
+  probes.swap(sorted);
+  const Seen& first = seen[order[0]];
+  const int channel = static_cast<int>(
+      std::min_element(first.channel, first.channel + 3) - first.channel);
+  job.first_channel = first.channel[channel] * kOneChannelShare < sampled ? channel : -1;
+}
+
+bool RunPlan(ScanJob& job, const Plan& plan, int32_t* x, int32_t* y) {
+  std::vector<Probe> probes = ToProbes(plan.probes, job.stride);
+  FitProbesToScreen(probes, job);
+  job.probes = probes.data();
+  job.probe_count = static_cast<int>(probes.size());
+  job.exact = std::all_of(probes.begin(), probes.end(), [](const Probe& p) {
+    return std::memcmp(p.lo, p.hi, 3) == 0;
+  });
+  return RunScan(job, x, y);
+}
+
+bool ExtrasMatch(const std::vector<Probe>& extras, const uint8_t* anchor) {
+  for (const Probe& e : extras) {
+    if (!ProbeMatches(e, anchor + e.offset)) return false;
+  }
+  return true;
+}
+
+// ---------------------------------------------------------------------------
+// Plain search.
+
+// Whether each byte of `screen` lies within the channel's tolerance of the
+// same byte of `picture`; byte j belongs to channel j % 3.
+bool RowWithin(const uint8_t* screen, const uint8_t* picture, size_t bytes,
+               const uint8_t tolerance[3]) {
+  size_t j = 0;
+#if defined(__SSE2__)
+  // One tolerance vector for each phase of the channels at a 16-byte chunk.
+  __m128i limits[3];
+  for (int phase = 0; phase < 3; ++phase) {
+    alignas(16) uint8_t t[16];
+    for (int k = 0; k < 16; ++k) t[k] = tolerance[(phase + k) % 3];
+    limits[phase] = _mm_load_si128(reinterpret_cast<const __m128i*>(t));
+  }
+  for (; j + 16 <= bytes; j += 16) {
+    const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(screen + j));
+    const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(picture + j));
+    const __m128i difference = _mm_or_si128(_mm_subs_epu8(s, p), _mm_subs_epu8(p, s));
+    const __m128i over = _mm_subs_epu8(difference, limits[j % 3]);
+    if (_mm_movemask_epi8(_mm_cmpeq_epi8(over, _mm_setzero_si128())) != 0xFFFF) return false;
+  }
+#endif
+  for (; j < bytes; ++j) {
+    const int difference = std::abs(int{screen[j]} - int{picture[j]});
+    if (difference > tolerance[j % 3]) return false;
+  }
+  return true;
+}
+
+struct PlainCheck {
+  const uint8_t* screen = nullptr;
+  ptrdiff_t stride = 0;
+  const uint8_t* picture = nullptr;
+  size_t row_bytes = 0;
+  int32_t rows = 0;
+  bool exact = false;
+  uint8_t tolerance[3] = {0, 0, 0};
+  std::vector<Probe> extras;
+};
+
+bool VerifyPlain(const void* context, ptrdiff_t anchor) {
+  const auto& check = *static_cast<const PlainCheck*>(context);
+  const uint8_t* at = check.screen + anchor;
+  if (!ExtrasMatch(check.extras, at)) return false;
+  for (int32_t r = 0; r < check.rows; ++r) {
+    const uint8_t* s = at + r * check.stride;
+    const uint8_t* p = check.picture + static_cast<size_t>(r) * check.row_bytes;
+    if (check.exact ? std::memcmp(s, p, check.row_bytes) != 0
+                    : !RowWithin(s, p, check.row_bytes, check.tolerance)) {
+      return false;
+    }
+  }
+  return true;
+}
+
+// ---------------------------------------------------------------------------
+// Point-list search.
+
+struct PointCheck {
+  const uint8_t* screen = nullptr;
+  ptrdiff_t stride = 0;
+  Probe anchor;
+  int32_t count = 0;
+  const uint8_t* upper = nullptr;
+  const uint8_t* lower = nullptr;
+  const int32_t* dx = nullptr;
+  const int32_t* dy = nullptr;
+  std::vector<Probe> extras;
+};
+
+bool VerifyPoints(const void* context, ptrdiff_t anchor) {
+  const auto& check = *static_cast<const PointCheck*>(context);
+  const uint8_t* at = check.screen + anchor;
+  if (!ExtrasMatch(check.extras, at) || !ProbeMatches(check.anchor, at)) return false;
+  for (int32_t k = 0; k < check.count; ++k) {
+    const uint8_t* p = at + static_cast<ptrdiff_t>(check.dy[k]) * check.stride +
+                       3 * static_cast<ptrdiff_t>(check.dx[k]);
+    const uint8_t* hi = check.upper + 3 * static_cast<size_t>(k);
+    const uint8_t* lo = check.lower + 3 * static_cast<size_t>(k);
+    if (p[0] < lo[0] || p[0] > hi[0] || p[1] < lo[1] || p[1] > hi[1] || p[2] < lo[2] ||
+        p[2] > hi[2]) {
+      return false;
+    }
+  }
+  return true;
+}
+
+uint8_t ClampByte(int64_t v) { return static_cast<uint8_t>(std::clamp<int64_t>(v, 0, 255)); }
+
+}  // namespace
+
+void SetSearchVector(SearchVector choice) { g_search_vector.store(choice); }
+
+SearchVector ActiveSearchVector() {
+  const SearchVector chosen = g_search_vector.load();
+  if (chosen != SearchVector::kAuto && ProcessorHas(chosen)) return chosen;
+  if (ProcessorHas(SearchVector::kAvx2)) return SearchVector::kAvx2;
+  if (ProcessorHas(SearchVector::kSse2)) return SearchVector::kSse2;
+  return SearchVector::kScalar;
+}
+
+int32_t SearchPicture(const uint8_t* screen, const uint8_t* picture, int32_t screen_width,
+                      int32_t screen_height, int32_t picture_width, int32_t picture_height,
+                      int32_t tolerance_blue, int32_t tolerance_green, int32_t tolerance_red,
+                      int32_t /*option*/, int32_t* x, int32_t* y) {
+  if (!screen || !picture || !x || !y) return 0;
+  if (screen_width < 1 || screen_height < 1 || picture_width < 1 || picture_height < 1 ||
+      picture_width > screen_width || picture_height > screen_height) {
+    return 0;
+  }
+  const int32_t tolerances[3] = {tolerance_blue, tolerance_green, tolerance_red};
+  PlainCheck check;
+  bool exact = true;
+  for (int c = 0; c < 3; ++c) {
+    if (tolerances[c] < 0) return 0;  // no difference is that small
+    check.tolerance[c] = ClampByte(tolerances[c]);
+    exact = exact && check.tolerance[c] == 0;
+  }
+  const size_t width = static_cast<size_t>(picture_width);
+  auto candidate = [&](size_t i) {
+    Candidate c;
+    c.dx = static_cast<int32_t>(i % width);
+    c.dy = static_cast<int32_t>(i / width);
+    for (int ch = 0; ch < 3; ++ch) {
+      const int64_t value = picture[i * 3 + static_cast<size_t>(ch)];
+      c.lo[ch] = ClampByte(value - check.tolerance[ch]);
+      c.hi[ch] = ClampByte(value + check.tolerance[ch]);
+    }
+    return c;
+  };
+  const Plan plan = MakePlan(width * static_cast<size_t>(picture_height), candidate);
+
+  ScanJob job;
+  job.screen = screen;
+  job.stride = 3 * static_cast<ptrdiff_t>(screen_width);
+  job.screen_bytes = job.stride * screen_height;
+  job.x1 = screen_width - picture_width;
+  job.y1 = screen_height - picture_height;
+  check.screen = screen;
+  check.stride = job.stride;
+  check.picture = picture;
+  check.row_bytes = width * 3;
+  check.rows = picture_height;
+  check.exact = exact;
+  check.extras = ToProbes(plan.extras, job.stride);
+  job.verify = VerifyPlain;
+  job.context = &check;
+  return RunPlan(job, plan, x, y) ? 1 : 0;
+}
+
+int32_t SearchPoints(const uint8_t* screen, int32_t screen_width, int32_t screen_height,
+                     int32_t picture_width, int32_t picture_height, int32_t anchor_x,
+                     int32_t anchor_y, int32_t upper_blue, int32_t upper_green, int32_t upper_red,
+                     int32_t lower_blue, int32_t lower_green, int32_t lower_red, int32_t count,
+                     const uint8_t* upper, const uint8_t* lower, const int32_t* dx,
+                     const int32_t* dy, int32_t* x, int32_t* y, int32_t /*option*/) {
+  if (!screen || !x || !y || count < 0) return 0;
+  if (count > 0 && (!upper || !lower || !dx || !dy)) return 0;
+  if (screen_width < 1 || screen_height < 1 || picture_width < 1 || picture_height < 1) return 0;
+
+  PointCheck check;
+  const int32_t anchor_upper[3] = {upper_blue, upper_green, upper_red};
+  const int32_t anchor_lower[3] = {lower_blue, lower_green, lower_red};
+  for (int c = 0; c < 3; ++c) {
+    if (anchor_upper[c] < anchor_lower[c] || anchor_upper[c] < 0 || anchor_lower[c] > 255) return 0;
+    check.anchor.lo[c] = ClampByte(anchor_lower[c]);
+    check.anchor.hi[c] = ClampByte(anchor_upper[c]);
+  }
+  // The places tried keep the whole picture, and every listed point, inside
+  // the screen, whatever the lists hold.
+  int64_t min_dx = 0, max_dx = 0, min_dy = 0, max_dy = 0;
+  for (int32_t k = 0; k < count; ++k) {
+    const size_t at = 3 * static_cast<size_t>(k);
+    if (lower[at] > upper[at] || lower[at + 1] > upper[at + 1] || lower[at + 2] > upper[at + 2]) {
+      return 0;  // that point matches nothing
+    }
+    min_dx = std::min<int64_t>(min_dx, dx[k]);
+    max_dx = std::max<int64_t>(max_dx, dx[k]);
+    min_dy = std::min<int64_t>(min_dy, dy[k]);
+    max_dy = std::max<int64_t>(max_dy, dy[k]);
+  }
+  const int64_t x0 = std::max<int64_t>(anchor_x, -min_dx);
+  const int64_t x1 = std::min<int64_t>(int64_t{screen_width} - picture_width + anchor_x,
+                                       int64_t{screen_width} - 1 - max_dx);
+  const int64_t y0 = std::max<int64_t>(anchor_y, -min_dy);
+  const int64_t y1 = std::min<int64_t>(int64_t{screen_height} - picture_height + anchor_y,
+                                       int64_t{screen_height} - 1 - max_dy);
+  if (x0 > x1 || y0 > y1) return 0;
+
+  auto candidate = [&](size_t i) {
+    if (i == 0) {
+      Candidate c;
+      std::memcpy(c.lo, check.anchor.lo, 3);
+      std::memcpy(c.hi, check.anchor.hi, 3);
+      return c;
+    }
+    const size_t k = i - 1;
+    Candidate c;
+    c.dx = dx[k];
+    c.dy = dy[k];
+    std::memcpy(c.lo, lower + 3 * k, 3);
+    std::memcpy(c.hi, upper + 3 * k, 3);
+    return c;
+  };
+  const Plan plan = MakePlan(static_cast<size_t>(count) + 1, candidate);
+
+  ScanJob job;
+  job.screen = screen;
+  job.stride = 3 * static_cast<ptrdiff_t>(screen_width);
+  job.screen_bytes = job.stride * screen_height;
+  job.x0 = static_cast<int32_t>(x0);
+  job.x1 = static_cast<int32_t>(x1);
+  job.y0 = static_cast<int32_t>(y0);
+  job.y1 = static_cast<int32_t>(y1);
+  check.screen = screen;
+  check.stride = job.stride;
+  check.count = count;
+  check.upper = upper;
+  check.lower = lower;
+  check.dx = dx;
+  check.dy = dy;
+  check.extras = ToProbes(plan.extras, job.stride);
+  job.verify = VerifyPoints;
+  job.context = &check;
+  return RunPlan(job, plan, x, y) ? 1 : 0;
+}
+
+}  // namespace lansuo

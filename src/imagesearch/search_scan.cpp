@@ -1,0 +1,23 @@
+#include "imagesearch/search_scan.h"
+
+namespace lansuo::scan {
+
+bool ScanScalar(const ScanJob& job, int32_t* x, int32_t* y) {
+  for (int32_t py = job.y0; py <= job.y1; ++py) {
+    for (int32_t px = job.x0; px <= job.x1; ++px) {
+      const ptrdiff_t anchor = static_cast<ptrdiff_t>(py) * job.stride + 3 * static_cast<ptrdiff_t>(px);
+      bool pass = true;
+      for (int k = 0; k < job.probe_count && pass; ++k) {
+        pass = ProbeMatches(job.probes[k], job.screen + anchor + job.probes[k].offset);
+      }
+      if (pass && job.verify(job.context, anchor)) {
+        *x = px;
+        *y = py;
+        return true;
+      }
+    }
+  }
+  return false;
+}
+
+}  // namespace lansuo::scan

@@ -1,0 +1,83 @@
+// The vector scans for x86: SSE2, which every x86-64 processor has, and AVX2,
+// compiled for that instruction set alone and chosen at run time.
+#include "imagesearch/search_scan.h"
+
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+
+namespace lansuo::scan {
+
+namespace sse2_kernel {
+
+#define LANSUO_KERNEL __attribute__((target("sse2")))
+#define LANSUO_KERNEL_INLINE __attribute__((target("sse2"), always_inline)) inline
+
+using Vec = __m128i;
+constexpr ptrdiff_t kVecBytes = 16;
+constexpr int32_t kBlock = 5;
+constexpr uint32_t kBlockBits = 0x1249;
+
+LANSUO_KERNEL_INLINE Vec Pattern(const uint8_t c[3]) {
+  alignas(16) uint8_t bytes[16];
+  for (int j = 0; j < 16; ++j) bytes[j] = c[j % 3];
+  return _mm_load_si128(reinterpret_cast<const __m128i*>(bytes));
+}
+LANSUO_KERNEL_INLINE Vec Load(const uint8_t* p) {
+  return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+}
+LANSUO_KERNEL_INLINE Vec EqualVec(Vec v, Vec c) { return _mm_cmpeq_epi8(v, c); }
+// lo <= v <= hi exactly when max(v, lo) and min(v, hi) are both v.
+LANSUO_KERNEL_INLINE Vec WithinVec(Vec v, Vec lo, Vec hi) {
+  return _mm_cmpeq_epi8(_mm_max_epu8(v, lo), _mm_min_epu8(v, hi));
+}
+LANSUO_KERNEL_INLINE Vec And(Vec a, Vec b) { return _mm_and_si128(a, b); }
+LANSUO_KERNEL_INLINE Vec Or(Vec a, Vec b) { return _mm_or_si128(a, b); }
+LANSUO_KERNEL_INLINE uint32_t Mask(Vec v) { return static_cast<uint32_t>(_mm_movemask_epi8(v)); }
+
+#include "imagesearch/search_scan_kernel.inc"
+
+#undef LANSUO_KERNEL
+#undef LANSUO_KERNEL_INLINE
+
+}  // namespace sse2_kernel
+
+namespace avx2_kernel {
+
+#define LANSUO_KERNEL __attribute__((target("avx2")))
+#define LANSUO_KERNEL_INLINE __attribute__((target("avx2"), always_inline)) inline
+
+using Vec = __m256i;
+constexpr ptrdiff_t kVecBytes = 32;
+constexpr int32_t kBlock = 10;
+constexpr uint32_t kBlockBits = 0x09249249;
+
+LANSUO_KERNEL_INLINE Vec Pattern(const uint8_t c[3]) {
+  alignas(32) uint8_t bytes[32];
+  for (int j = 0; j < 32; ++j) bytes[j] = c[j % 3];
+  return _mm256_load_si256(reinterpret_cast<const __m256i*>(bytes));
+}
+LANSUO_KERNEL_INLINE Vec Load(const uint8_t* p) {
+  return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+}
+LANSUO_KERNEL_INLINE Vec EqualVec(Vec v, Vec c) { return _mm256_cmpeq_epi8(v, c); }
+LANSUO_KERNEL_INLINE Vec WithinVec(Vec v, Vec lo, Vec hi) {
+  return _mm256_cmpeq_epi8(_mm256_max_epu8(v, lo), _mm256_min_epu8(v, hi));
+}
+LANSUO_KERNEL_INLINE Vec And(Vec a, Vec b) { return _mm256_and_si256(a, b); }
+LANSUO_KERNEL_INLINE Vec Or(Vec a, Vec b) { return _mm256_or_si256(a, b); }
+LANSUO_KERNEL_INLINE uint32_t Mask(Vec v) { return static_cast<uint32_t>(_mm256_movemask_epi8(v)); }
+
+#include "imagesearch/search_scan_kernel.inc"
+
+#undef LANSUO_KERNEL
+#undef LANSUO_KERNEL_INLINE
+
+}  // namespace avx2_kernel
+
+bool ScanSse2(const ScanJob& job, int32_t* x, int32_t* y) { return sse2_kernel::Scan(job, x, y); }
+
+bool ScanAvx2(const ScanJob& job, int32_t* x, int32_t* y) { return avx2_kernel::Scan(job, x, y); }
+
+}  // namespace lansuo::scan
+
+#endif  // x86

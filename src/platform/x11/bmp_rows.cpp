@@ -1,0 +1,98 @@
+#include "platform/x11/bmp_rows.h"
+
+#include <bit>
+#include <cstring>
+
+namespace lansuo::x11 {
+namespace {
+
+void Put16(uint8_t* at, uint32_t value) {
+  at[0] = static_cast<uint8_t>(value);
+  at[1] = static_cast<uint8_t>(value >> 8);
+}
+
+void Put32(uint8_t* at, uint32_t value) {
+  Put16(at, value);
+  Put16(at + 2, value >> 16);
+}
+
+// One colour channel: where it sits in a pixel and how to widen it to 8 bits.
+struct Channel {
+  explicit Channel(uint32_t m) : mask(m) {
+    shift = m ? std::countr_zero(m) : 0;
+    bits = std::popcount(m);
+  }
+  uint8_t Of(uint32_t pixel) const {
+    if (bits == 0) return 0;
+    uint32_t value = (pixel & mask) >> shift;
+    if (bits >= 8) return static_cast<uint8_t>(value >> (bits - 8));
+    uint32_t top = (1u << bits) - 1;
+    return static_cast<uint8_t>((value * 255 + top / 2) / top);
+  }
+  uint32_t mask;
+  int shift;
+  int bits;
+};
+
+uint32_t ReadPixel(const uint8_t* p, int bytes, bool msb_first) {
+  uint32_t value = 0;
+  for (int i = 0; i < bytes; ++i) {
+    int index = msb_first ? i : bytes - 1 - i;
+    value = (value << 8) | p[index];
+  }
+  return value;
+}
+
+}  // namespace
+
+std::string BlankBmp24(int32_t width, int32_t height) {
+  if (width <= 0 || height <= 0) return {};
+  uint64_t image_size = BmpStride(width) * static_cast<uint64_t>(height);
+  if (image_size + kBmpHeaderSize > kLargestBmp) return {};
+  std::string bmp(kBmpHeaderSize + image_size, '\0');
+  auto* h = reinterpret_cast<uint8_t*>(bmp.data());
+  h[0] = 'B';
+  h[1] = 'M';
+  Put32(h + 2, static_cast<uint32_t>(kBmpHeaderSize + image_size));
+  Put32(h + 10, kBmpHeaderSize);
+  Put32(h + 14, 40);
+  Put32(h + 18, static_cast<uint32_t>(width));
+  Put32(h + 22, static_cast<uint32_t>(height));
+  Put16(h + 26, 1);
+  Put16(h + 28, 24);
+  Put32(h + 34, static_cast<uint32_t>(image_size));
+  return bmp;
+}
+
+void ConvertRow(const ServerImage& image, int row, uint8_t* out) {
+  const uint8_t* in = image.data + static_cast<size_t>(row) * image.bytes_per_line;
+  int width = image.width;
+  if (image.bits_per_pixel == 32 && !image.msb_first && image.red_mask == 0xFF0000 &&
+      image.green_mask == 0xFF00 && image.blue_mask == 0xFF) {
+    // The common case: blue, green, red, unused, in memory order.
+    for (int x = 0; x < width; ++x) {
+      out[0] = in[0];
+      out[1] = in[1];
+      out[2] = in[2];
+      in += 4;
+      out += 3;
+    }
+    return;
+  }
+  int bytes = image.bits_per_pixel / 8;
+  if (bytes < 1 || bytes > 4) {
+    std::memset(out, 0, static_cast<size_t>(width) * 3);
+    return;
+  }
+  Channel red(image.red_mask), green(image.green_mask), blue(image.blue_mask);
+  for (int x = 0; x < width; ++x) {
+    uint32_t pixel = ReadPixel(in, bytes, image.msb_first);
+    out[0] = blue.Of(pixel);
+    out[1] = green.Of(pixel);
+    out[2] = red.Of(pixel);
+    in += bytes;
+    out += 3;
+  }
+}
+
+}  // namespace lansuo::x11

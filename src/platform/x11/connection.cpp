@@ -1,0 +1,183 @@
+#include "platform/x11/connection.h"
+
+#include <cstdlib>
+#include <mutex>
+#include <unordered_map>
+
+#include <X11/extensions/Xrandr.h>
+// For the per-display error hook; it defines min and max as macros.
+#include <X11/Xlibint.h>
+#undef min
+#undef max
+
+namespace lansuo::x11 {
+namespace {
+
+struct ConnectionState {
+  int first_error = 0;
+  bool lost = false;
+};
+
+// What Xlib tells about our connections arrives through process-wide or
+// per-display hooks; this map, keyed by the display, holds what they learned.
+// An entry goes in the display's close hook, before Xlib frees the display,
+// so a reused address can never meet a stale entry.
+std::mutex g_mutex;
+std::unordered_map<Display*, ConnectionState>* g_states = nullptr;
+XIOErrorHandler g_previous_io_handler = nullptr;
+
+// Every protocol error on one of our connections comes here first (an
+// extension error hook sees all errors of its display); returning 1 keeps it
+// from the process-wide handler, whose default ends the process.
+int OnError(Display* display, xError* error, XExtCodes*, int* result) {
+  std::lock_guard lock(g_mutex);
+  auto it = g_states->find(display);
+  if (it != g_states->end() && it->second.first_error == 0) {
+    it->second.first_error = error->errorCode;
+  }
+  *result = 0;
+  return 1;
+}
+
+int OnClose(Display* display, XExtCodes*) {
+  std::lock_guard lock(g_mutex);
+  g_states->erase(display);
+  return 0;
+}
+
+// The I/O error handler is process-wide: for our connections it returns, so
+// the display's exit handler runs next and the process goes on.
+int OnIoError(Display* display) {
+  {
+    std::lock_guard lock(g_mutex);
+    if (g_states->contains(display)) return 0;
+  }
+  if (g_previous_io_handler) return g_previous_io_handler(display);
+  std::exit(1);
+}
+
+void OnConnectionLost(Display* display, void*) {
+  std::lock_guard lock(g_mutex);
+  auto it = g_states->find(display);
+  if (it != g_states->end()) it->second.lost = true;
+}
+
+void InstallIoHandler() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    XInitThreads();
+    g_states = new std::unordered_map<Display*, ConnectionState>();
+    g_previous_io_handler = XSetIOErrorHandler(OnIoError);
+  });
+}
+
+}  // namespace
+
+std::unique_ptr<Connection> Connection::Open(const std::string& display_name,
+                                             std::string* error) {
+  InstallIoHandler();
+  Display* display = XOpenDisplay(display_name.empty() ? nullptr : display_name.c_str());
+  if (!display) {
+    if (error) *error = "cannot open the X display " + DisplayLabel(display_name);
+    return nullptr;
+  }
+  {
+    std::lock_guard lock(g_mutex);
+    (*g_states)[display] = ConnectionState{};
+  }
+  XExtCodes* codes = XAddExtension(display);
+  if (!codes) {
+    XCloseDisplay(display);
+    std::lock_guard lock(g_mutex);
+    g_states->erase(display);
+    if (error) *error = "out of memory opening the X display " + DisplayLabel(display_name);
+    return nullptr;
+  }
+  XESetError(display, codes->extension, OnError);
+  XESetCloseDisplay(display, codes->extension, OnClose);
+  XSetIOErrorExitHandler(display, OnConnectionLost, nullptr);
+  return std::unique_ptr<Connection>(new Connection(display));
+}
+
+Connection::Connection(Display* display) : display_(display) {}
+
+Connection::~Connection() { XCloseDisplay(display_); }
+
+bool Connection::lost() const {
+  std::lock_guard lock(g_mutex);
+  return (*g_states)[display_].lost;
+}
+
+int Connection::SyncAndTakeError() {
+  XSync(display_, False);
+  std::lock_guard lock(g_mutex);
+  ConnectionState& state = (*g_states)[display_];
+  if (state.lost) return -1;
+  int code = state.first_error;
+  state.first_error = 0;
+  return code;
+}
+
+std::string DisplayLabel(const std::string& display_name) {
+  if (!display_name.empty()) return display_name;
+  const char* env = std::getenv("DISPLAY");
+  return env && *env ? env : "(DISPLAY is not set)";
+}
+
+bool RequireExtension(Display* display, const std::string& display_name, const char* extension,
+                      std::string* error) {
+  int opcode = 0, event = 0, err = 0;
+  if (XQueryExtension(display, extension, &opcode, &event, &err)) return true;
+  if (error) {
+    *error = "the X display " + DisplayLabel(display_name) + " has no " + extension + " extension";
+  }
+  return false;
+}
+
+Rect PrimaryRect(Display* display) {
+  Window root = DefaultRootWindow(display);
+  Rect whole{0, 0, DisplayWidth(display, DefaultScreen(display)),
+             DisplayHeight(display, DefaultScreen(display))};
+  {
+    // The root's current size: Xlib's cached screen size lags behind changes.
+    Window r;
+    int x, y;
+    unsigned w, h, border, depth;
+    if (XGetGeometry(display, root, &r, &x, &y, &w, &h, &border, &depth)) {
+      whole.width = static_cast<int>(w);
+      whole.height = static_cast<int>(h);
+    }
+  }
+  int event_base = 0, error_base = 0, major = 0, minor = 0;
+  if (!XRRQueryExtension(display, &event_base, &error_base) ||
+      !XRRQueryVersion(display, &major, &minor) || major < 1 || (major == 1 && minor < 3)) {
+    return whole;
+  }
+  XRRScreenResources* resources = XRRGetScreenResourcesCurrent(display, root);
+  if (!resources) return whole;
+  RROutput primary = XRRGetOutputPrimary(display, root);
+  Rect found{};
+  bool have = false;
+  auto try_output = [&](RROutput output) {
+    XRROutputInfo* info = XRRGetOutputInfo(display, resources, output);
+    if (!info) return;
+    if (info->crtc != None && info->connection != RR_Disconnected) {
+      XRRCrtcInfo* crtc = XRRGetCrtcInfo(display, resources, info->crtc);
+      if (crtc) {
+        if (crtc->mode != None && crtc->width > 0 && crtc->height > 0) {
+          found = Rect{crtc->x, crtc->y, static_cast<int>(crtc->width),
+                       static_cast<int>(crtc->height)};
+          have = true;
+        }
+        XRRFreeCrtcInfo(crtc);
+      }
+    }
+    XRRFreeOutputInfo(info);
+  };
+  if (primary != None) try_output(primary);
+  for (int i = 0; !have && i < resources->noutput; ++i) try_output(resources->outputs[i]);
+  XRRFreeScreenResources(resources);
+  return have ? found : whole;
+}
+
+}  // namespace lansuo::x11

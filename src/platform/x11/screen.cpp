@@ -1,0 +1,169 @@
+// The display size through RandR, and captures of the screen as 24-bit BMP
+// files, read through MIT-SHM when the server offers it.
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XShm.h>
+#include <sys/ipc.h>
+#include <sys/shm.h>
+
+#include <algorithm>
+#include <mutex>
+
+#include "platform/x11/bmp_rows.h"
+#include "platform/x11/connection.h"
+#include "platform/x11/x11_platform.h"
+
+namespace lansuo {
+namespace {
+
+class X11Screen : public Screen {
+ public:
+  X11Screen(std::unique_ptr<x11::Connection> connection, CaptureMethod method)
+      : connection_(std::move(connection)), display_(connection_->display()) {
+    use_shm_ = method == CaptureMethod::kAuto && XShmQueryExtension(display_);
+  }
+
+  ~X11Screen() override { DropShmImage(); }
+
+  ScreenSize GetDisplaySize() override {
+    std::lock_guard lock(mutex_);
+    if (connection_->lost()) return {};
+    x11::Rect primary = x11::PrimaryRect(display_);
+    return {primary.width, primary.height};
+  }
+
+  // The rectangle starts at the primary screen's top-left corner; what of it
+  // lies outside the root window stays black.
+  std::string CaptureScreen(int32_t width, int32_t height) override {
+    std::lock_guard lock(mutex_);
+    std::string bmp = x11::BlankBmp24(width, height);
+    if (bmp.empty() || connection_->lost()) return bmp;
+    x11::Rect primary = x11::PrimaryRect(display_);
+    int root_width = 0, root_height = 0;
+    RootSize(&root_width, &root_height);
+    int64_t left = std::max<int64_t>(primary.x, 0);
+    int64_t top = std::max<int64_t>(primary.y, 0);
+    int64_t right = std::min<int64_t>(int64_t{primary.x} + width, root_width);
+    int64_t bottom = std::min<int64_t>(int64_t{primary.y} + height, root_height);
+    if (right <= left || bottom <= top) return bmp;
+    int x = static_cast<int>(left), y = static_cast<int>(top);
+    int w = static_cast<int>(right - left), h = static_cast<int>(bottom - top);
+
+    XImage* image = nullptr;
+    bool own_image = false;
+    if (use_shm_) image = ReadShared(x, y, w, h);
+    if (!image) {
+      image = XGetImage(display_, connection_->root(), x, y, static_cast<unsigned>(w),
+                        static_cast<unsigned>(h), AllPlanes, ZPixmap);
+      own_image = true;
+    }
+    if (!image) return bmp;
+    x11::ServerImage pixels{reinterpret_cast<const uint8_t*>(image->data),
+                            w,
+                            h,
+                            image->bytes_per_line,
+                            image->bits_per_pixel,
+                            image->byte_order == MSBFirst,
+                            static_cast<uint32_t>(image->red_mask),
+                            static_cast<uint32_t>(image->green_mask),
+                            static_cast<uint32_t>(image->blue_mask)};
+    uint64_t stride = x11::BmpStride(width);
+    auto* rows = reinterpret_cast<uint8_t*>(bmp.data()) + x11::kBmpHeaderSize;
+    for (int r = 0; r < h; ++r) {
+      int64_t screen_row = y - int64_t{primary.y} + r;  // counted from the capture's top
+      uint64_t bmp_row = static_cast<uint64_t>(height - 1 - screen_row);  // bottom row first
+      ConvertRow(pixels, r, rows + bmp_row * stride + static_cast<uint64_t>(x - primary.x) * 3);
+    }
+    if (own_image) XDestroyImage(image);
+    return bmp;
+  }
+
+ private:
+  void RootSize(int* width, int* height) {
+    Window root;
+    int x, y;
+    unsigned w = 0, h = 0, border, depth;
+    if (XGetGeometry(display_, connection_->root(), &root, &x, &y, &w, &h, &border, &depth)) {
+      *width = static_cast<int>(w);
+      *height = static_cast<int>(h);
+    }
+  }
+
+  // The area through the shared-memory image, kept from one capture to the
+  // next while the size stays; null when shared memory does not work here
+  // (a remote server), which then goes on without it.
+  XImage* ReadShared(int x, int y, int w, int h) {
+    if (!shm_image_ || shm_image_->width != w || shm_image_->height != h) {
+      DropShmImage();
+      if (!MakeShmImage(w, h)) {
+        use_shm_ = false;
+        return nullptr;
+      }
+    }
+    if (!XShmGetImage(display_, connection_->root(), shm_image_, x, y, AllPlanes)) return nullptr;
+    return shm_image_;
+  }
+
+  bool MakeShmImage(int w, int h) {
+    int screen = DefaultScreen(display_);
+    XImage* image = XShmCreateImage(display_, DefaultVisual(display_, screen),
+                                    static_cast<unsigned>(DefaultDepth(display_, screen)), ZPixmap,
+                                    nullptr, &shm_info_, static_cast<unsigned>(w),
+                                    static_cast<unsigned>(h));
+    if (!image) return false;
+    size_t size = static_cast<size_t>(image->bytes_per_line) * static_cast<size_t>(image->height);
+    shm_info_.shmid = shmget(IPC_PRIVATE, size, IPC_CREAT | 0600);
+    if (shm_info_.shmid < 0) {
+      XDestroyImage(image);
+      return false;
+    }
+    void* address = shmat(shm_info_.shmid, nullptr, 0);
+    if (address == reinterpret_cast<void*>(-1)) {
+      shmctl(shm_info_.shmid, IPC_RMID, nullptr);
+      XDestroyImage(image);
+      return false;
+    }
+    shm_info_.shmaddr = image->data = static_cast<char*>(address);
+    shm_info_.readOnly = False;
+    bool attached = XShmAttach(display_, &shm_info_) && connection_->SyncAndTakeError() == 0;
+    // Marked for removal now, the segment goes when the last side lets go of it.
+    shmctl(shm_info_.shmid, IPC_RMID, nullptr);
+    if (!attached) {
+      shmdt(shm_info_.shmaddr);
+      image->data = nullptr;
+      XDestroyImage(image);
+      return false;
+    }
+    shm_image_ = image;
+    return true;
+  }
+
+  void DropShmImage() {
+    if (!shm_image_) return;
+    XShmDetach(display_, &shm_info_);
+    XSync(display_, False);
+    shmdt(shm_info_.shmaddr);
+    shm_image_->data = nullptr;
+    XDestroyImage(shm_image_);
+    shm_image_ = nullptr;
+  }
+
+  std::unique_ptr<x11::Connection> connection_;
+  Display* display_;
+  std::mutex mutex_;
+  bool use_shm_ = false;
+  XImage* shm_image_ = nullptr;
+  XShmSegmentInfo shm_info_{};
+};
+
+}  // namespace
+
+std::unique_ptr<Screen> OpenX11Screen(const std::string& display_name, std::string* error,
+                                      CaptureMethod method) {
+  auto connection = x11::Connection::Open(display_name, error);
+  if (!connection) return nullptr;
+  return std::make_unique<X11Screen>(std::move(connection), method);
+}
+
+}  // namespace lansuo

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <cstdint>
+#include <mutex>
+#include <string>
+#include <string_view>
+
+#include "platform/clock.h"
+
+namespace lansuo {
+
+// The script text of the recording in progress: event lines, each followed
+// by the delay line "160," + the milliseconds that passed before the event
+// (the first counted from Reset, each later one from the event before).
+//
+// The hooks' thread appends while a session runs; the session's thread
+// resets and takes. A lock keeps the two apart even when a hook whose removal
+// failed still delivers during the take, and nothing is appended between a
+// take and the next Reset.
+class RecordBuffer {
+ public:
+  explicit RecordBuffer(Clock& clock) : clock_source_(clock) {}
+  RecordBuffer(const RecordBuffer&) = delete;
+  RecordBuffer& operator=(const RecordBuffer&) = delete;
+
+  // Empties the text and starts the delay count from now.
+  void Reset();
+
+  // Adds the line and its delay line; an empty line adds nothing and leaves
+  // the delay count running, as does an event with no line of its own.
+  void Append(std::string_view line);
+
+  // Replaces the text by its enciphered form under ScriptKey and returns it.
+  std::string TakeEnciphered();
+
+  // A copy of the text so far, and the uptime the next delay counts from.
+  std::string content() const;
+  uint64_t clock() const;
+
+ private:
+  Clock& clock_source_;
+  mutable std::mutex mutex_;
+  std::string content_;
+  uint64_t clock_ = 0;
+  bool taken_ = false;
+};
+
+}  // namespace lansuo

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "record/hook_registry.h"
+#include "record/record_buffer.h"
+
+namespace lansuo {
+
+// The virtual-key code of the hotkey, which a recording never holds.
+inline constexpr int kHotkeyVk = 119;
+
+// The mouse handler: a move (or any event without a code of its own) becomes
+// "124," + the point of the event text; left and right button downs and ups
+// and the two wheel directions their codes. Middle and X buttons and double
+// clicks give no line, so their time goes into the next delay.
+void RecordMouseEvent(RecordBuffer& buffer, int kind, int action, std::string_view event_text);
+
+// The keyboard handler: "101," / "102," + the code for a key going down / up,
+// except the hotkey F8. The modifier value is not used.
+void RecordKeyEvent(RecordBuffer& buffer, int modifier, int code, int direction);
+
+struct RecordingStarted {
+  bool mouse = false;     // whether each hook was installed by this start
+  bool keyboard = false;
+};
+
+// Resets the buffer, then installs the mouse hook and the keyboard hook with
+// the two handlers above, in this order.
+RecordingStarted StartRecording(RecordBuffer& buffer, HookRegistry& hooks);
+
+struct RecordingSaved {
+  std::string name;   // the new recording's name: UniqueName
+  std::string path;   // recordings folder + "/" + name + ".l"
+  bool written = false;
+};
+
+// Removes the mouse hook and the keyboard hook, in this order, then writes
+// the enciphered buffer as a new recording file in the recordings folder of
+// `data_root` (made first when it is missing). A recording without events is
+// an empty file.
+RecordingSaved StopRecording(RecordBuffer& buffer, HookRegistry& hooks,
+                             const std::string& data_root);
+
+}  // namespace lansuo

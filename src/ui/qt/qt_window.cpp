@@ -1,0 +1,521 @@
+#include "ui/qt/qt_window.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCursor>
+#include <QEvent>
+#include <QEventLoop>
+#include <QFrame>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMessageBox>
+#include <QMouseEvent>
+#include <QPixmap>
+#include <QPushButton>
+#include <QRegularExpressionValidator>
+#include <QTabBar>
+#include <QTreeWidget>
+
+#include <limits>
+
+namespace lansuo::ui {
+namespace {
+
+// Declared sizes are outer sizes, as the forms were laid out with a 3-pixel
+// frame and a 26-pixel title bar; the client area is what Qt sizes.
+constexpr int kFrameWidth = 3;
+constexpr int kTitleHeight = 26;
+// The tab bar's height: pages start below it, children of a page are placed
+// relative to the whole tab control.
+constexpr int kTabBarHeight = 22;
+
+QString Q(const std::string& s) {
+  QString text = QString::fromStdString(s);
+  text.replace("\r\n", "\n");
+  return text;
+}
+
+std::string S(const QString& s) { return s.toStdString(); }
+
+QColor ToQColor(uint32_t bgr) {
+  return QColor(static_cast<int>(bgr & 0xFF), static_cast<int>((bgr >> 8) & 0xFF),
+                static_cast<int>((bgr >> 16) & 0xFF));
+}
+
+}  // namespace
+
+QtWindow::QtWindow(const FormSpec& form, EventHandler handler, QWidget* owner, bool modal)
+    : handler_(std::move(handler)), modal_(modal) {
+  if (modal) {
+    // Not a QDialog: a QDialog's loop ends as soon as it is hidden, and a
+    // modal form may hide itself for a moment (the editor's picture test).
+    // Nor do Enter and Escape press its buttons or close it.
+    root_ = new QWidget(owner, Qt::Dialog);
+    root_->setWindowModality(Qt::ApplicationModal);
+  } else {
+    root_ = new QWidget(owner, Qt::Window);
+  }
+  root_->setAttribute(Qt::WA_DeleteOnClose, false);
+  root_->setWindowTitle(Q(form.title));
+  root_->setFixedSize(form.width - 2 * kFrameWidth, form.height - kTitleHeight - kFrameWidth);
+  if (form.x >= 0 && form.y >= 0) root_->move(form.x, form.y);
+  root_->installEventFilter(this);
+  Build(form);
+}
+
+QtWindow::~QtWindow() {
+  if (root_) delete root_.data();
+}
+
+void QtWindow::Build(const FormSpec& form) {
+  for (const ControlSpec& spec : form.controls) AddControl(spec);
+  for (const MenuSpec& spec : form.menus) {
+    auto* menu = new QMenu(root_);
+    for (size_t i = 0; i < spec.items.size(); ++i) {
+      QAction* action = menu->addAction(Q(spec.items[i]));
+      int index = static_cast<int>(i);
+      std::string name = spec.name;
+      std::string text = spec.items[i];
+      connect(action, &QAction::triggered, this, [this, name, index, text] {
+        Raise({EventType::kMenuItem, name, -1, index, 0, text});
+      });
+    }
+    menus_[spec.name] = menu;
+  }
+}
+
+QWidget* QtWindow::ParentOf(const ControlSpec& spec) {
+  if (spec.parent.empty()) return root_;
+  auto pages = pages_.find(spec.parent);
+  if (pages != pages_.end()) {
+    if (spec.page >= 0 && spec.page < static_cast<int>(pages->second.size())) {
+      return pages->second[static_cast<size_t>(spec.page)];
+    }
+    return root_;
+  }
+  auto it = controls_.find(spec.parent);
+  return it != controls_.end() ? it->second : root_.data();
+}
+
+void QtWindow::AddControl(const ControlSpec& spec) {
+  QWidget* parent = ParentOf(spec);
+  int y = spec.y;
+  if (pages_.count(spec.parent)) y -= kTabBarHeight;
+  QWidget* widget = nullptr;
+  const std::string name = spec.name;
+
+  switch (spec.kind) {
+    case ControlKind::kTab: {
+      auto* tab = new QWidget(parent);
+      auto* frame = new QFrame(tab);
+      frame->setFrameShape(QFrame::StyledPanel);
+      frame->setGeometry(0, kTabBarHeight - 1, spec.width, spec.height - kTabBarHeight + 1);
+      auto* bar = new QTabBar(tab);
+      bar->setExpanding(false);
+      bar->setDrawBase(false);
+      for (const std::string& title : spec.items) bar->addTab(Q(title));
+      bar->setGeometry(0, 0, spec.width, kTabBarHeight);
+      std::vector<QWidget*>& pages = pages_[name];
+      for (size_t i = 0; i < spec.items.size(); ++i) {
+        auto* page = new QWidget(tab);
+        page->setGeometry(0, kTabBarHeight, spec.width, spec.height - kTabBarHeight);
+        page->setVisible(i == 0);
+        pages.push_back(page);
+      }
+      connect(bar, &QTabBar::currentChanged, this, [this, name](int index) {
+        auto& list = pages_[name];
+        for (size_t i = 0; i < list.size(); ++i) list[i]->setVisible(static_cast<int>(i) == index);
+      });
+      widget = tab;
+      break;
+    }
+    case ControlKind::kLabel:
+    case ControlKind::kTransparentLabel: {
+      auto* label = new QLabel(Q(spec.text), parent);
+      label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+      label->setWordWrap(spec.kind == ControlKind::kTransparentLabel);
+      if (spec.kind == ControlKind::kTransparentLabel) {
+        QFont font = label->font();
+        font.setPointSize(9);
+        font.setBold(true);
+        label->setFont(font);
+        label->setAutoFillBackground(false);
+        label->setAttribute(Qt::WA_TranslucentBackground);
+      }
+      widget = label;
+      break;
+    }
+    case ControlKind::kEdit: {
+      auto* edit = new QLineEdit(Q(spec.text), parent);
+      if (spec.digits_only) {
+        edit->setValidator(
+            new QRegularExpressionValidator(QRegularExpression("[0-9-]*"), edit));
+      }
+      connect(edit, &QLineEdit::textChanged, this, [this, name](const QString& text) {
+        Raise({EventType::kTextChanged, name, -1, -1, 0, S(text)});
+      });
+      widget = edit;
+      break;
+    }
+    case ControlKind::kButton: {
+      auto* button = new QPushButton(Q(spec.text), parent);
+      connect(button, &QPushButton::clicked, this,
+              [this, name] { Raise({EventType::kClicked, name}); });
+      widget = button;
+      break;
+    }
+    case ControlKind::kList:
+    case ControlKind::kCheckList: {
+      auto* list = new QTreeWidget(parent);
+      list->setRootIsDecorated(false);
+      list->setItemsExpandable(false);
+      list->setUniformRowHeights(true);
+      list->setSelectionMode(QAbstractItemView::SingleSelection);
+      list->setSelectionBehavior(QAbstractItemView::SelectRows);
+      list->setAllColumnsShowFocus(true);
+      list->setColumnCount(static_cast<int>(spec.items.size()));
+      QStringList headers;
+      for (const std::string& h : spec.items) headers << Q(h);
+      list->setHeaderLabels(headers);
+      list->header()->setStretchLastSection(false);
+      for (size_t i = 0; i < spec.widths.size(); ++i) {
+        list->setColumnWidth(static_cast<int>(i), spec.widths[i]);
+      }
+      if (spec.kind == ControlKind::kCheckList) {
+        checkable_.insert(name);
+        connect(list, &QTreeWidget::itemChanged, this,
+                [this, name, list](QTreeWidgetItem* item, int column) {
+                  if (updating_ > 0 || column != 0) return;
+                  int row = list->indexOfTopLevelItem(item);
+                  int state = item->checkState(0) == Qt::Checked ? 1 : 0;
+                  Raise({EventType::kCheckChanged, name, row, -1, state});
+                });
+      }
+      list->viewport()->installEventFilter(this);
+      names_[list->viewport()] = name;
+      widget = list;
+      break;
+    }
+    case ControlKind::kPicture: {
+      auto* picture = new QLabel(parent);
+      picture->setAlignment(Qt::AlignCenter);
+      picture->installEventFilter(this);
+      names_[picture] = name;
+      widget = picture;
+      break;
+    }
+    case ControlKind::kCombo: {
+      auto* combo = new QComboBox(parent);
+      for (const std::string& item : spec.items) combo->addItem(Q(item));
+      if (!spec.items.empty()) combo->setCurrentIndex(0);
+      connect(combo, &QComboBox::activated, this, [this, name, combo](int index) {
+        Raise({EventType::kItemSelected, name, -1, index, 0, S(combo->itemText(index))});
+      });
+      widget = combo;
+      break;
+    }
+    case ControlKind::kGroup:
+      widget = new QGroupBox(Q(spec.text), parent);
+      break;
+    case ControlKind::kCheckBox:
+      widget = new QCheckBox(Q(spec.text), parent);
+      break;
+  }
+  widget->setGeometry(spec.x, y, spec.width, spec.height);
+  widget->setObjectName(QString::fromStdString(name));
+  controls_[name] = widget;
+  if (spec.colour != 0 || spec.kind == ControlKind::kTransparentLabel) SetColour(name, spec.colour);
+  if (!spec.visible) widget->setVisible(false);
+}
+
+void QtWindow::Show() {
+  if (modal_) {
+    if (closed_) return;  // closed while it was being created
+    QEventLoop loop;
+    loop_ = &loop;
+    root_->show();
+    loop.exec();
+    loop_ = nullptr;
+  } else {
+    root_->show();
+  }
+}
+
+void QtWindow::Raise(const Event& event) {
+  if (handler_) handler_(*this, event);
+}
+
+bool QtWindow::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == root_ && event->type() == QEvent::Close) {
+    closed_ = true;
+    Raise({EventType::kClosed, ""});
+    if (loop_) loop_->quit();
+    // A window without an owner is a main window: closing it ends the loop.
+    if (!modal_ && !root_->parentWidget()) QCoreApplication::quit();
+    return false;
+  }
+  auto it = names_.find(watched);
+  if (it == names_.end()) return false;
+  if (event->type() == QEvent::MouseButtonDblClick) {
+    Raise({EventType::kDoubleClicked, it->second});
+  } else if (event->type() == QEvent::MouseButtonRelease &&
+             static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton &&
+             qobject_cast<QLabel*>(watched) && watched->isWidgetType() &&
+             static_cast<QWidget*>(watched)->isEnabled()) {
+    Raise({EventType::kPictureReleased, it->second});
+  }
+  return false;
+}
+
+QWidget* QtWindow::Widget(const std::string& control) const {
+  if (control.empty()) return root_;
+  auto it = controls_.find(control);
+  return it != controls_.end() ? it->second : nullptr;
+}
+
+QTreeWidget* QtWindow::List(const std::string& name) const {
+  return qobject_cast<QTreeWidget*>(Widget(name));
+}
+
+QComboBox* QtWindow::Combo(const std::string& name) const {
+  return qobject_cast<QComboBox*>(Widget(name));
+}
+
+std::string QtWindow::Text(const std::string& control) {
+  QWidget* w = Widget(control);
+  if (auto* edit = qobject_cast<QLineEdit*>(w)) return S(edit->text());
+  if (auto* label = qobject_cast<QLabel*>(w)) return S(label->text());
+  if (auto* button = qobject_cast<QAbstractButton*>(w)) return S(button->text());
+  if (auto* group = qobject_cast<QGroupBox*>(w)) return S(group->title());
+  if (auto* combo = qobject_cast<QComboBox*>(w)) return S(combo->currentText());
+  if (w == root_) return S(root_->windowTitle());
+  return {};
+}
+
+void QtWindow::SetText(const std::string& control, const std::string& text) {
+  QWidget* w = Widget(control);
+  if (auto* edit = qobject_cast<QLineEdit*>(w)) edit->setText(Q(text));
+  else if (auto* label = qobject_cast<QLabel*>(w)) label->setText(Q(text));
+  else if (auto* button = qobject_cast<QAbstractButton*>(w)) button->setText(Q(text));
+  else if (auto* group = qobject_cast<QGroupBox*>(w)) group->setTitle(Q(text));
+  else if (w == root_) root_->setWindowTitle(Q(text));
+}
+
+bool QtWindow::Visible(const std::string& control) {
+  QWidget* w = Widget(control);
+  return w && !w->isHidden();
+}
+
+void QtWindow::SetVisible(const std::string& control, bool visible) {
+  if (QWidget* w = Widget(control)) w->setVisible(visible);
+}
+
+void QtWindow::SetEnabled(const std::string& control, bool enabled) {
+  if (QWidget* w = Widget(control)) w->setEnabled(enabled);
+}
+
+uint32_t QtWindow::Colour(const std::string& control) {
+  auto it = colours_.find(control);
+  return it != colours_.end() ? it->second : 0;
+}
+
+void QtWindow::SetColour(const std::string& control, uint32_t colour) {
+  QWidget* w = Widget(control);
+  if (!w) return;
+  colours_[control] = colour;
+  QPalette palette = w->palette();
+  palette.setColor(QPalette::WindowText, ToQColor(colour));
+  w->setPalette(palette);
+}
+
+int QtWindow::CurrentPage(const std::string& tab) {
+  QWidget* w = Widget(tab);
+  auto* bar = w ? w->findChild<QTabBar*>() : nullptr;
+  return bar ? bar->currentIndex() : -1;
+}
+
+void QtWindow::SetCurrentPage(const std::string& tab, int page) {
+  QWidget* w = Widget(tab);
+  if (auto* bar = w ? w->findChild<QTabBar*>() : nullptr) bar->setCurrentIndex(page);
+}
+
+bool QtWindow::Checked(const std::string& check_box) {
+  auto* box = qobject_cast<QCheckBox*>(Widget(check_box));
+  return box && box->isChecked();
+}
+
+void QtWindow::SetChecked(const std::string& check_box, bool checked) {
+  if (auto* box = qobject_cast<QCheckBox*>(Widget(check_box))) box->setChecked(checked);
+}
+
+std::string QtWindow::Picture(const std::string& picture_box) {
+  auto it = pictures_.find(picture_box);
+  return it != pictures_.end() ? it->second : std::string();
+}
+
+void QtWindow::SetPicture(const std::string& picture_box, const std::string& bytes) {
+  auto* label = qobject_cast<QLabel*>(Widget(picture_box));
+  if (!label) return;
+  pictures_[picture_box] = bytes;
+  QPixmap pixmap;
+  if (!bytes.empty() && bytes.size() <= std::numeric_limits<uint>::max() &&
+      pixmap.loadFromData(reinterpret_cast<const uchar*>(bytes.data()),
+                          static_cast<uint>(bytes.size()))) {
+    // A picture larger than the box is scaled down to fit; a smaller one is
+    // shown as it is.
+    if (pixmap.width() > label->width() || pixmap.height() > label->height()) {
+      pixmap = pixmap.scaled(label->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    }
+    label->setPixmap(pixmap);
+  } else {
+    label->clear();
+  }
+}
+
+void QtWindow::ListDeleteAll(const std::string& list) {
+  if (auto* l = List(list)) {
+    ++updating_;
+    l->clear();
+    --updating_;
+  }
+}
+
+int QtWindow::ListInsertRow(const std::string& list, int index) {
+  auto* l = List(list);
+  if (!l) return -1;
+  ++updating_;
+  auto* item = new QTreeWidgetItem();
+  item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemNeverHasChildren);
+  int count = l->topLevelItemCount();
+  int row = (index < 0 || index > count) ? count : index;
+  l->insertTopLevelItem(row, item);
+  // Check lists show an unticked box in column 0 of every row.
+  if (checkable_.count(list)) {
+    item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+    item->setCheckState(0, Qt::Unchecked);
+  }
+  --updating_;
+  return row;
+}
+
+void QtWindow::ListSetCell(const std::string& list, int row, int column, const std::string& text) {
+  auto* l = List(list);
+  QTreeWidgetItem* item = l ? l->topLevelItem(row) : nullptr;
+  if (!item || column < 0) return;
+  ++updating_;
+  item->setText(column, Q(text));
+  --updating_;
+}
+
+std::string QtWindow::ListGetCell(const std::string& list, int row, int column) {
+  auto* l = List(list);
+  QTreeWidgetItem* item = l ? l->topLevelItem(row) : nullptr;
+  return item && column >= 0 ? S(item->text(column)) : std::string();
+}
+
+int QtWindow::ListRowCount(const std::string& list) {
+  auto* l = List(list);
+  return l ? l->topLevelItemCount() : 0;
+}
+
+void QtWindow::ListSetCheck(const std::string& list, int row, bool checked) {
+  auto* l = List(list);
+  QTreeWidgetItem* item = l ? l->topLevelItem(row) : nullptr;
+  if (!item || !checkable_.count(list)) return;
+  ++updating_;
+  item->setCheckState(0, checked ? Qt::Checked : Qt::Unchecked);
+  --updating_;
+}
+
+bool QtWindow::ListChecked(const std::string& list, int row) {
+  auto* l = List(list);
+  QTreeWidgetItem* item = l ? l->topLevelItem(row) : nullptr;
+  return item && checkable_.count(list) && item->checkState(0) == Qt::Checked;
+}
+
+void QtWindow::ListDeleteRow(const std::string& list, int row) {
+  auto* l = List(list);
+  if (!l || row < 0 || row >= l->topLevelItemCount()) return;
+  ++updating_;
+  delete l->takeTopLevelItem(row);
+  --updating_;
+}
+
+int QtWindow::SelectedRow(const std::string& list) {
+  auto* l = List(list);
+  if (!l) return -1;
+  QList<QTreeWidgetItem*> selected = l->selectedItems();
+  return selected.isEmpty() ? -1 : l->indexOfTopLevelItem(selected.first());
+}
+
+void QtWindow::SetSelectedRow(const std::string& list, int row) {
+  auto* l = List(list);
+  if (!l) return;
+  QTreeWidgetItem* item = l->topLevelItem(row);
+  if (item) {
+    l->setCurrentItem(item);
+  } else {
+    l->clearSelection();
+    l->setCurrentItem(nullptr);
+  }
+}
+
+int QtWindow::ComboAddItem(const std::string& combo, const std::string& text) {
+  auto* c = Combo(combo);
+  if (!c) return -1;
+  c->addItem(Q(text));
+  return c->count() - 1;
+}
+
+std::string QtWindow::ComboGetItem(const std::string& combo, int index) {
+  auto* c = Combo(combo);
+  return c && index >= 0 && index < c->count() ? S(c->itemText(index)) : std::string();
+}
+
+int QtWindow::SelectedItem(const std::string& combo) {
+  auto* c = Combo(combo);
+  return c ? c->currentIndex() : -1;
+}
+
+void QtWindow::SetSelectedItem(const std::string& combo, int index) {
+  if (auto* c = Combo(combo)) c->setCurrentIndex(index);
+}
+
+int QtWindow::ShowMessage(const std::string& text, int style, const std::string& title) {
+  return RunMessageBox(root_, text, style, title);
+}
+
+int RunMessageBox(QWidget* owner, const std::string& text, int style, const std::string& title) {
+  QMessageBox box(owner);
+  box.setWindowTitle(Q(title.empty() ? std::string("信息：") : title));
+  box.setText(Q(text));
+  box.setIcon((style & kMessageErrorIcon) ? QMessageBox::Critical : QMessageBox::NoIcon);
+  QPushButton* ok = box.addButton(QStringLiteral("确定"), QMessageBox::AcceptRole);
+  QPushButton* cancel = nullptr;
+  if ((style & 0xF) == kMessageOkCancel) {
+    cancel = box.addButton(QStringLiteral("取消"), QMessageBox::RejectRole);
+    box.setEscapeButton(cancel);
+  } else {
+    box.setEscapeButton(ok);
+  }
+  box.setDefaultButton(ok);
+  box.exec();
+  return box.clickedButton() == ok ? kAnswerOk : kAnswerCancel;
+}
+
+void QtWindow::PopupMenu(const std::string& menu) {
+  auto it = menus_.find(menu);
+  if (it == menus_.end()) return;
+  it->second->exec(QCursor::pos() + QPoint(3, 3));
+}
+
+void QtWindow::Close() {
+  if (!root_) return;
+  root_->close();
+}
+
+}  // namespace lansuo::ui

@@ -1,0 +1,125 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "ui/form.h"
+
+namespace lansuo::ui {
+
+// What happened on a form; delivered to the form's handler on the UI thread.
+enum class EventType {
+  kCreated,       // the form is opening
+  kClicked,       // button
+  kMenuItem,      // `control` is the menu, `item` the chosen item's index, `text` its text
+  kCheckChanged,  // check list: `row`, `value` 1 ticked / 0 cleared
+  kDoubleClicked, // list
+  kPictureReleased,  // picture box, left button released
+  kTextChanged,   // edit box
+  kItemSelected,  // combo box: `item`
+  kClosed,        // the form has closed
+};
+
+struct Event {
+  EventType type = EventType::kCreated;
+  std::string control = {};
+  int row = -1;
+  int item = -1;
+  int value = 0;
+  std::string text = {};
+};
+
+// Message box styles: buttons plus icon.
+inline constexpr int kMessageOk = 0;
+inline constexpr int kMessageOkCancel = 1;
+inline constexpr int kMessageErrorIcon = 16;
+// Message box results.
+inline constexpr int kAnswerOk = 0;
+inline constexpr int kAnswerCancel = 1;
+
+inline constexpr const char* kMessageTitle = "提示";
+
+// One open window. Controls are named as in the form; the window itself is
+// the empty name. Every call is made on the UI thread.
+class Window {
+ public:
+  virtual ~Window() = default;
+
+  virtual std::string Text(const std::string& control) = 0;
+  virtual void SetText(const std::string& control, const std::string& text) = 0;
+  virtual bool Visible(const std::string& control) = 0;
+  virtual void SetVisible(const std::string& control, bool visible) = 0;
+  virtual void SetEnabled(const std::string& control, bool enabled) = 0;
+  virtual uint32_t Colour(const std::string& control) = 0;
+  virtual void SetColour(const std::string& control, uint32_t colour) = 0;
+  virtual int CurrentPage(const std::string& tab) = 0;
+  virtual void SetCurrentPage(const std::string& tab, int page) = 0;
+  virtual bool Checked(const std::string& check_box) = 0;
+  virtual void SetChecked(const std::string& check_box, bool checked) = 0;
+  virtual std::string Picture(const std::string& picture_box) = 0;
+  virtual void SetPicture(const std::string& picture_box, const std::string& bytes) = 0;
+
+  // Lists. Rows and columns count from 0; a missing cell reads as "".
+  virtual void ListDeleteAll(const std::string& list) = 0;
+  virtual int ListInsertRow(const std::string& list, int index = -1) = 0;  // -1 appends
+  virtual void ListSetCell(const std::string& list, int row, int column, const std::string& text) = 0;
+  virtual std::string ListGetCell(const std::string& list, int row, int column) = 0;
+  virtual int ListRowCount(const std::string& list) = 0;
+  virtual void ListSetCheck(const std::string& list, int row, bool checked) = 0;
+  virtual bool ListChecked(const std::string& list, int row) = 0;
+  virtual void ListDeleteRow(const std::string& list, int row) = 0;
+  virtual int SelectedRow(const std::string& list) = 0;  // -1 for none
+  virtual void SetSelectedRow(const std::string& list, int row) = 0;
+
+  // Drop-down lists.
+  virtual int ComboAddItem(const std::string& combo, const std::string& text) = 0;
+  virtual std::string ComboGetItem(const std::string& combo, int index) = 0;
+  virtual int SelectedItem(const std::string& combo) = 0;
+  virtual void SetSelectedItem(const std::string& combo, int index) = 0;
+
+  // A message box owned by this window, titled `title`; waits for the user.
+  virtual int ShowMessage(const std::string& text, int style,
+                          const std::string& title = kMessageTitle) = 0;
+  // Opens one of the form's menus 3 pixels right of and below the pointer.
+  virtual void PopupMenu(const std::string& menu) = 0;
+  virtual void Close() = 0;
+};
+
+using EventHandler = std::function<void(Window& window, const Event& event)>;
+
+class Toolkit {
+ public:
+  virtual ~Toolkit() = default;
+
+  // Builds and shows a form; raises kCreated while opening it. A modal form
+  // returns when it has closed (and nullptr then); otherwise the window stays
+  // open and owned by the toolkit until closed.
+  virtual Window* OpenWindow(const FormSpec& form, EventHandler handler, Window* owner,
+                             bool modal) = 0;
+
+  // A message box without an owner (the start-up disclaimer).
+  virtual int ShowMessage(const std::string& text, int style, const std::string& title) = 0;
+
+  // Runs `work` on the UI thread; safe from any thread.
+  virtual void Post(std::function<void()> work) = 0;
+
+  // Opens an address with the desktop's default browser; failure is silent.
+  virtual void OpenUrl(const std::string& url) = 0;
+
+  // The open-file dialog: the chosen path, or "" when cancelled.
+  virtual std::string ChooseFile(Window* owner, const std::string& title,
+                                 const std::string& filter, const std::string& folder) = 0;
+
+  // The user's desktop folder.
+  virtual std::string DesktopFolder() = 0;
+
+  // Handles the pending events once, after the window system has caught up
+  // with what was asked of it (a window hidden is off the screen on return).
+  virtual void ProcessEvents() = 0;
+
+  // The message loop; returns when the last window has closed.
+  virtual int Run() = 0;
+};
+
+}  // namespace lansuo::ui

@@ -1,0 +1,101 @@
+#pragma once
+
+#include <thread>
+#include <string>
+#include <vector>
+
+#include "app/app_state.h"
+#include "app/main_form.h"
+#include "app/main_window.h"
+#include "base/files.h"
+#include "base/folders.h"
+#include "fakes/fake_toolkit.h"
+#include "support/temp_dir.h"
+
+namespace lansuo::testing {
+
+class RecordingBeeper : public Beeper {
+ public:
+  void Beep(int frequency_hz, int duration_ms) override {
+    beeps.push_back({frequency_hz, duration_ms});
+    if (log) log->push_back("beep");
+  }
+  std::vector<std::pair<int, int>> beeps;
+  std::vector<std::string>* log = nullptr;
+};
+
+class ManualHotkey : public Hotkey {
+ public:
+  bool Register(std::function<void()> on_press) override {
+    press = std::move(on_press);
+    return true;
+  }
+  void Unregister() override { press = nullptr; }
+  std::function<void()> press;
+};
+
+// The main window on the fake toolkit, over a data folder of its own, with
+// task actions that log what they are given.
+struct AppFixture {
+  TempDir dir;
+  FakeToolkit toolkit;
+  app::AppState state;
+  RecordingBeeper beeper;
+  ManualHotkey hotkey;
+  std::vector<std::string> started;  // "clicker 25", "replay NAME", "macro NAME", "record"
+  bool write_ok = true;
+  std::unique_ptr<app::MainWindow> main;
+  FakeWindow* window = nullptr;
+
+  AppFixture() {
+    state.data_root = dir / "soft_data";
+    CreateFolderPath(RecordingsFolder(state.data_root));
+    CreateFolderPath(MacrosFolder(state.data_root));
+  }
+
+  void AddRecording(const std::string& name) {
+    WriteFileAtomic(RecordingsFolder(state.data_root) + "/" + name, "");
+  }
+  void AddMacro(const std::string& name) {
+    CreateFolderPath(MacroFolder(state.data_root, name) + "/Pic");
+  }
+
+  // Each task logs what it was started with, then waits for its stop. The
+  // log is read after the stop, which joins the task thread.
+  app::TaskActions Actions() {
+    auto run = [this](std::string what, std::stop_token stop) {
+      started.push_back(std::move(what));
+      while (!stop.stop_requested()) std::this_thread::yield();
+    };
+    app::TaskActions actions;
+    actions.clicker = [run](int32_t interval, std::stop_token stop) {
+      run("clicker " + std::to_string(interval), stop);
+    };
+    actions.replay = [run](const std::string& name, std::stop_token stop) { run("replay " + name, stop); };
+    actions.run_macro = [run](const std::string& name, std::stop_token stop) { run("macro " + name, stop); };
+    actions.start_recording = [this] { started.push_back("record"); };
+    actions.stop_recording = [this] {
+      started.push_back("stop record");
+      std::string path = RecordingsFolder(state.data_root) + "/0123456789ABC.l";
+      if (write_ok) WriteFileAtomic(path, "");
+      return app::TaskActions::Written{write_ok, path};
+    };
+    return actions;
+  }
+
+  void Open(app::MainWindow::Options options = {.show_disclaimer = false}) {
+    main = std::make_unique<app::MainWindow>(toolkit, state, hotkey, beeper, Actions(), options);
+    main->Open();
+    window = toolkit.LastWindow();
+    beeper.log = &window->log;
+  }
+
+  // F8 as the user presses it: the hotkey thread posts, the UI thread runs.
+  void PressF8() {
+    ASSERT_TRUE(hotkey.press) << "F8 is not registered";
+    hotkey.press();
+    toolkit.RunPosted();
+  }
+};
+
+}  // namespace lansuo::testing

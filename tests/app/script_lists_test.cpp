@@ -1,0 +1,169 @@
+// The two lists of the main window on the fake toolkit, over real folders.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include "app/script_lists.h"
+#include "app_fixture.h"
+
+namespace lansuo::app {
+namespace {
+
+using testing::AppFixture;
+
+TEST(ScriptLists, FillsShowOnlyScriptsInNameOrder) {
+  AppFixture app;
+  app.AddRecording("B000000000000.l");
+  app.AddRecording("A000000000000.l");
+  app.AddRecording("notes.txt");
+  CreateFolderPath(RecordingsFolder(app.state.data_root) + "/sub.l");
+  app.AddMacro("M2");
+  app.AddMacro("M1");
+  WriteFileAtomic(MacrosFolder(app.state.data_root) + "/loose.l", "");
+  app.Open();
+  auto& w = *app.window;
+  ASSERT_EQ(w.ListRowCount(kRecordingsList), 2);
+  EXPECT_EQ(w.ListGetCell(kRecordingsList, 0, 0), "1");
+  EXPECT_EQ(w.ListGetCell(kRecordingsList, 0, 1), "A000000000000.l");
+  EXPECT_EQ(w.ListGetCell(kRecordingsList, 1, 0), "2");
+  EXPECT_EQ(w.ListGetCell(kRecordingsList, 1, 2), "/录制脚本/B000000000000.l");
+  ASSERT_EQ(w.ListRowCount(kMacrosList), 2);
+  EXPECT_EQ(w.ListGetCell(kMacrosList, 0, 0), "0");
+  EXPECT_EQ(w.ListGetCell(kMacrosList, 1, 1), "M2");
+  EXPECT_EQ(w.ListGetCell(kMacrosList, 1, 2), "/岚梭脚本/M2/");
+}
+
+TEST(ScriptLists, OneTickPerListAndOneCheckedRowForBoth) {
+  AppFixture app;
+  for (const char* n : {"A.l", "B.l", "C.l"}) app.AddRecording(n);
+  app.AddMacro("M0");
+  app.AddMacro("M1");
+  app.Open();
+  auto& w = *app.window;
+  w.UserToggleCheck(kRecordingsList, 2);
+  w.UserToggleCheck(kRecordingsList, 0);
+  EXPECT_TRUE(w.ListChecked(kRecordingsList, 0));
+  EXPECT_FALSE(w.ListChecked(kRecordingsList, 2));
+  EXPECT_EQ(w.Text(kRecorderStatus), kRecorderReady);
+  EXPECT_EQ(w.Colour(kRecorderStatus), ui::kBlue);
+  EXPECT_EQ(app.state.checked_row, 0);
+
+  w.UserToggleCheck(kMacrosList, 1);
+  EXPECT_EQ(app.state.checked_row, 1) << "shared by both lists";
+  EXPECT_TRUE(w.ListChecked(kRecordingsList, 0)) << "the other list keeps its tick";
+  EXPECT_EQ(w.Text(kRecorderStatus), kRecorderReady);
+  EXPECT_EQ(w.Text(kMacroStatus), kMacroReady);
+
+  w.UserToggleCheck(kMacrosList, 1);  // cleared
+  EXPECT_EQ(w.Text(kMacroStatus), kMacroNone);
+  EXPECT_EQ(w.Colour(kMacroStatus), ui::kDarkGreen);
+  EXPECT_EQ(app.state.checked_row, 1) << "clearing keeps the row";
+
+  FillRecordingsList(w, app.state);
+  EXPECT_FALSE(w.ListChecked(kRecordingsList, 0)) << "a refill has no ticks";
+  EXPECT_EQ(w.Text(kRecorderStatus), kRecorderReady);
+}
+
+TEST(ScriptLists, DoubleClickOpensTheListsMenu) {
+  AppFixture app;
+  app.Open();
+  auto& w = *app.window;
+  w.Raise({ui::EventType::kDoubleClicked, kRecordingsList});
+  w.Raise({ui::EventType::kDoubleClicked, kMacrosList});
+  EXPECT_EQ(w.menus_opened, (std::vector<std::string>{kRecordingMenu, kMacroMenu}));
+}
+
+TEST(ScriptLists, DeleteRecordingAsksFirstAndKeepsTheColour) {
+  AppFixture app;
+  app.AddRecording("A.l");
+  app.AddRecording("B.l");
+  app.Open();
+  auto& w = *app.window;
+  std::string folder = RecordingsFolder(app.state.data_root);
+
+  w.ChooseMenuItem(kRecordingMenu, kDeleteRecordingItem);  // nothing selected
+  EXPECT_TRUE(w.messages.empty());
+
+  w.UserToggleCheck(kRecordingsList, 1);
+  w.SetSelectedRow(kRecordingsList, 1);
+  w.answers.push_back(ui::kAnswerCancel);
+  w.ChooseMenuItem(kRecordingMenu, kDeleteRecordingItem);
+  ASSERT_EQ(w.messages.size(), 1u);
+  EXPECT_EQ(w.messages[0].text, kConfirmDelete);
+  EXPECT_EQ(w.messages[0].style, ui::kMessageOkCancel);
+  EXPECT_EQ(w.messages[0].title, "提示");
+  EXPECT_TRUE(IsFile(folder + "/B.l"));
+
+  w.ChooseMenuItem(kRecordingMenu, kDeleteRecordingItem);
+  EXPECT_FALSE(IsFile(folder + "/B.l"));
+  EXPECT_TRUE(IsFile(folder + "/A.l"));
+  EXPECT_EQ(w.ListRowCount(kRecordingsList), 1);
+  EXPECT_EQ(w.Text(kRecorderStatus), kRecorderIdle);
+  EXPECT_EQ(w.Colour(kRecorderStatus), ui::kBlue) << "the colour is left as it was";
+  EXPECT_EQ(app.state.checked_row, 1);
+}
+
+TEST(ScriptLists, DeleteMacroRemovesItsWholeFolder) {
+  AppFixture app;
+  app.AddMacro("M0");
+  app.AddMacro("M1");
+  std::string m1 = MacroFolder(app.state.data_root, "M1");
+  WriteFileAtomic(m1 + "/岚梭脚本.l", "x");
+  WriteFileAtomic(m1 + "/Pic/A.bmp", "x");
+  ::chmod((m1 + "/Pic/A.bmp").c_str(), 0444);
+  app.Open();
+  auto& w = *app.window;
+  w.UserToggleCheck(kMacrosList, 1);
+  w.SetSelectedRow(kMacrosList, 1);
+  w.ChooseMenuItem(kMacroMenu, kDeleteMacroItem);
+  EXPECT_FALSE(IsFolder(m1));
+  EXPECT_TRUE(IsFolder(MacroFolder(app.state.data_root, "M0")));
+  EXPECT_EQ(w.ListRowCount(kMacrosList), 1);
+  EXPECT_EQ(w.Text(kMacroStatus), kMacroReady) << "the macro status is not changed";
+
+  // A refresh shows what is on disk now.
+  app.AddMacro("M9");
+  w.ChooseMenuItem(kMacroMenu, kRefreshMacrosItem);
+  EXPECT_EQ(w.ListRowCount(kMacrosList), 2);
+  // Items without an action do nothing.
+  for (const char* item : {"导入宏", "导出宏", "_______"}) w.ChooseMenuItem(kMacroMenu, item);
+  EXPECT_EQ(w.messages.size(), 1u);
+}
+
+TEST(MainWindowMenus, EditNeedsASelectedRowAndCreateRefills) {
+  AppFixture app;
+  app.AddMacro("M0");
+  std::vector<std::string> opened;
+  app.Open({.show_disclaimer = false, .open_editor = [&](ui::Window&) {
+              opened.push_back(app.state.macro_being_edited);
+              app.AddMacro("NEW");
+            }});
+  auto& w = *app.window;
+  w.UserToggleCheck(kMacrosList, 0);  // ticked, not selected: does not count
+  w.ChooseMenuItem(kMacroMenu, kEditMacroItem);
+  ASSERT_EQ(w.messages.size(), 1u);
+  EXPECT_EQ(w.messages[0].text, kSelectMacroToEdit);
+  EXPECT_TRUE(opened.empty());
+
+  w.SetSelectedRow(kMacrosList, 0);
+  w.ChooseMenuItem(kMacroMenu, kEditMacroItem);
+  EXPECT_EQ(w.ListRowCount(kMacrosList), 1) << "no refill after editing";
+  w.ChooseMenuItem(kMacroMenu, kCreateMacroItem);
+  EXPECT_EQ(opened, (std::vector<std::string>{"M0", ""}));
+  EXPECT_EQ(w.ListRowCount(kMacrosList), 2) << "refilled after creating";
+  EXPECT_TRUE(w.Visible(""));
+  EXPECT_TRUE(app.state.macro_being_edited.empty());
+}
+
+TEST(MainWindow, DisclaimerFirstAndTheLogoOpensTheHomePage) {
+  AppFixture app;
+  app.Open({.show_disclaimer = true});
+  ASSERT_EQ(app.toolkit.messages.size(), 1u);
+  EXPECT_EQ(app.toolkit.messages[0].title, kDisclaimerTitle);
+  EXPECT_EQ(app.toolkit.messages[0].style, ui::kMessageOk);
+  app.window->Raise({ui::EventType::kPictureReleased, kLogo});
+  EXPECT_EQ(app.toolkit.urls_opened, (std::vector<std::string>{kHomePage}));
+  EXPECT_TRUE(app.window->Enabled(kLogo));
+}
+
+}  // namespace
+}  // namespace lansuo::app

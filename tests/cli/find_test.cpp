@@ -1,0 +1,135 @@
+// lansuo-cli find on picture and screen files it has never seen.
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "base/files.h"
+#include "imagesearch/test_pictures.h"
+#include "support/run_program.h"
+
+namespace lansuo {
+namespace {
+
+using testing::Pixels;
+using testing::RunProgram;
+using testing::TempDir;
+
+testing::ProgramResult Cli(const std::vector<std::string>& args) { return RunProgram(LANSUO_CLI, args); }
+
+class CliFind : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::mt19937 random(42);
+    desktop_ = testing::DesktopPixels(320, 200, 3);
+    noise_ = testing::RandomPixels(10, 8, random);
+    for (auto& b : noise_.bgr) b = static_cast<uint8_t>(b % 200);  // room to nudge
+    desktop_.Paste(noise_, 201, 77);
+    ASSERT_TRUE(WriteFileAtomic(dir_ / "screen.bmp", testing::Bmp24(desktop_)));
+  }
+
+  std::string Write(const std::string& name, const std::string& bytes) {
+    EXPECT_TRUE(WriteFileAtomic(dir_ / name, bytes));
+    return dir_ / name;
+  }
+
+  testing::ProgramResult FindIn(const std::string& picture, const std::string& screen,
+                                const std::string& accuracy = "") {
+    std::vector<std::string> args = {"find", picture, "--screen", screen};
+    if (!accuracy.empty()) args.insert(args.end(), {"--accuracy", accuracy});
+    return Cli(args);
+  }
+
+  TempDir dir_;
+  Pixels desktop_;
+  Pixels noise_;
+};
+
+void ExpectFound(const testing::ProgramResult& r, const std::string& where) {
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(r.out, "found " + where + "\n");
+}
+
+void ExpectNotFound(const testing::ProgramResult& r) {
+  EXPECT_EQ(r.exit_code, 1) << r.err;
+  EXPECT_EQ(r.out, "not found\n");
+}
+
+TEST_F(CliFind, AnyPictureFileOnAnyScreenFile) {
+  const std::string screen = dir_ / "screen.bmp";
+  ExpectFound(FindIn(Write("p.png", testing::Png(noise_)), screen), "201 77");
+  ExpectFound(FindIn(Write("p.bmp", testing::Bmp24(noise_)), screen), "201 77");
+  ExpectFound(FindIn(Write("top.bmp", testing::Bmp24TopDown(noise_)), screen), "201 77");
+  ExpectFound(FindIn(Write("p.tga", testing::Tga(noise_)), Write("s.png", testing::Png(desktop_))),
+              "201 77");
+  ExpectFound(FindIn(Write("corner.bmp", testing::Bmp24(desktop_.Cut(0, 0, 7, 5))), screen), "0 0");
+  ExpectNotFound(FindIn(Write("big.bmp", testing::Bmp24(Pixels(321, 2, 1, 2, 3))), screen));
+}
+
+TEST_F(CliFind, AccuracyAsTypedSetsTheTolerance) {
+  // Every channel 25 brighter: 90 % allows 25, 91 % allows 22.
+  Pixels nudged = noise_;
+  for (auto& b : nudged.bgr) b = static_cast<uint8_t>(b + 25);
+  const std::string picture = Write("nudged.bmp", testing::Bmp24(nudged));
+  const std::string screen = dir_ / "screen.bmp";
+  ExpectFound(FindIn(picture, screen, "90"), "201 77");
+  ExpectFound(FindIn(picture, screen, "89.5"), "201 77");
+  ExpectNotFound(FindIn(picture, screen, "91"));
+  ExpectNotFound(FindIn(picture, screen));
+}
+
+TEST_F(CliFind, FramesAndTransparentBordersAreLeftOut) {
+  // The noise in a white frame: on the screen the frame is the desktop.
+  Pixels framed(16, 14, 255, 255, 255);
+  framed.Paste(noise_, 3, 4);
+  const std::string screen = dir_ / "screen.bmp";
+  ExpectFound(FindIn(Write("framed.png", testing::Png(framed)), screen), "198 73");
+  // Transparent all round: black once loaded, and black is the frame.
+  std::vector<uint8_t> rgba(16 * 14 * 4, 0);
+  for (int32_t y = 0; y < noise_.height; ++y) {
+    for (int32_t x = 0; x < noise_.width; ++x) {
+      uint8_t* p = &rgba[(size_t(y + 4) * 16 + size_t(x + 3)) * 4];
+      const uint8_t* c = noise_.At(x, y);
+      p[0] = c[2];
+      p[1] = c[1];
+      p[2] = c[0];
+      p[3] = 255;
+    }
+  }
+  ExpectFound(FindIn(Write("clear.png", testing::PngRgba(16, 14, rgba)), screen), "198 73");
+}
+
+TEST_F(CliFind, DamagedFilesAreSimplyNotFound) {
+  const std::string png = testing::Png(noise_);
+  const std::string screen = dir_ / "screen.bmp";
+  ExpectNotFound(FindIn(Write("half.png", png.substr(0, png.size() / 2)), screen));
+  ExpectNotFound(FindIn(Write("empty.png", ""), screen));
+  std::string lying = testing::Bmp24(noise_);
+  lying[22] = 100;  // more rows than the file holds
+  ExpectNotFound(FindIn(Write("lying.bmp", lying), screen));
+  const std::string capture = ReadWholeFile(screen);
+  ExpectNotFound(FindIn(Write("p.png", png), Write("cut.bmp", capture.substr(0, capture.size() - 7))));
+}
+
+TEST_F(CliFind, MistakesAndTheLiveScreen) {
+  const std::string picture = Write("p.png", testing::Png(noise_));
+  auto live = Cli({"find", picture});
+  EXPECT_EQ(live.exit_code, 2);
+  EXPECT_NE(live.err.find("X11"), std::string::npos) << live.err;
+  EXPECT_EQ(live.out, "");
+  for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+           {"find"},
+           {"find", "--screen", dir_ / "screen.bmp"},
+           {"find", picture, "--screen"},
+           {"find", picture, "--screen", dir_ / "screen.bmp", "--accuracy", "9x"},
+           {"find", picture, picture, "--screen", dir_ / "screen.bmp"}}) {
+    auto r = Cli(args);
+    EXPECT_EQ(r.exit_code, 2) << ::testing::PrintToString(args);
+    EXPECT_NE(r.err.find("usage:"), std::string::npos);
+  }
+  auto missing = Cli({"find", dir_ / "none.png", "--screen", dir_ / "screen.bmp"});
+  EXPECT_EQ(missing.exit_code, 1);
+  EXPECT_NE(missing.err.find("none.png"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace lansuo

@@ -1,0 +1,204 @@
+// The macro editor on real Qt widgets (offscreen platform): the declared
+// geometry, the panels switching, the input rule of the count boxes, the
+// picture box, and a modal editor that survives hiding itself.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QBuffer>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPointer>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <QTreeWidget>
+
+#include <cstdlib>
+
+#include "base/files.h"
+#include "base/folders.h"
+#include "editor/command_list.h"
+#include "editor/editor_form.h"
+#include "editor/macro_editor.h"
+#include "exec/key_mouse.h"
+#include "exec/pacer.h"
+#include "fakes/fake_clock.h"
+#include "fakes/fake_input_sink.h"
+#include "fakes/fake_picture_search.h"
+#include "fakes/fake_random.h"
+#include "fakes/fake_screen.h"
+#include "script/script_file.h"
+#include "support/temp_dir.h"
+#include "ui/qt/qt_toolkit.h"
+#include "ui/qt/qt_window.h"
+
+namespace lansuo::editor {
+namespace {
+
+class EditorQtTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    static int argc = 1;
+    static char name[] = "editor_qt_test";
+    static char* argv[] = {name, nullptr};
+    static QApplication* app = new QApplication(argc, argv);
+    (void)app;
+  }
+
+  EditorQtTest() { CreateFolderPath(MacrosFolder(data_root_)); }
+
+  // The editor window while its modal loop runs.
+  static QWidget* ModalWindow() {
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+      if (w->isVisible() && w->windowModality() == Qt::ApplicationModal &&
+          !qobject_cast<QMenu*>(w)) {
+        return w;
+      }
+    }
+    return nullptr;
+  }
+
+  template <typename T>
+  static T* Find(QWidget* root, const char* name) {
+    return root->findChild<T*>(QString::fromUtf8(name));
+  }
+
+  static QPoint InWindow(QWidget* root, QWidget* w) { return w->mapTo(root, QPoint(0, 0)); }
+
+  testing::TempDir dir_;
+  std::string data_root_ = dir_ / "soft_data";
+  ui::QtToolkit toolkit_;
+  testing::FakeScreen screen_;
+  testing::FakeInputSink sink_;
+  testing::FakeClock clock_;
+  Pacer pacer_{clock_, std::stop_token()};
+  testing::FakeRandom random_;
+  testing::FakePictureSearch search_;
+  KeyMouse key_mouse_{sink_, pacer_, random_, search_};
+};
+
+TEST_F(EditorQtTest, FormAsDeclaredPanelsSwitchAndHidingKeepsItOpen) {
+  MacroEditorWindow editor(toolkit_, screen_, key_mouse_, data_root_);
+  bool saved_clicked = false;
+  QTimer::singleShot(0, [&] {
+    QWidget* root = ModalWindow();
+    if (!root) {
+      ADD_FAILURE() << "no modal editor";
+      for (QWidget* w : QApplication::topLevelWidgets()) w->close();
+      return;
+    }
+    // Outer 586 x 472 with a 3-pixel frame and a 26-pixel title bar.
+    EXPECT_EQ(root->size(), QSize(580, 443));
+    EXPECT_EQ(root->windowTitle(), QString());
+
+    auto* list = Find<QTreeWidget>(root, kCommandList);
+    EXPECT_EQ(list->geometry(), QRect(0, 0, 410, 440));
+    EXPECT_EQ(list->headerItem()->text(0).toStdString(), "行号");
+    EXPECT_EQ(list->headerItem()->text(2).toStdString(), "参数");
+    EXPECT_EQ(list->columnWidth(0), 50);
+    EXPECT_EQ(list->columnWidth(1), 110);
+    EXPECT_EQ(list->columnWidth(2), 230);
+
+    auto* kind = Find<QComboBox>(root, kKindSelector);
+    EXPECT_EQ(kind->geometry(), QRect(412, 0, 167, 20));
+    EXPECT_EQ(kind->count(), 4);
+    EXPECT_EQ(kind->currentText().toStdString(), "鼠标回放");
+
+    auto* replay = Find<QGroupBox>(root, kReplayPanel);
+    auto* find = Find<QGroupBox>(root, kFindPanel);
+    auto* wait = Find<QGroupBox>(root, kWaitPanel);
+    auto* loop = Find<QGroupBox>(root, kLoopPanel);
+    EXPECT_EQ(replay->geometry(), QRect(412, 27, 165, 176));
+    EXPECT_EQ(find->geometry(), QRect(412, 27, 165, 312));
+    EXPECT_EQ(loop->geometry(), QRect(412, 27, 165, 112));
+    EXPECT_EQ(replay->title().toStdString(), "鼠标回放-功能设置");
+    // A panel's children are placed relative to it.
+    EXPECT_EQ(InWindow(root, Find<QWidget>(root, kFindPicture)), QPoint(415, 43));
+    EXPECT_EQ(Find<QWidget>(root, kFindPicture)->size(), QSize(120, 98));
+    EXPECT_EQ(Find<QWidget>(root, kReplayRecording)->geometry(), QRect(51, 22, 109, 20));
+    EXPECT_EQ(Find<QLineEdit>(root, kFindAccuracy)->text().toStdString(), "100");
+    EXPECT_EQ(Find<QComboBox>(root, kFindAction)->itemText(2).toStdString(), "鼠标移动到");
+    EXPECT_EQ(Find<QCheckBox>(root, kFindUntilFound)->text().toStdString(), "直至找到为止");
+    EXPECT_EQ(Find<QPushButton>(root, kSaveButton)->geometry(), QRect(494, 408, 80, 32));
+
+    EXPECT_TRUE(replay->isVisibleTo(root));
+    EXPECT_FALSE(find->isVisibleTo(root));
+    emit kind->activated(2);  // "找图"
+    EXPECT_TRUE(find->isVisibleTo(root));
+    EXPECT_FALSE(replay->isVisibleTo(root));
+    EXPECT_FALSE(wait->isVisibleTo(root));
+    EXPECT_FALSE(loop->isVisibleTo(root));
+
+    // The accuracy box takes any typed text; count and time boxes take
+    // digits and "-" only.
+    auto* accuracy = Find<QLineEdit>(root, kFindAccuracy);
+    QTest::keyClicks(accuracy, "x");
+    EXPECT_EQ(accuracy->text().toStdString(), "100x");
+    emit kind->activated(1);  // "等待"
+    EXPECT_TRUE(wait->isVisibleTo(root));
+    EXPECT_FALSE(find->isVisibleTo(root));
+    auto* wait_time = Find<QLineEdit>(root, kWaitTime);
+    wait_time->clear();
+    QTest::keyClicks(wait_time, "a1-b2");
+    EXPECT_EQ(wait_time->text().toStdString(), "1-2");
+
+    Find<QPushButton>(root, kWaitAppend)->click();
+    EXPECT_EQ(list->topLevelItemCount(), 1);
+
+    // The picture test hides the editor for a moment: its loop goes on.
+    root->hide();
+    QCoreApplication::processEvents();
+    root->show();
+    QTimer::singleShot(0, [&saved_clicked, window = QPointer<QWidget>(root)] {
+      if (!window) return;
+      saved_clicked = true;
+      Find<QPushButton>(window, kSaveButton)->click();
+    });
+  });
+  editor.Open(nullptr, "");
+  EXPECT_TRUE(saved_clicked) << "the editor's loop ended when it was hidden";
+  EXPECT_EQ(ReadScriptFile(MacroScriptPath(editor.folder())), "160,1-2,0");
+}
+
+std::string PngOfSize(int width, int height) {
+  QImage image(width, height, QImage::Format_RGB32);
+  image.fill(Qt::red);
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  image.save(&buffer, "PNG");
+  return bytes.toStdString();
+}
+
+TEST_F(EditorQtTest, PictureBoxKeepsTheBytesAndScalesOnlyWhatIsTooLarge) {
+  ui::Window* window =
+      toolkit_.OpenWindow(MacroEditorForm(), [](ui::Window&, const ui::Event&) {}, nullptr, false);
+  auto* qt = dynamic_cast<ui::QtWindow*>(window);
+  ASSERT_NE(qt, nullptr);
+  auto* label = qobject_cast<QLabel*>(qt->Widget(kFindPicture));
+  ASSERT_NE(label, nullptr);
+
+  const std::string large = PngOfSize(300, 200);
+  qt->SetPicture(kFindPicture, large);
+  EXPECT_EQ(qt->Picture(kFindPicture), large);
+  EXPECT_EQ(label->pixmap().size(), QSize(120, 80));
+
+  const std::string small = PngOfSize(10, 7);
+  qt->SetPicture(kFindPicture, small);
+  EXPECT_EQ(label->pixmap().size(), QSize(10, 7));
+
+  qt->SetPicture(kFindPicture, "");
+  EXPECT_TRUE(label->pixmap().isNull());
+  EXPECT_EQ(qt->Picture(kFindPicture), "");
+  qt->Close();
+}
+
+}  // namespace
+}  // namespace lansuo::editor

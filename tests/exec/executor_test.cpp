@@ -1,0 +1,342 @@
+// The executor on the fake platform and virtual time: the records a script
+// sends and when.
+#include "exec/executor.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <thread>
+
+#include "base/files.h"
+#include "base/folders.h"
+#include "base/text.h"
+#include "fakes/fake_clock.h"
+#include "fakes/fake_input_sink.h"
+#include "fakes/fake_picture_search.h"
+#include "fakes/fake_random.h"
+#include "fakes/fake_screen.h"
+#include "script/script_file.h"
+#include "support/temp_dir.h"
+
+namespace lansuo {
+namespace {
+
+using testing::FakeClock;
+using testing::FakeInputSink;
+using testing::FakePictureSearch;
+using testing::FakeRandom;
+using testing::FakeScreen;
+using testing::TempDir;
+using Lines = std::vector<std::string>;
+using Ranges = std::vector<std::pair<int32_t, int32_t>>;
+
+class ExecutorTest : public ::testing::Test {
+ protected:
+  ExecutorTest() {
+    CreateFolderPath(RecordingsFolder(dir.path()));
+    CreateFolderPath(MacroFolder(dir.path(), "M") + "/Pic");
+  }
+
+  RunSetup MakeSetup() {
+    return RunSetup{.sink = sink, .clock = clock, .screen = screen, .random = random,
+                    .data_root = dir.path(), .stop = stop.get_token(), .pictures = pictures};
+  }
+  void Run(std::string_view plaintext, ScriptKind kind, uint64_t passes = 1) {
+    RunRepeatedly(MakeSetup(), plaintext, MacroFolder(dir.path(), "M"), kind, passes);
+  }
+  void Recording(std::string_view plaintext, uint64_t passes = 1) {
+    Run(plaintext, ScriptKind::kRecording, passes);
+  }
+  void Macro(std::string_view plaintext, uint64_t passes = 1) {
+    Run(plaintext, ScriptKind::kMacro, passes);
+  }
+  void SaveRecording(const std::string& name, std::string_view plaintext) {
+    ASSERT_TRUE(WriteScriptFile(RecordingsFolder(dir.path()) + "/" + name + ".l", plaintext));
+  }
+  // The sent records as "T key CODE" for keys, the dry run's text for the rest.
+  Lines Sent() { return sink.Lines(); }
+  std::string KeyLetters() {
+    std::string letters;
+    for (const auto& s : sink.sent()) {
+      if (s.record.type == kInputKeyboard) letters += static_cast<char>(s.record.key.vk);
+    }
+    return letters;
+  }
+
+  TempDir dir;
+  FakeClock clock;
+  FakeInputSink sink{&clock};
+  FakeScreen screen;
+  FakeRandom random;
+  FakePictureSearch pictures;
+  std::stop_source stop;
+};
+
+TEST_F(ExecutorTest, RecordingRepeatsItsGapsAndTheNextPassStartsAtOnce) {
+  Recording("124,640,360|160,1520|125|160,95|126|160,110", 2);
+  EXPECT_EQ(Sent(), (Lines{"0 mouse 21857 21866 0 0x8001", "1520 mouse 640 360 0 0x0002",
+                           "1615 mouse 640 360 0 0x0004", "1725 mouse 21857 21866 0 0x8001",
+                           "3245 mouse 640 360 0 0x0002", "3340 mouse 640 360 0 0x0004"}));
+  EXPECT_EQ(clock.now(), 3450u);
+}
+
+TEST_F(ExecutorTest, EveryCodeOfTheTable) {
+  random.queue = {0, 8, 4, 2};
+  Recording("124,-12,300|125|126|133|127|128|134|131|132|101,65|102,65|103,162|160,7|"
+            "999|1|01|abc|124,5,5,extra");
+  EXPECT_EQ(Sent(),
+            (Lines{"0 mouse -409 18222 0 0x8001", "0 mouse -12 300 0 0x0002",
+                   "0 mouse -12 300 0 0x0004", "0 mouse -12 300 0 0x0002",
+                   "25 mouse -12 300 0 0x0004", "25 mouse -12 300 0 0x0008",
+                   "25 mouse -12 300 0 0x0010", "25 mouse -12 300 0 0x0008",
+                   "58 mouse -12 300 0 0x0010", "58 mouse 0 0 128 0x0800",
+                   "58 mouse 0 0 -128 0x0800", "58 key 65 0x1e 0x0000", "58 key 65 0x1e 0x0002",
+                   "58 key 17 0x1d 0x0000", "87 key 17 0x1d 0x0002",
+                   "94 mouse 171 304 0 0x8001"}));
+}
+
+TEST_F(ExecutorTest, MissingParametersReadAsZeroAndEmptyLinesDoNothing) {
+  Recording("124|125||126|101|102,|103|160|160,-5|160,abc|160,2.9|127");
+  EXPECT_EQ(Sent(), (Lines{"0 mouse 0 0 0 0x8001", "0 mouse 0 0 0 0x0002",
+                           "0 mouse 0 0 0 0x0004", "2 mouse 0 0 0 0x0008"}));
+  EXPECT_TRUE(random.asked.empty());
+}
+
+TEST_F(ExecutorTest, WaitLinesOfAMacroAreSecondsWithARandomPart) {
+  random.queue = {2};
+  Macro("101,65|160,3,5|101,66|160,-2,-3|101,67|160,2147483647,0|101,68");
+  EXPECT_EQ(Sent(), (Lines{"0 key 65 0x1e 0x0000", "5000 key 66 0x30 0x0000",
+                           "5000 key 67 0x2e 0x0000", "2147483652000 key 68 0x20 0x0000"}));
+  EXPECT_EQ(random.asked, (Ranges{{0, 5}, {0, 0}, {0, 0}}));
+  // The same line in a recording: milliseconds, the rest ignored.
+  sink.Clear();
+  clock = FakeClock();
+  Recording("160,3,5|101,65");
+  EXPECT_EQ(Sent(), (Lines{"3 key 65 0x1e 0x0000"}));
+}
+
+TEST_F(ExecutorTest, LoopRepeatsEverythingAboveIt) {
+  // A, B, loop 2, C, loop 3: A and B twelve times each, C four times.
+  Macro("101,65|101,66|001,2|101,67|001,3");
+  EXPECT_EQ(KeyLetters(), "ABABABCABABABCABABABCABABABC");
+  EXPECT_EQ(clock.now(), 1100u) << "100 ms after each of the 2 + 3 * (2 + 1) repetitions";
+
+  for (const char* script : {"001,3", "101,65|001,0|001,-4|001|001,abc"}) {
+    sink.Clear();
+    clock = FakeClock();
+    Macro(script);
+    EXPECT_EQ(clock.now(), std::string(script) == "001,3" ? 300u : 0u) << script;
+    EXPECT_EQ(KeyLetters(), std::string(script) == "001,3" ? "" : "A") << script;
+  }
+}
+
+TEST_F(ExecutorTest, ReplayLineRunsTheRecordingWithItsOwnMillisecondsAndWaitsSeconds) {
+  SaveRecording("REC", "125|160,1500|126|160,10");
+  random.always_high = true;
+  Macro("124,100,100|777,REC,2,5,2|101,65");
+  // The nested run has its own pointer memory: its buttons carry 0, 0.
+  EXPECT_EQ(Sent(), (Lines{"0 mouse 3416 6074 0 0x8001", "0 mouse 0 0 0 0x0002",
+                           "1500 mouse 0 0 0 0x0004", "6510 mouse 0 0 0 0x0002",
+                           "8010 mouse 0 0 0 0x0004", "13020 key 65 0x1e 0x0000"}));
+  EXPECT_EQ(random.asked, (Ranges{{2, 5}, {2, 5}})) << "bounds in either order";
+
+  sink.Clear();
+  clock = FakeClock();
+  random.asked.clear();
+  Macro("777,REC,1,-3,0|777,REC,0,1,1|777,REC,-1,1,1");
+  EXPECT_EQ(random.asked, (Ranges{{0, 0}})) << "a bound below 0 counts as 0";
+  EXPECT_EQ(clock.now(), 1510u);
+}
+
+TEST_F(ExecutorTest, ReplayOfAMissingRecordingStillWaitsAndBadNamesDoNothing) {
+  random.always_high = true;
+  Macro("777,NOPE,3,1,1");
+  EXPECT_TRUE(sink.sent().empty());
+  EXPECT_EQ(clock.now(), 3000u);
+
+  SaveRecording("REC", "125");
+  clock = FakeClock();
+  for (const char* line : {"777,../录制脚本/REC,1,1,1", "777,a/REC,1,1,1", "777,,1,1,1",
+                           "777,..,1,1,1", "777,a\\b,1,1,1", "777"}) {
+    Macro(Utf8ToGbk(line));
+    EXPECT_TRUE(sink.sent().empty()) << line;
+    EXPECT_EQ(clock.now(), 0u) << line;
+  }
+}
+
+TEST_F(ExecutorTest, ReplaysNestAtMostEightDeep) {
+  // A recording that replays itself before its key: levels 1 to 8 each send
+  // the key once; the ninth replay line does nothing.
+  SaveRecording("SELF", "777,SELF,1,0,0|101,65");
+  Macro("777,SELF,1,0,0");
+  EXPECT_EQ(KeyLetters(), "AAAAAAAA");
+  // In either kind of script, also inside a recording run on its own.
+  sink.Clear();
+  Recording("777,SELF,1,0,0");
+  EXPECT_EQ(KeyLetters(), "AAAAAAAA");
+}
+
+class FindPictureTest : public ExecutorTest {
+ protected:
+  FindPictureTest() {
+    WriteFileAtomic(MacroFolder(dir.path(), "M") + "/Pic/P.bmp", "PICTURE");
+    screen.size = {800, 600};
+    screen.capture = "SCREEN";
+    sink.screen_size = {800, 600};
+  }
+  static PictureMatch At(int32_t x, int32_t y) { return {true, x, y}; }
+};
+
+TEST_F(FindPictureTest, EveryAttemptSearchesActsAndWaits) {
+  pictures.results = {At(100, 50), At(100, 50), At(100, 50)};
+  Macro("150,P.bmp,0.9,3,2,0,0");
+  // The centre of an 11 x 7 picture at (100, 50) is (105, 53).
+  EXPECT_EQ(Sent(), (Lines{"0 mouse 8613 5799 0 0x8001", "0 mouse 105 53 0 0x0002",
+                           "25 mouse 105 53 0 0x0004", "2025 mouse 8613 5799 0 0x8001",
+                           "2025 mouse 105 53 0 0x0002", "2050 mouse 105 53 0 0x0004",
+                           "4050 mouse 8613 5799 0 0x8001", "4050 mouse 105 53 0 0x0002",
+                           "4075 mouse 105 53 0 0x0004"}));
+  EXPECT_EQ(clock.now(), 6075u);
+  ASSERT_EQ(pictures.calls.size(), 3u);
+  for (const auto& call : pictures.calls) {
+    EXPECT_EQ(call.picture, "PICTURE");
+    EXPECT_EQ(call.screen, "SCREEN");
+    EXPECT_EQ(call.colour_deviation, "000000-000000");
+    EXPECT_EQ(call.accuracy, 0.9f);
+    EXPECT_EQ(call.option, 0);
+  }
+  EXPECT_EQ(screen.captures.size(), 3u);
+  EXPECT_EQ(screen.captures[0].width, 800);
+  EXPECT_EQ(screen.captures[0].height, 600);
+}
+
+TEST_F(FindPictureTest, ActionsMoveClickOrDoubleClick) {
+  struct Case {
+    const char* action;
+    Lines sent;
+  } cases[] = {
+      {"2", {"0 mouse 8613 5799 0 0x8001"}},
+      {"1",
+       {"0 mouse 8613 5799 0 0x8001", "0 mouse 105 53 0 0x0002", "25 mouse 105 53 0 0x0004",
+        "50 mouse 105 53 0 0x0002", "75 mouse 105 53 0 0x0004"}},
+      {"02", {}},
+      {"", {}},
+  };
+  for (const Case& c : cases) {
+    sink.Clear();
+    clock = FakeClock();
+    pictures.results = {At(100, 50)};
+    Macro(std::string("150,P.bmp,1,1,0,") + c.action + ",0");
+    EXPECT_EQ(Sent(), c.sent) << c.action;
+  }
+}
+
+TEST_F(FindPictureTest, UntilFoundRepeatsWholePassesUntilOneActs) {
+  pictures.results = {{}, {}, {}, At(0, 0)};
+  Macro("150,P.bmp,1,2,1,2,1");
+  EXPECT_EQ(pictures.calls.size(), 4u) << "the pass that acted runs to its end";
+  EXPECT_EQ(Sent(), (Lines{"3000 mouse 411 329 0 0x8001"}));
+  EXPECT_EQ(clock.now(), 4000u);
+}
+
+TEST_F(FindPictureTest, AnUnknownActionWithUntilFoundSearchesUntilStopped) {
+  pictures.otherwise = At(10, 10);
+  clock.StopAt(60'000, stop);
+  Macro("150,P.bmp,1,1,1,7,1|101,65");
+  EXPECT_EQ(pictures.calls.size(), 60u);
+  EXPECT_TRUE(sink.sent().empty());
+  EXPECT_EQ(clock.now(), 60'000u);
+}
+
+TEST_F(FindPictureTest, BadPictureNamesDoNothingAndAMissingPictureIsNotFound) {
+  for (const char* name : {"../P.bmp", "Pic/P.bmp", "", ".."}) {
+    Macro(std::string("150,") + name + ",1,3,1,0,1");
+  }
+  EXPECT_TRUE(pictures.calls.empty());
+  EXPECT_EQ(clock.now(), 0u);
+
+  Macro("150,Q.bmp,1,2,1,0,0");
+  ASSERT_EQ(pictures.calls.size(), 2u);
+  EXPECT_EQ(pictures.calls[0].picture, "");
+  EXPECT_EQ(clock.now(), 2000u);
+}
+
+TEST_F(ExecutorTest, AStopDuringALongWaitReturnsAtOnceAndReleasesNothing) {
+  clock.StopAt(1000, stop);
+  Recording("125|160,3600000|126|160,10", kUntilStopped);
+  EXPECT_EQ(Sent(), (Lines{"0 mouse 0 0 0 0x0002"}));
+  EXPECT_EQ(clock.now(), 1000u);
+}
+
+TEST_F(ExecutorTest, TheStopIsCheckedBeforeEveryRecord) {
+  sink.StopAfter(2, stop);
+  Macro("125|133|101,65|777,REC,5,1,1|001,5", kUntilStopped);
+  EXPECT_EQ(Sent(), (Lines{"0 mouse 0 0 0 0x0002", "0 mouse 0 0 0 0x0002"}));
+  EXPECT_EQ(clock.now(), 0u);
+}
+
+TEST_F(ExecutorTest, AnEmptyScriptSpinsWithoutPauseUntilStopped) {
+  Recording("", 1'000'000);
+  Recording("||", 1'000'000);
+  EXPECT_EQ(clock.now(), 0u);
+  EXPECT_TRUE(sink.sent().empty());
+
+  std::jthread task([this](std::stop_token) { Recording("", kUntilStopped); });
+  stop.request_stop();
+  task.join();  // returns: the endless run saw the stop
+}
+
+TEST_F(ExecutorTest, ScheduleKeepsTimeAgainstTheDeadlineAndRestartsAfterAStall) {
+  // A sink that takes 7 ms per record, and 500 ms for the third one.
+  struct SlowSink : FakeInputSink {
+    using FakeInputSink::FakeInputSink;
+    FakeClock* clock = nullptr;
+    void Send(const InputRecord& record) override {
+      FakeInputSink::Send(record);
+      clock->Advance(sent().size() == 3 ? 500 : 7);
+    }
+  } slow{&clock};
+  slow.clock = &clock;
+  RunSetup setup = MakeSetup();
+  RunSetup slow_setup{.sink = slow, .clock = clock, .screen = screen, .random = random,
+                      .data_root = setup.data_root, .stop = setup.stop, .pictures = pictures};
+  RunRepeatedly(slow_setup, "101,65|160,100|102,65|160,100", RecordingsFolder(dir.path()),
+                ScriptKind::kRecording, 3);
+  Lines times;
+  for (const auto& s : slow.sent()) times.push_back(std::to_string(s.time_ms));
+  // No drift from the 7 ms; after the stall the schedule counts from then.
+  EXPECT_EQ(times, (Lines{"0", "100", "200", "700", "800", "900"}));
+}
+
+TEST_F(ExecutorTest, RunScriptStopsBeforeItsStopLine) {
+  RunScript(MakeSetup(), "101,65|101,66|101,67", dir.path(), ScriptKind::kRecording, 3);
+  RunScript(MakeSetup(), "101,68|101,69", dir.path(), ScriptKind::kRecording, 9);
+  RunScript(MakeSetup(), "101,70", dir.path(), ScriptKind::kRecording, 1);
+  EXPECT_EQ(KeyLetters(), "ABDE");
+}
+
+TEST_F(ExecutorTest, ThreadBodiesReadTheNamedScriptOnce) {
+  SaveRecording("0A1B2C3D4E5F6", "101,65|160,10");
+  EXPECT_TRUE(ReplayCheckedRecording(MakeSetup(), "0A1B2C3D4E5F6.l", 3));
+  EXPECT_EQ(KeyLetters(), "AAA");
+  EXPECT_EQ(clock.now(), 30u);
+
+  sink.Clear();
+  clock = FakeClock();
+  ASSERT_TRUE(WriteScriptFile(MacroFolder(dir.path(), "M") + "/" + kMacroScriptFileName,
+                              "101,66|160,1,0"));
+  EXPECT_TRUE(RunCheckedMacro(MakeSetup(), "M", 2));
+  EXPECT_EQ(KeyLetters(), "BB");
+  EXPECT_EQ(clock.now(), 2000u) << "a macro waits in seconds";
+
+  sink.Clear();
+  for (const char* name : {"", "..", "../M", "a/b"}) {
+    EXPECT_FALSE(ReplayCheckedRecording(MakeSetup(), name, 1)) << name;
+    EXPECT_FALSE(RunCheckedMacro(MakeSetup(), name, 1)) << name;
+  }
+  EXPECT_TRUE(ReplayCheckedRecording(MakeSetup(), "missing.l", 5));  // the empty script
+  EXPECT_TRUE(sink.sent().empty());
+}
+
+}  // namespace
+}  // namespace lansuo

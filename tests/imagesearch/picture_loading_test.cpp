@@ -1,0 +1,348 @@
+// PixelImage, picture decoding, PictureWidth / PictureHeight / PictureToBmp.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <random>
+
+#include "base/files.h"
+#include "imagesearch/bmp.h"
+#include "imagesearch/picture_info.h"
+#include "imagesearch/pixel_image.h"
+#include "imagesearch/test_pictures.h"
+#include "support/temp_dir.h"
+
+namespace lansuo {
+namespace {
+
+using testing::Pixels;
+
+uint32_t U32At(const std::string& b, size_t at) {
+  uint32_t v;
+  std::memcpy(&v, b.data() + at, 4);
+  return v;
+}
+void PutU32(std::string& b, size_t at, uint32_t v) { std::memcpy(b.data() + at, &v, 4); }
+void PutU16(std::string& b, size_t at, uint16_t v) { std::memcpy(b.data() + at, &v, 2); }
+
+std::vector<uint8_t> PixelsOf(const PixelImage& image) {
+  return std::vector<uint8_t>(image.Pixels(), image.PixelsEnd());
+}
+
+void ExpectEmpty(const PixelImage& image) {
+  EXPECT_EQ(image.Width(), 0);
+  EXPECT_EQ(image.Height(), 0);
+  EXPECT_EQ(image.Pixels(), image.PixelsEnd());
+}
+
+// A 3 x 2 24-bit BMP written byte by byte: each row 9 bytes and 3 of padding,
+// the bottom row first.
+std::string ThreeByTwoBmp() {
+  std::string b(54, '\0');
+  b[0] = 'B';
+  b[1] = 'M';
+  PutU32(b, 2, 54 + 24);
+  PutU32(b, 10, 54);
+  PutU32(b, 14, 40);
+  PutU32(b, 18, 3);
+  PutU32(b, 22, 2);
+  PutU16(b, 26, 1);
+  PutU16(b, 28, 24);
+  PutU32(b, 34, 24);
+  b += std::string("\x01\x02\x03\x04\x05\x06\x07\x08\x09\0\0\0", 12);  // bottom row
+  b += std::string("\x11\x12\x13\x14\x15\x16\x17\x18\x19\0\0\0", 12);  // top row
+  return b;
+}
+
+TEST(PixelImage, ThreeByTwoBmpTopRowFirstAndChannelsOutsideAreMinusOne) {
+  PixelImage image;
+  ASSERT_TRUE(image.LoadFromBytes(ThreeByTwoBmp()));
+  EXPECT_EQ(image.Width(), 3);
+  EXPECT_EQ(image.Height(), 2);
+  EXPECT_EQ(image.Blue(0, 0), 0x11) << "the first byte of the last row in the file";
+  EXPECT_EQ(image.Green(0, 0), 0x12);
+  EXPECT_EQ(image.Red(0, 0), 0x13);
+  EXPECT_EQ(image.Red(2, 1), 0x09);
+  EXPECT_EQ(PixelsOf(image), (std::vector<uint8_t>{0x11, 0x12, 0x13, 0x14, 0x15, 0x16, 0x17, 0x18,
+                                                    0x19, 1, 2, 3, 4, 5, 6, 7, 8, 9}));
+  for (auto [x, y] : {std::pair{-1, 0}, {3, 0}, {0, -1}, {0, 2}}) {
+    EXPECT_EQ(image.Red(x, y), -1);
+    EXPECT_EQ(image.Green(x, y), -1);
+    EXPECT_EQ(image.Blue(x, y), -1);
+  }
+  EXPECT_FALSE(image.IsUniform());
+  image.Release();
+  ExpectEmpty(image);
+  EXPECT_EQ(image.Red(0, 0), -1);
+  EXPECT_FALSE(image.IsUniform());
+}
+
+TEST(PixelImage, CaptureOf1366x768) {
+  std::mt19937 random(7);
+  const Pixels screen = testing::RandomPixels(1366, 768, random);
+  const std::string capture = EncodeBmp24(1366, 768, screen.bgr.data());
+  EXPECT_EQ(capture.size(), 3148854u);
+  EXPECT_EQ(U32At(capture, 2), 3148854u);
+  EXPECT_EQ(U32At(capture, 10), 54u);
+  EXPECT_EQ(U32At(capture, 34), 3148800u);
+  // Rows of 4098 bytes and 2 of padding, the screen's bottom row first.
+  EXPECT_EQ(0, std::memcmp(capture.data() + 54, screen.At(0, 767), 4098));
+  EXPECT_EQ(capture.substr(54 + 4098, 2), std::string(2, '\0'));
+  EXPECT_EQ(0, std::memcmp(capture.data() + 54 + 4100 * 767, screen.At(0, 0), 4098));
+
+  PixelImage image;
+  ASSERT_TRUE(image.LoadFromBytes(capture));
+  EXPECT_EQ(image.Width(), 1366);
+  EXPECT_EQ(image.Height(), 768);
+  EXPECT_EQ(PixelsOf(image), screen.bgr);
+}
+
+TEST(PixelImage, TopDownBmpLoadsTheRightWayUp) {
+  std::mt19937 random(3);
+  for (int32_t width : {1, 2, 3, 4, 5, 13}) {
+    const Pixels picture = testing::RandomPixels(width, 7, random);
+    PixelImage bottom_up, top_down;
+    ASSERT_TRUE(bottom_up.LoadFromBytes(testing::Bmp24(picture)));
+    ASSERT_TRUE(top_down.LoadFromBytes(testing::Bmp24TopDown(picture)));
+    EXPECT_EQ(PixelsOf(bottom_up), picture.bgr);
+    EXPECT_EQ(PixelsOf(top_down), picture.bgr);
+  }
+}
+
+TEST(PixelImage, OtherFormatsThroughTheDecoder) {
+  std::mt19937 random(11);
+  const Pixels picture = testing::RandomPixels(9, 6, random);
+  for (const std::string& file : {testing::Png(picture), testing::Tga(picture)}) {
+    PixelImage image;
+    ASSERT_TRUE(image.LoadFromBytes(file));
+    EXPECT_EQ(PixelsOf(image), picture.bgr);
+  }
+  // JPEG is lossy: the size, and colours near a flat original.
+  PixelImage jpeg;
+  ASSERT_TRUE(jpeg.LoadFromBytes(testing::Jpeg(Pixels(32, 20, 40, 120, 200))));
+  EXPECT_EQ(jpeg.Width(), 32);
+  EXPECT_EQ(jpeg.Height(), 20);
+  EXPECT_NEAR(jpeg.Blue(5, 5), 40, 4);
+  EXPECT_NEAR(jpeg.Red(5, 5), 200, 4);
+
+  // A 1 x 1 GIF whose one pixel is colour 0 (red) of a two-colour table.
+  const std::string gif("GIF87a\x01\0\x01\0\x80\0\0\xff\0\0\0\0\xff"
+                        ",\0\0\0\0\x01\0\x01\0\0\x02\x02\x44\x01\0;", 35);
+  PixelImage one;
+  ASSERT_TRUE(one.LoadFromBytes(gif));
+  EXPECT_EQ(PixelsOf(one), (std::vector<uint8_t>{0, 0, 255}));
+}
+
+// BMP headers for the depths other than 24, with `data` after a colour table.
+std::string Bmp(int32_t width, int32_t height, uint16_t bits, const std::string& table,
+                const std::string& rows, uint32_t compression = 0) {
+  std::string b(54, '\0');
+  b[0] = 'B';
+  b[1] = 'M';
+  PutU32(b, 10, static_cast<uint32_t>(54 + table.size()));
+  PutU32(b, 14, 40);
+  PutU32(b, 18, static_cast<uint32_t>(width));
+  PutU32(b, 22, static_cast<uint32_t>(height));
+  PutU16(b, 26, 1);
+  PutU16(b, 28, bits);
+  PutU32(b, 30, compression);
+  b += table + rows;
+  PutU32(b, 2, static_cast<uint32_t>(b.size()));
+  return b;
+}
+
+TEST(PixelImage, BmpOfOtherDepths) {
+  // Colour table entries: blue, green, red, unused.
+  const std::string table2("\x10\x20\x30\0\xa0\xb0\xc0\0", 8);
+  struct Case {
+    const char* name;
+    std::string file;
+    std::vector<uint8_t> expected;  // top row first
+  } cases[] = {
+      {"1 bit, 3 x 2", Bmp(3, 2, 1, table2, std::string("\x40\0\0\0\xa0\0\0\0", 8)),
+       {0xa0, 0xb0, 0xc0, 0x10, 0x20, 0x30, 0xa0, 0xb0, 0xc0,  // top: 1 0 1
+        0x10, 0x20, 0x30, 0xa0, 0xb0, 0xc0, 0x10, 0x20, 0x30}},
+      {"8 bit, 2 x 1", Bmp(2, 1, 8, table2, std::string("\x01\x00\0\0", 4)),
+       {0xa0, 0xb0, 0xc0, 0x10, 0x20, 0x30}},
+      {"4 bit top down, 2 x 2", Bmp(2, -2, 4, table2, std::string("\x10\0\0\0\x01\0\0\0", 8)),
+       {0xa0, 0xb0, 0xc0, 0x10, 0x20, 0x30, 0x10, 0x20, 0x30, 0xa0, 0xb0, 0xc0}},
+      // 16 bits, 5-5-5: pure red and pure blue.
+      {"16 bit, 2 x 1", Bmp(2, 1, 16, "", std::string("\x00\x7c\x1f\x00", 4)),
+       {0, 0, 255, 255, 0, 0}},
+      // 32 bits: the fourth byte is no transparency.
+      {"32 bit, 2 x 1", Bmp(2, 1, 32, "", std::string("\x01\x02\x03\x00\x04\x05\x06\x80", 8)),
+       {1, 2, 3, 4, 5, 6}},
+  };
+  for (const Case& c : cases) {
+    PixelImage image;
+    ASSERT_TRUE(image.LoadFromBytes(c.file)) << c.name;
+    EXPECT_EQ(PixelsOf(image), c.expected) << c.name;
+  }
+}
+
+TEST(PixelImage, TransparencyOverBlack) {
+  // Fully transparent: black, one colour.
+  std::vector<uint8_t> clear(32 * 20 * 4);
+  for (size_t i = 0; i < clear.size(); i += 4) {
+    clear[i] = 200;
+    clear[i + 1] = 100;
+    clear[i + 2] = 50;
+    clear[i + 3] = 0;
+  }
+  PixelImage image;
+  ASSERT_TRUE(image.LoadFromBytes(testing::PngRgba(32, 20, clear)));
+  EXPECT_EQ(image.Width(), 32);
+  EXPECT_TRUE(image.IsUniform());
+  EXPECT_EQ(PixelsOf(image), std::vector<uint8_t>(32 * 20 * 3, 0));
+  // Half transparent: half the colour.
+  ASSERT_TRUE(image.LoadFromBytes(
+      testing::PngRgba(2, 1, {200, 100, 50, 128, 10, 20, 30, 255})));
+  EXPECT_EQ(PixelsOf(image), (std::vector<uint8_t>{25, 50, 100, 30, 20, 10}));
+}
+
+TEST(PixelImage, DamagedAndLyingHeadersFailCleanly) {
+  const Pixels picture(5, 4, 1, 2, 3);
+  const std::string good = testing::Bmp24(picture);
+  const std::string png = testing::Png(picture);
+  auto with = [](std::string b, size_t at, uint32_t v) {
+    PutU32(b, at, v);
+    return b;
+  };
+  auto with16 = [](std::string b, size_t at, uint16_t v) {
+    PutU16(b, at, v);
+    return b;
+  };
+  // A PNG header (big-endian sizes at 16 and 20) that promises a size.
+  auto png_size = [&](uint32_t w, uint32_t h) {
+    std::string b = png;
+    for (int i = 0; i < 4; ++i) {
+      b[size_t(16 + i)] = static_cast<char>(w >> (24 - 8 * i));
+      b[size_t(20 + i)] = static_cast<char>(h >> (24 - 8 * i));
+    }
+    return b;
+  };
+  const std::string table2("\x10\x20\x30\0\xa0\xb0\xc0\0", 8);
+  const std::pair<const char*, std::string> cases[] = {
+      {"empty", ""},
+      {"19 bytes", good.substr(0, 19)},
+      {"headers only", good.substr(0, 54)},
+      {"a row short", good.substr(0, good.size() - 8)},
+      {"truncated mid-header", good.substr(0, 30)},
+      {"zero width", with(good, 18, 0)},
+      {"negative width", with(good, 18, uint32_t(-5))},
+      {"zero height", with(good, 22, 0)},
+      {"lowest height", with(good, 22, 0x80000000u)},
+      {"more rows than held", with(good, 22, 5)},
+      {"huge", with(with(good, 18, 20000), 22, 20000)},
+      {"just over 256 MiB", with(with(good, 18, 16384), 22, 5462)},
+      {"pixels inside the headers", with(good, 10, 40)},
+      {"pixels beyond the end", with(good, 10, 100000)},
+      {"header size 0", with(good, 14, 0)},
+      {"bit depth 2", with16(good, 28, 2)},
+      {"bit depth 7", with16(good, 28, 7)},
+      {"bit depth 0", with16(good, 28, 0)},
+      {"run-length rows", Bmp(2, 1, 8, table2, std::string("\x02\x01\0\x01", 4), 1)},
+      {"8 bit rows missing", Bmp(2, 3, 8, table2, std::string("\x01\x00\0\0", 4))},
+      {"8 bit huge", with(with(Bmp(2, 1, 8, table2, "\0\0\0\0"), 18, 30000), 22, 30000)},
+      {"PNG truncated", png.substr(0, png.size() / 2)},
+      {"PNG huge", png_size(20000, 20000)},
+      {"PNG promising more than it holds", png_size(4000, 4000)},
+      {"PNG zero width", png_size(0, 4)},
+      {"not a picture", std::string(100, 'x')},
+  };
+  for (const auto& [name, bytes] : cases) {
+    PixelImage image;
+    ASSERT_TRUE(image.LoadFromBytes(good));
+    EXPECT_FALSE(image.LoadFromBytes(bytes)) << name;
+    ExpectEmpty(image);
+  }
+  PixelImage image;
+  EXPECT_TRUE(image.LoadFromBytes(good)) << "the unchanged file still loads";
+}
+
+// Mutated pictures: whatever the bytes, a load either fails with an empty
+// holder or gives a picture whose buffer fits its size.
+TEST(PixelImage, MutatedPicturesNeverCrash) {
+  std::mt19937 random(2024);
+  const Pixels small = testing::RandomPixels(7, 5, random);
+  std::vector<uint8_t> rgba(6 * 4 * 4);
+  for (auto& b : rgba) b = static_cast<uint8_t>(random());
+  const std::string table4("\x10\x20\x30\0\xa0\xb0\xc0\0\x01\x02\x03\0\x04\x05\x06\0", 16);
+  const std::string seeds[] = {
+      testing::Bmp24(small),
+      testing::Bmp24TopDown(small),
+      Bmp(3, 2, 8, table4, std::string("\x00\x01\x02\0\x03\x02\x01\0", 8)),
+      Bmp(2, 2, 32, "", std::string(16, '\x7f')),
+      testing::Png(small),
+      testing::PngRgba(6, 4, rgba),
+  };
+  int loaded = 0;
+  for (int round = 0; round < 3000; ++round) {
+    std::string bytes = seeds[size_t(round) % std::size(seeds)];
+    const int mutations = 1 + int(random() % 6);
+    for (int m = 0; m < mutations; ++m) {
+      const size_t at = random() % bytes.size();
+      switch (random() % 5) {
+        case 0: bytes[at] = static_cast<char>(random()); break;
+        case 1: bytes[at] = static_cast<char>(bytes[at] ^ (1 << (random() % 8))); break;
+        case 2: bytes[at] = static_cast<char>(random() % 2 ? 0xff : 0x00); break;
+        case 3: bytes.resize(std::max<size_t>(at, 1)); break;
+        default: bytes.insert(at, std::string(1 + random() % 8, static_cast<char>(random()))); break;
+      }
+    }
+    PixelImage image;
+    if (image.LoadFromBytes(bytes)) {
+      ++loaded;
+      ASSERT_GE(image.Width(), 1);
+      ASSERT_GE(image.Height(), 1);
+      ASSERT_EQ(size_t(image.PixelsEnd() - image.Pixels()),
+                size_t(image.Width()) * size_t(image.Height()) * 3);
+    } else {
+      ExpectEmpty(image);
+    }
+  }
+  EXPECT_GT(loaded, 0) << "some mutations leave a picture";
+}
+
+TEST(PictureInfo, WidthHeightFromBytesOrFile) {
+  const std::string png = testing::Png(Pixels(32, 20, 9, 9, 9));
+  EXPECT_EQ(PictureWidth(png), 32);
+  EXPECT_EQ(PictureHeight(png), 20);
+  EXPECT_EQ(PictureWidth(""), 0);
+  EXPECT_EQ(PictureHeight("not a picture at all, not a file either"), 0);
+
+  testing::TempDir dir;
+  ASSERT_TRUE(WriteFileAtomic(dir / "p.png", png));
+  EXPECT_EQ(PictureWidth(dir / "p.png"), 32);
+  EXPECT_EQ(PictureHeight(dir / "p.png"), 20);
+  ASSERT_TRUE(WriteFileAtomic(dir / "bad.png", png.substr(0, 40)));
+  EXPECT_EQ(PictureWidth(dir / "bad.png"), 0);
+  EXPECT_EQ(PictureWidth(dir.path()), 0) << "a folder is no picture";
+}
+
+TEST(PictureInfo, PictureToBmpGivesA24BitBmpOfTheDecodedPicture) {
+  std::mt19937 random(5);
+  const Pixels picture = testing::RandomPixels(5, 3, random);
+  for (const std::string& source : {testing::Png(picture), testing::Tga(picture),
+                                    testing::Bmp24TopDown(picture)}) {
+    const std::string bmp = PictureToBmp(source);
+    ASSERT_EQ(bmp.size(), 54u + 3 * 16);
+    EXPECT_EQ(bmp.substr(0, 2), "BM");
+    EXPECT_EQ(U32At(bmp, 22), 3u) << "rows bottom first";
+    EXPECT_EQ(bmp[28], 24);
+    PixelImage image;
+    ASSERT_TRUE(image.LoadFromBytes(bmp));
+    EXPECT_EQ(PixelsOf(image), picture.bgr);
+  }
+  // Transparent parts come out black.
+  const std::string clear = PictureToBmp(testing::PngRgba(1, 1, {255, 255, 255, 0}));
+  ASSERT_EQ(clear.size(), 58u);
+  EXPECT_EQ(clear.substr(54), std::string(4, '\0'));
+
+  EXPECT_EQ(PictureToBmp(""), "");
+  EXPECT_EQ(PictureToBmp("BM\x01\x02"), "");
+  EXPECT_EQ(PictureToBmp(std::string(64, '\x42')), "");
+  EXPECT_EQ(PictureToBmp(testing::Png(picture).substr(0, 30)), "");
+}
+
+}  // namespace
+}  // namespace lansuo

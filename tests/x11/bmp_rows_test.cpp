@@ -1,0 +1,75 @@
+#include "platform/x11/bmp_rows.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace lansuo::x11 {
+namespace {
+
+// Two pixels, (R, G, B) = (0xFF, 0x80, 0x00) and (0x00, 0x00, 0xFF), in the
+// pixel formats servers use; each gives the same blue, green, red bytes.
+struct Format {
+  const char* name;
+  int bits_per_pixel;
+  bool msb_first;
+  uint32_t red, green, blue;
+  std::vector<uint8_t> row;    // the two pixels as the server sends them
+  std::vector<uint8_t> want;   // blue, green, red per pixel
+};
+
+TEST(BmpRowsTest, EveryPixelFormatGivesBlueGreenRed) {
+  const Format formats[] = {
+      {"32 bits, low byte first", 32, false, 0xFF0000, 0xFF00, 0xFF,
+       {0x00, 0x80, 0xFF, 0x00, 0xFF, 0x00, 0x00, 0x00},
+       {0x00, 0x80, 0xFF, 0xFF, 0x00, 0x00}},
+      {"32 bits, high byte first", 32, true, 0xFF0000, 0xFF00, 0xFF,
+       {0x00, 0xFF, 0x80, 0x00, 0x00, 0x00, 0x00, 0xFF},
+       {0x00, 0x80, 0xFF, 0xFF, 0x00, 0x00}},
+      {"24 bits packed", 24, false, 0xFF0000, 0xFF00, 0xFF,
+       {0x00, 0x80, 0xFF, 0xFF, 0x00, 0x00},
+       {0x00, 0x80, 0xFF, 0xFF, 0x00, 0x00}},
+      {"32 bits, red in the low byte", 32, false, 0xFF, 0xFF00, 0xFF0000,
+       {0xFF, 0x80, 0x00, 0x00, 0x00, 0x00, 0xFF, 0x00},
+       {0x00, 0x80, 0xFF, 0xFF, 0x00, 0x00}},
+      // 5-6-5: 0xFF,0x80,0x00 is stored as 31,32,0; 32 of 63 widens to 130.
+      {"16 bits 5-6-5", 16, false, 0xF800, 0x07E0, 0x001F,
+       {0x00, 0xFC, 0x1F, 0x00},
+       {0x00, 0x82, 0xFF, 0xFF, 0x00, 0x00}},
+      {"16 bits 5-6-5, high byte first", 16, true, 0xF800, 0x07E0, 0x001F,
+       {0xFC, 0x00, 0x00, 0x1F},
+       {0x00, 0x82, 0xFF, 0xFF, 0x00, 0x00}},
+      // 10 bits a channel: the top 8 bits of each.
+      {"30 bits", 32, false, 0x3FF00000, 0xFFC00, 0x3FF,
+       {0x00, 0x00, 0xF8, 0x3F, 0xFF, 0x03, 0x00, 0x00},
+       {0x00, 0x80, 0xFF, 0xFF, 0x00, 0x00}},
+  };
+  for (const Format& f : formats) {
+    SCOPED_TRACE(f.name);
+    // Two rows, the second one wanted, with padding after each row.
+    int bytes_per_line = static_cast<int>(f.row.size()) + 4;
+    std::vector<uint8_t> data(static_cast<size_t>(bytes_per_line) * 2, 0xEE);
+    std::copy(f.row.begin(), f.row.end(), data.begin() + bytes_per_line);
+    ServerImage image{data.data(), 2, 2, bytes_per_line, f.bits_per_pixel, f.msb_first,
+                      f.red, f.green, f.blue};
+    std::vector<uint8_t> out(6 + 1, 0x55);
+    ConvertRow(image, 1, out.data());
+    EXPECT_EQ(std::vector<uint8_t>(out.begin(), out.begin() + 6), f.want);
+    EXPECT_EQ(out[6], 0x55) << "wrote past the row";
+  }
+}
+
+TEST(BmpRowsTest, BlankBmpHeaders) {
+  std::string bmp = BlankBmp24(3, 2);
+  ASSERT_EQ(bmp.size(), 54u + 12u * 2);
+  const uint8_t header[54] = {'B', 'M', 78, 0, 0, 0, 0, 0, 0, 0, 54, 0, 0, 0,
+                              40, 0, 0, 0, 3, 0, 0, 0, 2, 0, 0, 0, 1, 0, 24, 0,
+                              0, 0, 0, 0, 24, 0, 0, 0};
+  EXPECT_EQ(bmp.compare(0, 54, std::string(reinterpret_cast<const char*>(header), 54)), 0);
+  EXPECT_EQ(BlankBmp24(0, 5), "");
+  EXPECT_EQ(BlankBmp24(5, -1), "");
+  EXPECT_EQ(BlankBmp24(20000, 20000), "");  // over a gigabyte
+}
+
+}  // namespace
+}  // namespace lansuo::x11

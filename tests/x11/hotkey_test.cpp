@@ -1,0 +1,136 @@
+// GoogleTest comes before the X11 headers, whose macros (None, Bool) clash with it.
+#include <gtest/gtest.h>
+
+#include <X11/XKBlib.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+
+#include <atomic>
+
+#include "platform/x11/x11_platform.h"
+#include "support/xvfb.h"
+#include "x11/x11_test_support.h"
+
+namespace lansuo {
+namespace {
+
+using testing::WaitUntil;
+using testing::XClient;
+using testing::Xvfb;
+using namespace std::chrono_literals;
+
+class HotkeyTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(server_.running()) << server_.error();
+    std::string error;
+    hotkey_ = OpenX11Hotkey(server_.display(), &error);
+    ASSERT_TRUE(hotkey_) << error;
+    input_ = std::make_unique<XClient>(server_.display());
+  }
+
+  void Tap(KeySym keysym) {
+    Press(keysym, true);
+    Press(keysym, false);
+  }
+  void Press(KeySym keysym, bool down) {
+    XTestFakeKeyEvent(input_->get(), XKeysymToKeycode(input_->get(), keysym), down, CurrentTime);
+    XSync(input_->get(), False);
+  }
+  void Lock(unsigned int mask, bool on) {
+    XkbLockModifiers(input_->get(), XkbUseCoreKbd, mask, on ? mask : 0);
+    XSync(input_->get(), False);
+  }
+
+  // The presses counted once `expected` have come and a quiet moment has
+  // passed in which a further, wrong one would have come too.
+  int PressesAfter(int expected) {
+    WaitUntil([&] { return presses_ >= expected; });
+    std::this_thread::sleep_for(100ms);
+    return presses_;
+  }
+
+  Xvfb server_;
+  std::unique_ptr<Hotkey> hotkey_;
+  std::unique_ptr<XClient> input_;
+  std::atomic<int> presses_ = 0;
+};
+
+TEST_F(HotkeyTest, EachPressCallsOnceWhicheverLocksAreOn) {
+  ASSERT_TRUE(hotkey_->Register([this] { ++presses_; }));
+  unsigned int num_lock = XkbKeysymToModifiers(input_->get(), XK_Num_Lock);
+  ASSERT_NE(num_lock, 0u);
+  struct Case {
+    const char* name;
+    unsigned int locks;
+  } cases[] = {{"no lock", 0},
+               {"Caps Lock", LockMask},
+               {"Num Lock", num_lock},
+               {"Caps Lock and Num Lock", LockMask | num_lock}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Lock(LockMask | num_lock, false);
+    Lock(c.locks, true);
+    int before = presses_;
+    Tap(XK_F8);
+    EXPECT_EQ(PressesAfter(before + 1), before + 1);
+    Lock(c.locks, false);
+  }
+}
+
+TEST_F(HotkeyTest, OtherKeysAndShiftedF8AreNotTheHotkey) {
+  ASSERT_TRUE(hotkey_->Register([this] { ++presses_; }));
+  Tap(XK_F7);
+  Press(XK_Shift_L, true);
+  Tap(XK_F8);
+  Press(XK_Shift_L, false);
+  Tap(XK_F8);  // only this one counts
+  EXPECT_EQ(PressesAfter(1), 1);
+}
+
+// A held F8 repeats on the server, yet it is one press.
+TEST_F(HotkeyTest, AHeldKeyIsOnePress) {
+  ASSERT_TRUE(hotkey_->Register([this] { ++presses_; }));
+  // Repeat quickly, and watch the repeats arrive through the hooks.
+  XkbSetAutoRepeatRate(input_->get(), XkbUseCoreKbd, 20, 10);
+  std::string error;
+  auto hooks = OpenX11InputHooks(server_.display(), &error);
+  ASSERT_TRUE(hooks) << error;
+  std::atomic<int> downs = 0;
+  ASSERT_TRUE(hooks->InstallKeyboard([&](const RawKeyEvent& e) {
+    if (e.vk_code == 119 && e.flags == 0) ++downs;
+  }));
+  Press(XK_F8, true);
+  ASSERT_TRUE(WaitUntil([&] { return downs >= 5; })) << "the server did not repeat the key";
+  Press(XK_F8, false);
+  EXPECT_EQ(PressesAfter(1), 1);
+  EXPECT_TRUE(hooks->RemoveKeyboard());
+}
+
+TEST_F(HotkeyTest, AKeyHeldByAnotherProgramCannotBeRegistered) {
+  std::string error;
+  auto other = OpenX11Hotkey(server_.display(), &error);
+  ASSERT_TRUE(other) << error;
+  ASSERT_TRUE(other->Register([] {}));
+  EXPECT_FALSE(hotkey_->Register([this] { ++presses_; }));
+  other->Unregister();
+  EXPECT_TRUE(hotkey_->Register([this] { ++presses_; }));
+  Tap(XK_F8);
+  EXPECT_EQ(PressesAfter(1), 1);
+}
+
+TEST_F(HotkeyTest, AfterUnregisterF8ReachesOtherPrograms) {
+  ASSERT_TRUE(hotkey_->Register([this] { ++presses_; }));
+  hotkey_->Unregister();
+  Window window = input_->OpenWindow(0, 0, 100, 100, KeyPressMask);
+  (void)window;
+  Tap(XK_F8);
+  XEvent event;
+  ASSERT_TRUE(input_->NextEventOf({KeyPress}, &event));
+  EXPECT_EQ(XkbKeycodeToKeysym(input_->get(), static_cast<KeyCode>(event.xkey.keycode), 0, 0),
+            static_cast<KeySym>(XK_F8));
+  EXPECT_EQ(presses_, 0);
+}
+
+}  // namespace
+}  // namespace lansuo

@@ -1,0 +1,281 @@
+// GoogleTest comes before the X11 headers, whose macros (None, Bool) clash with it.
+#include <gtest/gtest.h>
+
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+
+#include <mutex>
+#include <vector>
+
+#include "platform/x11/x11_platform.h"
+#include "support/xvfb.h"
+#include "x11/x11_test_support.h"
+
+namespace lansuo {
+namespace {
+
+using testing::WaitUntil;
+using testing::XClient;
+using testing::Xvfb;
+using namespace std::chrono_literals;
+
+// What the hooks delivered, in order, as seen from the test's thread.
+struct Seen {
+  std::mutex mutex;
+  std::vector<RawMouseEvent> mouse;
+  std::vector<RawKeyEvent> keys;
+
+  InputHooks::MouseCallback MouseHandler() {
+    return [this](const RawMouseEvent& e) {
+      std::lock_guard lock(mutex);
+      mouse.push_back(e);
+    };
+  }
+  InputHooks::KeyCallback KeyHandler() {
+    return [this](const RawKeyEvent& e) {
+      std::lock_guard lock(mutex);
+      keys.push_back(e);
+    };
+  }
+  size_t MouseCount() {
+    std::lock_guard lock(mutex);
+    return mouse.size();
+  }
+  size_t KeyCount() {
+    std::lock_guard lock(mutex);
+    return keys.size();
+  }
+};
+
+class HooksTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(server_.running()) << server_.error();
+    std::string error;
+    hooks_ = OpenX11InputHooks(server_.display(), &error);
+    ASSERT_TRUE(hooks_) << error;
+    // Another program injecting input, as xdotool would.
+    input_ = std::make_unique<XClient>(server_.display());
+  }
+
+  void Motion(int x, int y) { XTestFakeMotionEvent(input_->get(), 0, x, y, CurrentTime); }
+  void Button(unsigned int button, bool press) {
+    XTestFakeButtonEvent(input_->get(), button, press, CurrentTime);
+  }
+  void Key(KeySym keysym, bool press) {
+    XTestFakeKeyEvent(input_->get(), XKeysymToKeycode(input_->get(), keysym), press, CurrentTime);
+  }
+  void Flush() { XSync(input_->get(), False); }
+
+  Xvfb server_;
+  std::unique_ptr<InputHooks> hooks_;
+  std::unique_ptr<XClient> input_;
+};
+
+TEST_F(HooksTest, DeviceEventsArriveAsTheWindowsHookMessages) {
+  Seen seen;
+  ASSERT_TRUE(hooks_->InstallMouse(seen.MouseHandler()));
+  ASSERT_TRUE(hooks_->InstallKeyboard(seen.KeyHandler()));
+  Motion(100, 200);
+  for (unsigned int button = 1; button <= 9; ++button) {
+    Button(button, true);
+    Button(button, false);
+  }
+  Key(XK_a, true);
+  Key(XK_a, false);
+  Key(XK_Shift_R, true);
+  Key(XK_Shift_R, false);
+  Key(XK_Control_R, true);
+  Key(XK_Control_R, false);
+  Key(XK_Up, true);
+  Key(XK_Up, false);
+  Key(XK_F8, true);
+  Key(XK_F8, false);
+  Flush();
+
+  struct Mouse {
+    uint32_t message;
+    uint32_t mouse_data;
+  };
+  const Mouse want_mouse[] = {
+      {512, 0},
+      {513, 0}, {514, 0},                   // button 1: left
+      {519, 0}, {520, 0},                   // button 2: middle
+      {516, 0}, {517, 0},                   // button 3: right
+      {522, 120u << 16},                    // button 4: wheel forward, once per click
+      {522, static_cast<uint32_t>(-120) << 16},  // button 5: wheel backward
+      {526, static_cast<uint32_t>(-120) << 16},  // button 6: wheel left
+      {526, 120u << 16},                    // button 7: wheel right
+      {523, 1u << 16}, {524, 1u << 16},     // button 8: XBUTTON1
+      {523, 2u << 16}, {524, 2u << 16},     // button 9: XBUTTON2
+  };
+  struct Keyboard {
+    uint32_t vk;
+    uint32_t scan;
+    uint32_t flags;
+  };
+  const Keyboard want_keys[] = {
+      {65, 0x1E, 0},     {65, 0x1E, 128},   {161, 0x36, 0}, {161, 0x36, 128},
+      {163, 0x1D, 1},    {163, 0x1D, 129},  {38, 0x48, 1},  {38, 0x48, 129},
+      {119, 0x42, 0},    {119, 0x42, 128},
+  };
+  ASSERT_TRUE(WaitUntil([&] {
+    return seen.MouseCount() >= std::size(want_mouse) && seen.KeyCount() >= std::size(want_keys);
+  }));
+  std::lock_guard lock(seen.mutex);
+  ASSERT_EQ(seen.mouse.size(), std::size(want_mouse));
+  for (size_t i = 0; i < seen.mouse.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(seen.mouse[i].message, want_mouse[i].message);
+    EXPECT_EQ(seen.mouse[i].mouse_data, want_mouse[i].mouse_data);
+    EXPECT_EQ(seen.mouse[i].x, 100);
+    EXPECT_EQ(seen.mouse[i].y, 200);
+    EXPECT_EQ(seen.mouse[i].window, 0u);
+    if (i > 0) {
+      EXPECT_GE(seen.mouse[i].time, seen.mouse[i - 1].time);
+    }
+  }
+  ASSERT_EQ(seen.keys.size(), std::size(want_keys));
+  for (size_t i = 0; i < seen.keys.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(seen.keys[i].vk_code, want_keys[i].vk);
+    EXPECT_EQ(seen.keys[i].scan_code, want_keys[i].scan);
+    EXPECT_EQ(seen.keys[i].flags, want_keys[i].flags);
+  }
+}
+
+// Keypad keys read as digits with Num Lock on and as navigation keys with it
+// off, following the lock as it is pressed.
+TEST_F(HooksTest, KeypadKeysFollowNumLock) {
+  Seen seen;
+  ASSERT_TRUE(hooks_->InstallKeyboard(seen.KeyHandler()));
+  Key(XK_KP_Begin, true);
+  Key(XK_KP_Begin, false);
+  Key(XK_Num_Lock, true);
+  Key(XK_Num_Lock, false);
+  Key(XK_KP_Begin, true);
+  Key(XK_KP_Begin, false);
+  Key(XK_KP_Home, true);
+  Key(XK_KP_Home, false);
+  Flush();
+  ASSERT_TRUE(WaitUntil([&] { return seen.KeyCount() >= 8; }));
+  std::lock_guard lock(seen.mutex);
+  std::vector<uint32_t> downs;
+  for (const RawKeyEvent& e : seen.keys) {
+    if (e.flags < 128) downs.push_back(e.vk_code);
+  }
+  EXPECT_EQ(downs, (std::vector<uint32_t>{12, 144, 101, 103}));
+}
+
+// Installing returns once the recording is live: input sent right after the
+// call is never missed.
+TEST_F(HooksTest, NothingSentAfterInstallReturnsIsMissed) {
+  for (int round = 0; round < 20; ++round) {
+    Seen seen;
+    ASSERT_TRUE(hooks_->InstallMouse(seen.MouseHandler()));
+    Motion(round, round + 1);
+    Flush();
+    ASSERT_TRUE(WaitUntil([&] { return seen.MouseCount() >= 1; })) << "round " << round;
+    ASSERT_TRUE(hooks_->RemoveMouse());
+    std::lock_guard lock(seen.mutex);
+    EXPECT_EQ(seen.mouse[0].x, round);
+    EXPECT_EQ(seen.mouse[0].y, round + 1);
+  }
+}
+
+// Once a hook is removed its handler is never called again, while the other
+// hook goes on: a mouse event sent before a key event has been handled by
+// the time the key event arrives.
+TEST_F(HooksTest, ARemovedHookHearsNothingMore) {
+  Seen mouse, keys;
+  ASSERT_TRUE(hooks_->InstallMouse(mouse.MouseHandler()));
+  ASSERT_TRUE(hooks_->InstallKeyboard(keys.KeyHandler()));
+  ASSERT_TRUE(hooks_->RemoveMouse());
+  Motion(5, 6);
+  Key(XK_b, true);
+  Key(XK_b, false);
+  Flush();
+  ASSERT_TRUE(WaitUntil([&] { return keys.KeyCount() >= 2; }));
+  EXPECT_EQ(mouse.MouseCount(), 0u);
+  ASSERT_TRUE(hooks_->RemoveKeyboard());
+  EXPECT_FALSE(hooks_->RemoveKeyboard());  // not installed any more
+  EXPECT_FALSE(hooks_->RemoveMouse());
+}
+
+TEST_F(HooksTest, ASecondInstallKeepsTheFirstHandler) {
+  Seen first, second;
+  ASSERT_TRUE(hooks_->InstallMouse(first.MouseHandler()));
+  EXPECT_FALSE(hooks_->InstallMouse(second.MouseHandler()));
+  Motion(7, 8);
+  Flush();
+  ASSERT_TRUE(WaitUntil([&] { return first.MouseCount() >= 1; }));
+  EXPECT_EQ(second.MouseCount(), 0u);
+  EXPECT_TRUE(hooks_->RemoveMouse());
+}
+
+// A burst as fast as XTEST takes it is recorded whole and in order.
+TEST_F(HooksTest, ABurstOfFiveThousandEventsIsRecordedWhole) {
+  Seen seen;
+  ASSERT_TRUE(hooks_->InstallMouse(seen.MouseHandler()));
+  constexpr int kEvents = 5000;
+  for (int i = 0; i < kEvents; ++i) Motion(i % 1000, i / 1000);
+  Flush();
+  ASSERT_TRUE(WaitUntil([&] { return seen.MouseCount() >= kEvents; }, 20s))
+      << seen.MouseCount() << " of " << kEvents;
+  ASSERT_TRUE(hooks_->RemoveMouse());
+  std::lock_guard lock(seen.mutex);
+  ASSERT_EQ(seen.mouse.size(), static_cast<size_t>(kEvents));
+  for (int i = 0; i < kEvents; ++i) {
+    ASSERT_EQ(seen.mouse[i].x, i % 1000) << i;
+    ASSERT_EQ(seen.mouse[i].y, i / 1000) << i;
+  }
+}
+
+// A handler may remove its own hook: the listener then ends after it returns.
+TEST_F(HooksTest, AHandlerMayRemoveItsOwnHook) {
+  std::atomic<int> calls = 0;
+  InputHooks* hooks = hooks_.get();
+  ASSERT_TRUE(hooks_->InstallMouse([&](const RawMouseEvent&) {
+    ++calls;
+    hooks->RemoveMouse();
+  }));
+  Motion(1, 1);
+  Motion(2, 2);
+  Flush();
+  ASSERT_TRUE(WaitUntil([&] { return calls >= 1; }));
+  // Installing again works once the old listener has ended.
+  Seen seen;
+  ASSERT_TRUE(WaitUntil([&] { return hooks_->InstallMouse(seen.MouseHandler()); }));
+  Motion(3, 3);
+  Flush();
+  ASSERT_TRUE(WaitUntil([&] { return seen.MouseCount() >= 1; }));
+  EXPECT_EQ(calls, 1);
+  EXPECT_TRUE(hooks_->RemoveMouse());
+}
+
+TEST(HooksOpenTest, ADisplayWithoutRecordIsNamed) {
+  Xvfb server(Xvfb::Without("RECORD"));
+  ASSERT_TRUE(server.running()) << server.error();
+  std::string error;
+  EXPECT_FALSE(OpenX11InputHooks(server.display(), &error));
+  EXPECT_EQ(error, "the X display " + server.display() + " has no RECORD extension");
+}
+
+TEST(HooksOpenTest, NoDisplayIsNamed) {
+  std::string error;
+  EXPECT_FALSE(OpenX11InputHooks(":999", &error));
+  EXPECT_EQ(error, "cannot open the X display :999");
+  EXPECT_FALSE(OpenX11InputSink(":999", &error));
+  EXPECT_EQ(error, "cannot open the X display :999");
+}
+
+TEST(SinkOpenTest, ADisplayWithoutXtestIsNamed) {
+  Xvfb server(Xvfb::Without("XTEST"));
+  ASSERT_TRUE(server.running()) << server.error();
+  std::string error;
+  EXPECT_FALSE(OpenX11InputSink(server.display(), &error));
+  EXPECT_EQ(error, "the X display " + server.display() + " has no XTEST extension");
+}
+
+}  // namespace
+}  // namespace lansuo

@@ -1,0 +1,311 @@
+// GoogleTest comes before the X11 headers, whose macros (None, Bool) clash with it.
+#include <gtest/gtest.h>
+
+#include <X11/extensions/Xrandr.h>
+#include <X11/extensions/XTest.h>
+
+#include <bit>
+#include <cmath>
+#include <cstring>
+#include <mutex>
+#include <vector>
+
+#include "platform/x11/x11_platform.h"
+#include "support/xvfb.h"
+#include "x11/x11_test_support.h"
+
+namespace lansuo {
+namespace {
+
+using testing::WaitUntil;
+using testing::XClient;
+using testing::Xvfb;
+using namespace std::chrono_literals;
+
+struct Rgb {
+  uint8_t r, g, b;
+};
+
+uint32_t Le32(const std::string& bytes, size_t at) {
+  uint32_t v = 0;
+  for (int i = 3; i >= 0; --i) v = (v << 8) | static_cast<uint8_t>(bytes[at + static_cast<size_t>(i)]);
+  return v;
+}
+
+// What the screen should show, drawn both on the server and in memory: a
+// window over the whole screen, filled with rectangles of known colours.
+class Canvas {
+ public:
+  Canvas(XClient& client, int width, int height)
+      : client_(client), width_(width), height_(height),
+        model_(static_cast<size_t>(width) * height * 3, 0) {
+    window_ = client.OpenWindow(0, 0, width, height, 0);
+    gc_ = XCreateGC(client.get(), window_, 0, nullptr);
+    visual_ = DefaultVisual(client.get(), DefaultScreen(client.get()));
+  }
+  ~Canvas() { XFreeGC(client_.get(), gc_); }
+
+  void Fill(int x, int y, int w, int h, Rgb colour) {
+    XSetForeground(client_.get(), gc_, PixelOf(colour));
+    XFillRectangle(client_.get(), window_, gc_, x, y, static_cast<unsigned>(w),
+                   static_cast<unsigned>(h));
+    for (int row = y; row < y + h && row < height_; ++row) {  // the server clips too
+      for (int col = x; col < x + w && col < width_; ++col) {
+        uint8_t* p = &model_[(static_cast<size_t>(row) * width_ + col) * 3];
+        p[0] = colour.b;
+        p[1] = colour.g;
+        p[2] = colour.r;
+      }
+    }
+  }
+
+  void Finish() { XSync(client_.get(), False); }
+
+  // The model as a BMP file of `w` x `h` from the top-left corner; what lies
+  // beyond the screen is black.
+  std::string Bmp(int w, int h) const {
+    size_t stride = (static_cast<size_t>(w) * 3 + 3) / 4 * 4;
+    std::string bmp(54 + stride * h, '\0');
+    auto put32 = [&](size_t at, uint32_t v) {
+      for (int i = 0; i < 4; ++i) bmp[at + i] = static_cast<char>(v >> (8 * i));
+    };
+    bmp[0] = 'B';
+    bmp[1] = 'M';
+    put32(2, static_cast<uint32_t>(bmp.size()));
+    put32(10, 54);
+    put32(14, 40);
+    put32(18, static_cast<uint32_t>(w));
+    put32(22, static_cast<uint32_t>(h));
+    bmp[26] = 1;
+    bmp[28] = 24;
+    put32(34, static_cast<uint32_t>(stride * h));
+    for (int y = 0; y < h && y < height_; ++y) {
+      size_t row = 54 + static_cast<size_t>(h - 1 - y) * stride;
+      for (int x = 0; x < w && x < width_; ++x) {
+        std::memcpy(&bmp[row + static_cast<size_t>(x) * 3],
+                    &model_[(static_cast<size_t>(y) * width_ + x) * 3], 3);
+      }
+    }
+    return bmp;
+  }
+
+ private:
+  // The pixel value of a colour in the screen's visual. Channels are 0 or
+  // 255, or any value on visuals with 8 bits or more per channel: either
+  // way the capture must give back exactly the colour asked for.
+  uint32_t PixelOf(Rgb c) const {
+    auto channel = [](uint8_t v, unsigned long mask) -> uint32_t {
+      int bits = std::popcount(mask);
+      int shift = std::countr_zero(mask);
+      uint32_t value = bits <= 8 ? (v >> (8 - bits)) : (uint32_t{v} << (bits - 8)) | (v >> (16 - bits));
+      return value << shift;
+    };
+    return channel(c.r, visual_->red_mask) | channel(c.g, visual_->green_mask) |
+           channel(c.b, visual_->blue_mask);
+  }
+
+  XClient& client_;
+  int width_;
+  int height_;
+  std::vector<uint8_t> model_;
+  Window window_;
+  GC gc_;
+  Visual* visual_;
+};
+
+void DrawPattern(Canvas& canvas, int w, int h, bool pure_colours_only) {
+  const Rgb pure[] = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {255, 255, 0},
+                      {0, 255, 255}, {255, 0, 255}, {255, 255, 255}};
+  const Rgb mixed[] = {{0x12, 0x34, 0x56}, {0xFE, 0x01, 0x80}, {0x7F, 0xC3, 0x09}};
+  int i = 0;
+  auto next = [&]() -> Rgb {
+    ++i;
+    if (!pure_colours_only && i % 3 == 0) return mixed[(i / 3) % 3];
+    return pure[i % 7];
+  };
+  // Bands that tell rows and columns apart, then the four corner pixels.
+  for (int y = 0; y < h; y += 37) canvas.Fill(0, y, w, 11, next());
+  for (int x = 0; x < w; x += 53) canvas.Fill(x, 0, 7, h, next());
+  canvas.Fill(w / 3, h / 4, w / 2, h / 3, next());
+  canvas.Fill(0, 0, 1, 1, next());
+  canvas.Fill(w - 1, 0, 1, 1, next());
+  canvas.Fill(0, h - 1, 1, 1, next());
+  canvas.Fill(w - 1, h - 1, 1, 1, next());
+  canvas.Finish();
+}
+
+struct CaptureCase {
+  int depth;
+  CaptureMethod method;
+  const char* name;
+};
+
+class CaptureTest : public ::testing::TestWithParam<CaptureCase> {};
+
+// The capture is the exact BMP of what the screen shows, the bottom row
+// first, through shared memory and through the plain request alike.
+TEST_P(CaptureTest, CaptureIsTheScreenAsABottomUpBmp) {
+  const CaptureCase& c = GetParam();
+  Xvfb server(Xvfb::Screen(1366, 768, c.depth));
+  ASSERT_TRUE(server.running()) << server.error();
+  XClient client(server.display());
+  Canvas canvas(client, 1366, 768);
+  DrawPattern(canvas, 1366, 768, c.depth == 16);
+  std::string error;
+  auto screen = OpenX11Screen(server.display(), &error, c.method);
+  ASSERT_TRUE(screen) << error;
+  ScreenSize size = screen->GetDisplaySize();
+  ASSERT_EQ(size.width, 1366);
+  ASSERT_EQ(size.height, 768);
+  std::string bmp = screen->CaptureScreen(size.width, size.height);
+  // A 1366-pixel row is 4098 bytes and 2 of padding.
+  EXPECT_EQ(bmp.size(), 3148854u);
+  EXPECT_EQ(Le32(bmp, 2), 3148854u);
+  EXPECT_EQ(Le32(bmp, 34), 3148800u);
+  ASSERT_TRUE(bmp == canvas.Bmp(1366, 768));
+  // The second capture reuses what the first one set up.
+  ASSERT_TRUE(screen->CaptureScreen(1366, 768) == bmp);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Visuals, CaptureTest,
+    ::testing::Values(CaptureCase{24, CaptureMethod::kAuto, "depth24_shm"},
+                      CaptureCase{24, CaptureMethod::kGetImage, "depth24_getimage"},
+                      CaptureCase{16, CaptureMethod::kAuto, "depth16_shm"},
+                      CaptureCase{30, CaptureMethod::kGetImage, "depth30_getimage"}),
+    [](const auto& test) { return std::string(test.param.name); });
+
+class ScreenTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(server_.running()) << server_.error();
+    client_ = std::make_unique<XClient>(server_.display());
+    canvas_ = std::make_unique<Canvas>(*client_, 1024, 768);
+    DrawPattern(*canvas_, 1024, 768, false);
+    std::string error;
+    screen_ = OpenX11Screen(server_.display(), &error);
+    ASSERT_TRUE(screen_) << error;
+  }
+
+  Xvfb server_{Xvfb::Screen(1024, 768)};
+  std::unique_ptr<XClient> client_;
+  std::unique_ptr<Canvas> canvas_;
+  std::unique_ptr<Screen> screen_;
+};
+
+TEST_F(ScreenTest, PartsAndMoreThanTheScreen) {
+  // Sizes that change between captures, some past the screen's edge.
+  for (auto [w, h] : {std::pair{100, 50}, {1025, 770}, {1, 1}, {2000, 3}, {1024, 768}}) {
+    SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
+    ASSERT_TRUE(screen_->CaptureScreen(w, h) == canvas_->Bmp(w, h));
+  }
+}
+
+TEST_F(ScreenTest, SizesThatMakeNoPictureGiveNothing) {
+  EXPECT_EQ(screen_->CaptureScreen(0, 768), "");
+  EXPECT_EQ(screen_->CaptureScreen(1024, 0), "");
+  EXPECT_EQ(screen_->CaptureScreen(-5, 10), "");
+  EXPECT_EQ(screen_->CaptureScreen(100000, 100000), "");  // 30 GB: refused, not allocated
+}
+
+TEST(ScreenWithoutExtensionsTest, WithoutRandrTheWholeScreenCounts) {
+  Xvfb server(Xvfb::Without("RANDR", 800, 600));
+  ASSERT_TRUE(server.running()) << server.error();
+  std::string error;
+  auto screen = OpenX11Screen(server.display(), &error);
+  ASSERT_TRUE(screen) << error;
+  ScreenSize size = screen->GetDisplaySize();
+  EXPECT_EQ(size.width, 800);
+  EXPECT_EQ(size.height, 600);
+}
+
+TEST(ScreenWithoutExtensionsTest, WithoutSharedMemoryTheCaptureIsTheSame) {
+  Xvfb server(Xvfb::Without("MIT-SHM", 640, 480));
+  ASSERT_TRUE(server.running()) << server.error();
+  XClient client(server.display());
+  Canvas canvas(client, 640, 480);
+  DrawPattern(canvas, 640, 480, false);
+  std::string error;
+  auto screen = OpenX11Screen(server.display(), &error);
+  ASSERT_TRUE(screen) << error;
+  ASSERT_TRUE(screen->CaptureScreen(640, 480) == canvas.Bmp(640, 480));
+}
+
+// With the primary output showing only part of the root window, the screen
+// that scripts see is that output: its mode's size, its top-left corner as
+// (0, 0) for captures, moves and recorded points alike.
+TEST(PrimaryOutputTest, ThePrimaryOutputIsTheScreen) {
+  Xvfb server(Xvfb::Screen(1366, 768));
+  ASSERT_TRUE(server.running()) << server.error();
+  XClient client(server.display());
+  Canvas canvas(client, 1366, 768);
+  DrawPattern(canvas, 1366, 768, false);
+  {
+    // 800x600 at (100, 50), made the primary output.
+    Display* d = client.get();
+    XRRScreenResources* res = XRRGetScreenResourcesCurrent(d, client.root());
+    ASSERT_TRUE(res && res->noutput > 0 && res->ncrtc > 0);
+    XRRModeInfo info{};
+    char name[] = "800x600";
+    info.width = 800;
+    info.height = 600;
+    info.name = name;
+    info.nameLength = 7;
+    RRMode mode = XRRCreateMode(d, client.root(), &info);
+    RROutput output = res->outputs[0];
+    XRRAddOutputMode(d, output, mode);
+    ASSERT_EQ(XRRSetCrtcConfig(d, res, res->crtcs[0], CurrentTime, 100, 50, mode, RR_Rotate_0,
+                               &output, 1),
+              Success);
+    XRRSetOutputPrimary(d, client.root(), output);
+    XRRFreeScreenResources(res);
+    XSync(d, False);
+  }
+  std::string error;
+  auto screen = OpenX11Screen(server.display(), &error);
+  auto sink = OpenX11InputSink(server.display(), &error);
+  auto hooks = OpenX11InputHooks(server.display(), &error);
+  ASSERT_TRUE(screen && sink && hooks) << error;
+
+  ScreenSize size = screen->GetDisplaySize();
+  EXPECT_EQ(size.width, 800);
+  EXPECT_EQ(size.height, 600);
+  ScreenSize sink_size = sink->PrimaryScreenSize();
+  EXPECT_EQ(sink_size.width, 800);
+  EXPECT_EQ(sink_size.height, 600);
+
+  // The capture is the 800x600 part that starts at (100, 50).
+  std::string bmp = screen->CaptureScreen(800, 600);
+  std::string whole = canvas.Bmp(1366, 768);
+  ASSERT_EQ(bmp.size(), 54u + 2400u * 600u);
+  for (int y = 0; y < 600; ++y) {
+    size_t got = 54 + static_cast<size_t>(599 - y) * 2400;
+    size_t want = 54 + static_cast<size_t>(767 - (y + 50)) * 4100 + 100 * 3;
+    ASSERT_EQ(bmp.compare(got, 2400, whole, want, 2400), 0) << "row " << y;
+  }
+
+  std::mutex mutex;
+  std::vector<RawMouseEvent> seen;
+  ASSERT_TRUE(hooks->InstallMouse([&](const RawMouseEvent& e) {
+    std::lock_guard lock(mutex);
+    seen.push_back(e);
+  }));
+  for (auto [x, y] : {std::pair{0, 0}, {799, 599}, {400, 300}}) {
+    InputRecord move{};
+    move.type = kInputMouse;
+    move.mouse.dx = static_cast<int32_t>(std::ceil(x * 65535.0 / 799));
+    move.mouse.dy = static_cast<int32_t>(std::ceil(y * 65535.0 / 599));
+    move.mouse.flags = kMouseMove | kMouseAbsolute;
+    sink->Send(move);
+    XClient::Point want{100 + x, 50 + y};
+    ASSERT_TRUE(WaitUntil([&] { return client.Pointer() == want; }, 1s));
+    ASSERT_TRUE(WaitUntil([&] {
+      std::lock_guard lock(mutex);
+      return !seen.empty() && seen.back().x == x && seen.back().y == y;
+    })) << "the hooks report the point from the primary output's corner";
+  }
+  EXPECT_TRUE(hooks->RemoveMouse());
+}
+
+}  // namespace
+}  // namespace lansuo
