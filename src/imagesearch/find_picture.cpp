@@ -71,6 +71,11 @@ PointList BuildPointList(const PixelImage& picture, Colour background, Tolerance
   const int32_t w = picture.Width();
   const int32_t h = picture.Height();
   const uint8_t* pixel = picture.Pixels();
+  const size_t most = static_cast<size_t>(w) * static_cast<size_t>(h);
+  list.upper.reserve(3 * most);
+  list.lower.reserve(3 * most);
+  list.dx.reserve(most);
+  list.dy.reserve(most);
   bool have_anchor = false;
   for (int32_t y = 0; y < h; ++y) {
     for (int32_t x = 0; x < w; ++x, pixel += 3) {

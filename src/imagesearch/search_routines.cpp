@@ -28,9 +28,11 @@ using scan::ScanJob;
 // rarely match decide the speed: a point of the picture's most common colour
 // passes all over the flat parts of a desktop. The points are ranked by how
 // rare their colour is within the picture. The probes (tested at every
-// position) are chosen so that no two of them can match the same colour,
-// which no flat area survives; the extras, the next rarest, are tested at the
-// few positions that pass the probes before the whole picture is compared.
+// position, many positions at once) are chosen so that no two of them can
+// match the same colour, which no flat area survives, and are then ordered by
+// how often a sparse sample of the screen matches them; the extras, the next
+// rarest, are tested at the few positions that pass the probes before the
+// whole picture is compared.
 
 struct Candidate {
   int32_t dx = 0;  // from the anchor
@@ -43,6 +45,7 @@ struct Candidate {
 // sampled evenly.
 constexpr size_t kPlanSample = 1024;
 constexpr size_t kMaxExtras = 16;
+constexpr size_t kProbeReach = 256;
 constexpr int kRarityClasses = 11;  // bit widths of counts up to kPlanSample
 
 struct Plan {
@@ -93,8 +96,11 @@ Plan MakePlan(size_t count, Get get) {
   Plan plan;
   std::vector<uint8_t> taken(sample.size(), 0);
   const size_t want = std::min<size_t>(kMaxProbes, sample.size());
+  // The probes come from the rarest points; there is no need to look far.
+  const size_t reach = std::min<size_t>(order.size(), kProbeReach);
   auto take_probes = [&](auto&& acceptable) {
-    for (uint32_t i : order) {
+    for (size_t n = 0; n < reach; ++n) {
+      const uint32_t i = order[n];
       if (plan.probes.size() == want) return;
       if (taken[i]) continue;
       bool ok = true;
@@ -139,8 +145,11 @@ bool ProcessorHas(SearchVector v) {
 #if defined(__x86_64__) || defined(__i386__)
   static const bool has_sse2 = __builtin_cpu_supports("sse2");
   static const bool has_avx2 = __builtin_cpu_supports("avx2");
+  static const bool has_avx512 =
+      __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw");
   if (v == SearchVector::kSse2) return has_sse2;
   if (v == SearchVector::kAvx2) return has_avx2;
+  if (v == SearchVector::kAvx512) return has_avx512;
 #endif
   return v == SearchVector::kScalar;
 }
@@ -148,6 +157,8 @@ bool ProcessorHas(SearchVector v) {
 bool RunScan(const ScanJob& job, int32_t* x, int32_t* y) {
   switch (ActiveSearchVector()) {
 #if defined(__x86_64__) || defined(__i386__)
+    case SearchVector::kAvx512:
+      return scan::ScanAvx512(job, x, y);
     case SearchVector::kAvx2:
       return scan::ScanAvx2(job, x, y);
     case SearchVector::kSse2:
@@ -160,49 +171,65 @@ bool RunScan(const ScanJob& job, int32_t* x, int32_t* y) {
 
 // Screen pixels looked at to learn which probes the screen seldom matches.
 constexpr size_t kScreenSample = 512;
-// A channel matched by fewer sampled pixels than this share is tested alone
-// first: a group of positions then rarely needs the whole test.
-constexpr size_t kOneChannelShare = 64;  // 1 in 64
+// Sifting positions in groups (four blocks of up to 21 positions, their
+// matches merged) pays while fewer groups than this share pass the sifting;
+// the share is tried on a few groups of the screen.
+constexpr double kGroupPassShare = 0.25;
+constexpr size_t kGroupTrials = 32;
+constexpr size_t kGroupBlock = 21;
 
 // Puts the probe that a sparse, even sample of the screen matches least
-// first (the order is otherwise kept), and picks its most seldom matched
-// channel for the first test when that channel is rare enough.
+// first (the order is otherwise kept), and decides whether positions can be
+// sifted in groups on it.
 void FitProbesToScreen(std::vector<Probe>& probes, ScanJob& job) {
   const size_t pixels = static_cast<size_t>(job.screen_bytes / 3);
   const size_t step = std::max<size_t>(1, pixels / kScreenSample) | 1;
-  struct Seen {
-    size_t channel[3] = {0, 0, 0};
-    size_t all = 0;
-  };
-  std::vector<Seen> seen(probes.size());
-  std::vector<uint8_t> sample;
-  sample.reserve(3 * (kScreenSample + 1));
-  for (size_t i = 0; i < pixels; i += step) sample.insert(sample.end(), job.screen + 3 * i, job.screen + 3 * i + 3);
-  const size_t sampled = sample.size() / 3;
+  // The sample in three planes, so that the counting below runs in vectors.
+  std::vector<uint8_t> planes[3];
+  for (auto& plane : planes) plane.reserve(kScreenSample + 1);
+  for (size_t i = 0; i < pixels; i += step) {
+    for (size_t c = 0; c < 3; ++c) planes[c].push_back(job.screen[3 * i + c]);
+  }
+  const size_t sampled = planes[0].size();
+  std::vector<size_t> seen(probes.size(), 0);
   for (size_t k = 0; k < probes.size(); ++k) {
     const Probe& probe = probes[k];
-    Seen& s = seen[k];
-    for (size_t j = 0; j < sample.size(); j += 3) {
-      const unsigned b = sample[j] >= probe.lo[0] && sample[j] <= probe.hi[0];
-      const unsigned g = sample[j + 1] >= probe.lo[1] && sample[j + 1] <= probe.hi[1];
-      const unsigned r = sample[j + 2] >= probe.lo[2] && sample[j + 2] <= probe.hi[2];
-      s.channel[0] += b;
-      s.channel[1] += g;
-      s.channel[2] += r;
-      s.all += b & g & r;
+    size_t all = 0;
+    for (size_t j = 0; j < sampled; ++j) {
+      all += (planes[0][j] >= probe.lo[0]) & (planes[0][j] <= probe.hi[0]) &
+             (planes[1][j] >= probe.lo[1]) & (planes[1][j] <= probe.hi[1]) &
+             (planes[2][j] >= probe.lo[2]) & (planes[2][j] <= probe.hi[2]);
     }
+    seen[k] = all;
   }
   std::vector<size_t> order(probes.size());
   for (size_t k = 0; k < order.size(); ++k) order[k] = k;
   std::stable_sort(order.begin(), order.end(),
-                   [&](size_t a, size_t b) { return seen[a].all < seen[b].all; });
+                   [&](size_t a, size_t b) { return seen[a] < seen[b]; });
   std::vector<Probe> sorted;
   for (size_t k : order) sorted.push_back(probes[k]);
   probes.swap(sorted);
-  const Seen& first = seen[order[0]];
-  const int channel = static_cast<int>(
-      std::min_element(first.channel, first.channel + 3) - first.channel);
-  job.first_channel = first.channel[channel] * kOneChannelShare < sampled ? channel : -1;
+  // Sift a few groups of the screen as the scan would: a slot passes when
+  // each of its 3 bytes matched in one of the four blocks.
+  const Probe& first = probes[0];
+  const size_t group_pixels = 4 * kGroupBlock;
+  size_t passed = 0, tried = 0;
+  for (size_t g = 0; g < kGroupTrials && pixels >= group_pixels; ++g, ++tried) {
+    const uint8_t* group = job.screen + 3 * (g * ((pixels - group_pixels) / kGroupTrials));
+    bool pass = false;
+    for (size_t i = 0; i < kGroupBlock && !pass; ++i) {
+      bool matched[3] = {false, false, false};
+      for (size_t j = 0; j < 4; ++j) {
+        const uint8_t* p = group + 3 * (j * kGroupBlock + i);
+        for (size_t c = 0; c < 3; ++c) {
+          matched[c] = matched[c] || (p[c] >= first.lo[c] && p[c] <= first.hi[c]);
+        }
+      }
+      pass = matched[0] && matched[1] && matched[2];
+    }
+    passed += pass;
+  }
+  job.group_sift = static_cast<double>(passed) < kGroupPassShare * static_cast<double>(tried);
 }
 
 bool RunPlan(ScanJob& job, const Plan& plan, int32_t* x, int32_t* y) {
@@ -321,6 +348,7 @@ void SetSearchVector(SearchVector choice) { g_search_vector.store(choice); }
 SearchVector ActiveSearchVector() {
   const SearchVector chosen = g_search_vector.load();
   if (chosen != SearchVector::kAuto && ProcessorHas(chosen)) return chosen;
+  if (ProcessorHas(SearchVector::kAvx512)) return SearchVector::kAvx512;
   if (ProcessorHas(SearchVector::kAvx2)) return SearchVector::kAvx2;
   if (ProcessorHas(SearchVector::kSse2)) return SearchVector::kSse2;
   return SearchVector::kScalar;

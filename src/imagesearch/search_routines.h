@@ -32,10 +32,10 @@ int32_t SearchPoints(const uint8_t* screen, int32_t screen_width, int32_t screen
                      const uint8_t* upper, const uint8_t* lower, const int32_t* dx,
                      const int32_t* dy, int32_t* x, int32_t* y, int32_t option);
 
-// Which vector instructions filter the positions. kAuto takes the widest the
-// processor has; the others exist for tests and benchmarks, and fall back to
+// Which vector instructions filter the positions (kAvx512: AVX-512BW). kAuto
+// takes the widest the processor has; the others exist for tests and benchmarks, and fall back to
 // kAuto when the processor lacks them.
-enum class SearchVector { kAuto, kScalar, kSse2, kAvx2 };
+enum class SearchVector { kAuto, kScalar, kSse2, kAvx2, kAvx512 };
 void SetSearchVector(SearchVector choice);
 // The instructions the routines use now (never kAuto).
 SearchVector ActiveSearchVector();

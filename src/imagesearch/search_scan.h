@@ -30,9 +30,9 @@ struct ScanJob {
   const Probe* probes = nullptr;
   int probe_count = 0;  // 1 to kMaxProbes
   bool exact = false;   // every probe has lo == hi
-  // When 0, 1 or 2 (blue, green, red): a channel of the first probe that the
-  // screen seldom matches, tested alone before the whole first probe.
-  int first_channel = -1;
+  // The first probe is so seldom matched that groups of positions can be
+  // sifted on it together.
+  bool group_sift = false;
   // Checks the rest of the picture at the position whose anchor pixel starts
   // at byte `anchor` of the screen.
   bool (*verify)(const void* context, ptrdiff_t anchor) = nullptr;
@@ -45,6 +45,7 @@ bool ScanScalar(const ScanJob& job, int32_t* x, int32_t* y);
 #if defined(__x86_64__) || defined(__i386__)
 bool ScanSse2(const ScanJob& job, int32_t* x, int32_t* y);
 bool ScanAvx2(const ScanJob& job, int32_t* x, int32_t* y);
+bool ScanAvx512(const ScanJob& job, int32_t* x, int32_t* y);
 #endif
 
 inline bool ProbeMatches(const Probe& probe, const uint8_t* pixel) {

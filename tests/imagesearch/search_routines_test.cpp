@@ -105,7 +105,8 @@ Found RunPoints(const Pixels& screen, const Points& pl) {
 
 std::vector<SearchVector> VectorsHere() {
   std::vector<SearchVector> all;
-  for (SearchVector v : {SearchVector::kScalar, SearchVector::kSse2, SearchVector::kAvx2}) {
+  for (SearchVector v : {SearchVector::kScalar, SearchVector::kSse2, SearchVector::kAvx2,
+                         SearchVector::kAvx512}) {
     SetSearchVector(v);
     if (ActiveSearchVector() == v) all.push_back(v);
   }
@@ -303,6 +304,7 @@ std::string VectorName(const ::testing::TestParamInfo<SearchVector>& param) {
   switch (param.param) {
     case SearchVector::kSse2: return "Sse2";
     case SearchVector::kAvx2: return "Avx2";
+    case SearchVector::kAvx512: return "Avx512";
     default: return "Scalar";
   }
 }

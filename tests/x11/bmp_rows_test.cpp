@@ -59,6 +59,26 @@ TEST(BmpRowsTest, EveryPixelFormatGivesBlueGreenRed) {
   }
 }
 
+// Rows of any length, the common format taken four pixels at a time: every
+// pixel lands in place and nothing past the row is written.
+TEST(BmpRowsTest, LongRowsOfTheCommonFormat) {
+  for (int width : {1, 3, 4, 5, 7, 8, 37, 1366}) {
+    SCOPED_TRACE(width);
+    std::vector<uint8_t> data(static_cast<size_t>(width) * 4);
+    for (size_t i = 0; i < data.size(); ++i) data[i] = static_cast<uint8_t>(i * 7 + 1);
+    ServerImage image{data.data(), width, 1, width * 4, 32, false, 0xFF0000, 0xFF00, 0xFF};
+    std::vector<uint8_t> out(static_cast<size_t>(width) * 3 + 16, 0x55);
+    ConvertRow(image, 0, out.data());
+    for (int x = 0; x < width; ++x) {
+      for (int c = 0; c < 3; ++c) {
+        ASSERT_EQ(out[static_cast<size_t>(x) * 3 + c], data[static_cast<size_t>(x) * 4 + c])
+            << "pixel " << x;
+      }
+    }
+    for (size_t i = static_cast<size_t>(width) * 3; i < out.size(); ++i) ASSERT_EQ(out[i], 0x55);
+  }
+}
+
 TEST(BmpRowsTest, BlankBmpHeaders) {
   std::string bmp = BlankBmp24(3, 2);
   ASSERT_EQ(bmp.size(), 54u + 12u * 2);

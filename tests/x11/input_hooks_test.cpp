@@ -167,6 +167,20 @@ TEST_F(HooksTest, KeypadKeysFollowNumLock) {
   EXPECT_EQ(downs, (std::vector<uint32_t>{12, 144, 101, 103}));
 }
 
+// The server holds what it recorded until it writes to some client; input
+// that nobody is sent and no request of the injecting program follows must
+// still arrive.
+TEST_F(HooksTest, InputArrivesWithoutAnyOtherClientActivity) {
+  Seen seen;
+  ASSERT_TRUE(hooks_->InstallMouse(seen.MouseHandler()));
+  Motion(42, 43);
+  XFlush(input_->get());  // sent, with no round trip after it
+  ASSERT_TRUE(WaitUntil([&] { return seen.MouseCount() >= 1; }, 2s));
+  std::lock_guard lock(seen.mutex);
+  EXPECT_EQ(seen.mouse[0].x, 42);
+  EXPECT_EQ(seen.mouse[0].y, 43);
+}
+
 // Installing returns once the recording is live: input sent right after the
 // call is never missed.
 TEST_F(HooksTest, NothingSentAfterInstallReturnsIsMissed) {

@@ -140,6 +140,8 @@ struct CaptureCase {
   const char* name;
 };
 
+void PrintTo(const CaptureCase& c, std::ostream* out) { *out << c.name; }
+
 class CaptureTest : public ::testing::TestWithParam<CaptureCase> {};
 
 // The capture is the exact BMP of what the screen shows, the bottom row

@@ -134,6 +134,14 @@ bool RequireExtension(Display* display, const std::string& display_name, const c
   return false;
 }
 
+int RandrEventBase(Display* display) {
+  // Asked with the core request: libXrandr's own query keeps a record for
+  // the display even when the server says no, and never frees it.
+  int opcode = 0, event_base = 0, error_base = 0;
+  if (!XQueryExtension(display, "RANDR", &opcode, &event_base, &error_base)) return -1;
+  return event_base;
+}
+
 Rect PrimaryRect(Display* display) {
   Window root = DefaultRootWindow(display);
   Rect whole{0, 0, DisplayWidth(display, DefaultScreen(display)),
@@ -148,9 +156,9 @@ Rect PrimaryRect(Display* display) {
       whole.height = static_cast<int>(h);
     }
   }
-  int event_base = 0, error_base = 0, major = 0, minor = 0;
-  if (!XRRQueryExtension(display, &event_base, &error_base) ||
-      !XRRQueryVersion(display, &major, &minor) || major < 1 || (major == 1 && minor < 3)) {
+  int major = 0, minor = 0;
+  if (RandrEventBase(display) < 0 || !XRRQueryVersion(display, &major, &minor) || major < 1 ||
+      (major == 1 && minor < 3)) {
     return whole;
   }
   XRRScreenResources* resources = XRRGetScreenResourcesCurrent(display, root);

@@ -39,6 +39,9 @@ std::string DisplayLabel(const std::string& display_name);
 bool RequireExtension(Display* display, const std::string& display_name, const char* extension,
                       std::string* error);
 
+// The first event number of RandR, or -1 when the server lacks it.
+int RandrEventBase(Display* display);
+
 // The rectangle of the primary screen on the root window: the current mode of
 // the RandR primary output, else of the first output that shows something,
 // else the whole screen.

@@ -35,9 +35,8 @@ class X11InputSink : public InputSink {
   explicit X11InputSink(std::unique_ptr<x11::Connection> connection)
       : connection_(std::move(connection)), display_(connection_->display()) {
     XTestGrabControl(display_, True);  // keep injecting while another client grabs the server
-    int event_base = 0, error_base = 0;
-    if (XRRQueryExtension(display_, &event_base, &error_base)) {
-      randr_event_base_ = event_base;
+    randr_event_base_ = x11::RandrEventBase(display_);
+    if (randr_event_base_ >= 0) {
       XRRSelectInput(display_, connection_->root(),
                      RRScreenChangeNotifyMask | RRCrtcChangeNotifyMask | RROutputChangeNotifyMask);
     }

@@ -4,6 +4,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XShm.h>
+#include <X11/extensions/Xrandr.h>
 #include <sys/ipc.h>
 #include <sys/shm.h>
 
@@ -22,6 +23,11 @@ class X11Screen : public Screen {
   X11Screen(std::unique_ptr<x11::Connection> connection, CaptureMethod method)
       : connection_(std::move(connection)), display_(connection_->display()) {
     use_shm_ = method == CaptureMethod::kAuto && XShmQueryExtension(display_);
+    randr_event_base_ = x11::RandrEventBase(display_);
+    if (randr_event_base_ >= 0) {
+      XRRSelectInput(display_, connection_->root(),
+                     RRScreenChangeNotifyMask | RRCrtcChangeNotifyMask | RROutputChangeNotifyMask);
+    }
   }
 
   ~X11Screen() override { DropShmImage(); }
@@ -29,8 +35,9 @@ class X11Screen : public Screen {
   ScreenSize GetDisplaySize() override {
     std::lock_guard lock(mutex_);
     if (connection_->lost()) return {};
-    x11::Rect primary = x11::PrimaryRect(display_);
-    return {primary.width, primary.height};
+    ReadEvents();
+    Refresh();
+    return {layout_.primary.width, layout_.primary.height};
   }
 
   // The rectangle starts at the primary screen's top-left corner; what of it
@@ -39,9 +46,10 @@ class X11Screen : public Screen {
     std::lock_guard lock(mutex_);
     std::string bmp = x11::BlankBmp24(width, height);
     if (bmp.empty() || connection_->lost()) return bmp;
-    x11::Rect primary = x11::PrimaryRect(display_);
-    int root_width = 0, root_height = 0;
-    RootSize(&root_width, &root_height);
+    ReadEvents();
+    if (!layout_valid_) Refresh();
+    x11::Rect primary = layout_.primary;
+    int root_width = layout_.root_width, root_height = layout_.root_height;
     int64_t left = std::max<int64_t>(primary.x, 0);
     int64_t top = std::max<int64_t>(primary.y, 0);
     int64_t right = std::min<int64_t>(int64_t{primary.x} + width, root_width);
@@ -58,7 +66,12 @@ class X11Screen : public Screen {
                         static_cast<unsigned>(h), AllPlanes, ZPixmap);
       own_image = true;
     }
-    if (!image) return bmp;
+    if (!image) {
+      // The screen changed under the layout we knew: learn it again next time.
+      connection_->SyncAndTakeError();
+      layout_valid_ = false;
+      return bmp;
+    }
     x11::ServerImage pixels{reinterpret_cast<const uint8_t*>(image->data),
                             w,
                             h,
@@ -80,13 +93,35 @@ class X11Screen : public Screen {
   }
 
  private:
-  void RootSize(int* width, int* height) {
+  // The primary screen and the root window's size, kept between captures
+  // and learnt again when RandR says the screen changed.
+  struct Layout {
+    x11::Rect primary;
+    int root_width = 0;
+    int root_height = 0;
+  };
+
+  void Refresh() {
+    layout_.primary = x11::PrimaryRect(display_);
     Window root;
     int x, y;
     unsigned w = 0, h = 0, border, depth;
     if (XGetGeometry(display_, connection_->root(), &root, &x, &y, &w, &h, &border, &depth)) {
-      *width = static_cast<int>(w);
-      *height = static_cast<int>(h);
+      layout_.root_width = static_cast<int>(w);
+      layout_.root_height = static_cast<int>(h);
+    }
+    layout_valid_ = true;
+  }
+
+  void ReadEvents() {
+    while (XEventsQueued(display_, QueuedAfterReading) > 0) {
+      XEvent event;
+      XNextEvent(display_, &event);
+      if (randr_event_base_ >= 0 && event.type >= randr_event_base_ &&
+          event.type <= randr_event_base_ + RRNotify) {
+        XRRUpdateConfiguration(&event);
+        layout_valid_ = false;
+      }
     }
   }
 
@@ -101,7 +136,10 @@ class X11Screen : public Screen {
         return nullptr;
       }
     }
-    if (!XShmGetImage(display_, connection_->root(), shm_image_, x, y, AllPlanes)) return nullptr;
+    if (!XShmGetImage(display_, connection_->root(), shm_image_, x, y, AllPlanes)) {
+      connection_->SyncAndTakeError();
+      return nullptr;
+    }
     return shm_image_;
   }
 
@@ -153,6 +191,9 @@ class X11Screen : public Screen {
   Display* display_;
   std::mutex mutex_;
   bool use_shm_ = false;
+  int randr_event_base_ = -1;
+  Layout layout_;
+  bool layout_valid_ = false;
   XImage* shm_image_ = nullptr;
   XShmSegmentInfo shm_info_{};
 };

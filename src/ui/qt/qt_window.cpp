@@ -14,12 +14,15 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPixmap>
 #include <QPushButton>
+#include <QScreen>
 #include <QRegularExpressionValidator>
 #include <QTabBar>
 #include <QTreeWidget>
 
+#include <algorithm>
 #include <limits>
 
 namespace lansuo::ui {
@@ -46,6 +49,44 @@ QColor ToQColor(uint32_t bgr) {
                 static_cast<int>((bgr >> 16) & 0xFF));
 }
 
+// The forms were laid out for a 12-pixel font whose lines are 12 pixels
+// apart, each wide character 12 pixels and each narrow one 6: a caption of
+// several lines ("循环次数：\n\n等待时间：      秒") puts its lines beside
+// the boxes and its units after them by that grid alone. A plain label of
+// more than one line is painted on that grid, whatever the font's own
+// metrics; a one-line label is an ordinary label.
+class GridLabel : public QLabel {
+ public:
+  static constexpr int kCell = 12;
+
+  GridLabel(const QString& text, QWidget* parent) : QLabel(text, parent) {
+    QFont grid_font = font();
+    grid_font.setPixelSize(kCell);
+    setFont(grid_font);
+  }
+
+ protected:
+  void paintEvent(QPaintEvent* event) override {
+    if (!text().contains('\n')) {
+      QLabel::paintEvent(event);
+      return;
+    }
+    QPainter painter(this);
+    painter.setPen(palette().color(foregroundRole()));
+    const QFontMetricsF metrics(font());
+    const double baseline = (kCell + metrics.ascent() - metrics.descent()) / 2.0;
+    const QStringList lines = text().split('\n');
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+      double x = 0;
+      for (char32_t c : lines[i].toUcs4()) {
+        painter.drawText(QPointF(x, static_cast<double>(i) * kCell + baseline),
+                         QString::fromUcs4(&c, 1));
+        x += c < 0x80 ? kCell / 2 : kCell;
+      }
+    }
+  }
+};
+
 }  // namespace
 
 QtWindow::QtWindow(const FormSpec& form, EventHandler handler, QWidget* owner, bool modal)
@@ -62,7 +103,18 @@ QtWindow::QtWindow(const FormSpec& form, EventHandler handler, QWidget* owner, b
   root_->setAttribute(Qt::WA_DeleteOnClose, false);
   root_->setWindowTitle(Q(form.title));
   root_->setFixedSize(form.width - 2 * kFrameWidth, form.height - kTitleHeight - kFrameWidth);
-  if (form.x >= 0 && form.y >= 0) root_->move(form.x, form.y);
+  if (form.x >= 0 && form.y >= 0) {
+    root_->move(form.x, form.y);
+  } else if (modal && owner) {
+    // Over the middle of its owner, as a dialog opens, but on the screen.
+    QPoint at = owner->window()->geometry().center() - root_->rect().center();
+    if (QScreen* screen = owner->screen()) {
+      const QRect area = screen->availableGeometry();
+      at.setX(std::max(area.left(), std::min(at.x(), area.right() + 1 - root_->width())));
+      at.setY(std::max(area.top(), std::min(at.y(), area.bottom() + 1 - root_->height())));
+    }
+    root_->move(at);
+  }
   root_->installEventFilter(this);
   Build(form);
 }
@@ -135,7 +187,8 @@ void QtWindow::AddControl(const ControlSpec& spec) {
     }
     case ControlKind::kLabel:
     case ControlKind::kTransparentLabel: {
-      auto* label = new QLabel(Q(spec.text), parent);
+      QLabel* label = spec.kind == ControlKind::kLabel ? new GridLabel(Q(spec.text), parent)
+                                                       : new QLabel(Q(spec.text), parent);
       label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
       label->setWordWrap(spec.kind == ControlKind::kTransparentLabel);
       if (spec.kind == ControlKind::kTransparentLabel) {

@@ -1,0 +1,298 @@
+// The real program on its own X server, driven from outside with XTest:
+// "创建宏" opens the editor; a replay, a wait, a find-image and a loop command
+// are added and saved; the macro is listed, ticked and run with F8, and its
+// find-image command clicks the picture shown on the screen; F8 stops it.
+#include <gtest/gtest.h>
+// After GoogleTest: Xlib's macros (None, Bool, ...) would break its headers.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <functional>
+#include <random>
+#include <thread>
+
+#include "base/files.h"
+#include "base/folders.h"
+#include "imagesearch/pixel_image.h"
+#include "imagesearch/test_pictures.h"
+#include "script/lines.h"
+#include "script/script_file.h"
+#include "support/temp_dir.h"
+#include "support/xvfb.h"
+
+namespace lansuo {
+namespace {
+
+using namespace std::chrono_literals;
+
+bool WaitFor(const std::function<bool()>& done, std::chrono::milliseconds limit = 10s) {
+  auto end = std::chrono::steady_clock::now() + limit;
+  while (std::chrono::steady_clock::now() < end) {
+    if (done()) return true;
+    std::this_thread::sleep_for(10ms);
+  }
+  return done();
+}
+
+// Where the test shows the picture that the macro looks for.
+constexpr int kPictureX = 700;
+constexpr int kPictureY = 500;
+
+class EditorEndToEnd : public ::testing::Test {
+ protected:
+  struct Shown {
+    Window window = 0;
+    int x = 0, y = 0;
+  };
+
+  void SetUp() override {
+    ASSERT_TRUE(xvfb_.running()) << xvfb_.error();
+    display_ = XOpenDisplay(xvfb_.display().c_str());
+    ASSERT_NE(display_, nullptr);
+    data_root_ = dir_ / "data";
+    home_ = dir_ / "home";
+    CreateFolderPath(RecordingsFolder(data_root_));
+    CreateFolderPath(MacrosFolder(data_root_));
+    CreateFolderPath(home_ + "/Desktop");
+    std::mt19937 random(11);
+    picture_ = testing::RandomPixels(24, 16, random);
+  }
+  void TearDown() override {
+    if (app_ > 0) {
+      kill(app_, SIGTERM);
+      waitpid(app_, nullptr, 0);
+    }
+    if (display_) XCloseDisplay(display_);
+  }
+
+  void StartApp() {
+    app_ = fork();
+    if (app_ == 0) {
+      setenv("DISPLAY", xvfb_.display().c_str(), 1);
+      setenv("QT_QPA_PLATFORM", "xcb", 1);
+      // The open-file dialog starts in $HOME/Desktop.
+      setenv("HOME", home_.c_str(), 1);
+      setenv("XDG_CONFIG_HOME", (home_ + "/.config").c_str(), 1);
+      execl(LANSUO_APP, LANSUO_APP, "--accept-disclaimer", "--data-root", data_root_.c_str(),
+            static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    ASSERT_TRUE(WaitFor([&] { return TopLevel(432, 328).window != 0; }))
+        << "the window did not appear";
+  }
+
+  // A mapped top-level window of this client size (no window manager runs,
+  // so its position is the one the program gave it).
+  Shown TopLevel(int width, int height) {
+    Window root_return, parent, *children = nullptr;
+    unsigned count = 0;
+    Shown found;
+    if (XQueryTree(display_, DefaultRootWindow(display_), &root_return, &parent, &children,
+                   &count)) {
+      for (unsigned i = 0; i < count; ++i) {
+        XWindowAttributes a;
+        if (XGetWindowAttributes(display_, children[i], &a) && a.map_state == IsViewable &&
+            a.width == width && a.height == height) {
+          found = {children[i], a.x, a.y};
+        }
+      }
+      XFree(children);
+    }
+    return found;
+  }
+  Shown Editor() { return TopLevel(580, 443); }
+
+  // The picture as a window of the test's own, drawn by the server from its
+  // background, with button presses selected so clicks on it can be counted.
+  Window ShowPicture() {
+    const int screen = DefaultScreen(display_);
+    Visual* visual = DefaultVisual(display_, screen);
+    Pixmap pixmap = XCreatePixmap(display_, DefaultRootWindow(display_), 24, 16, 24);
+    XImage* image = XCreateImage(display_, visual, 24, ZPixmap, 0, nullptr, 24, 16, 32, 0);
+    image->data = static_cast<char*>(std::malloc(static_cast<size_t>(image->bytes_per_line) * 16));
+    for (int y = 0; y < 16; ++y) {
+      for (int x = 0; x < 24; ++x) {
+        const uint8_t* p = picture_.At(x, y);
+        XPutPixel(image, x, y,
+                  static_cast<unsigned long>(p[2]) << 16 | static_cast<unsigned long>(p[1]) << 8 |
+                      p[0]);
+      }
+    }
+    GC gc = XCreateGC(display_, pixmap, 0, nullptr);
+    XPutImage(display_, pixmap, gc, image, 0, 0, 0, 0, 24, 16);
+    XFreeGC(display_, gc);
+    XDestroyImage(image);
+    XSetWindowAttributes attributes;
+    attributes.background_pixmap = pixmap;
+    attributes.override_redirect = True;
+    attributes.event_mask = ButtonPressMask;
+    Window window = XCreateWindow(display_, DefaultRootWindow(display_), kPictureX, kPictureY,
+                                  24, 16, 0, 24, InputOutput, visual,
+                                  CWBackPixmap | CWOverrideRedirect | CWEventMask, &attributes);
+    XMapRaised(display_, window);
+    XSync(display_, False);
+    return window;
+  }
+
+  bool ClickedOn(Window window) {
+    while (XPending(display_) > 0) {
+      XEvent event;
+      XNextEvent(display_, &event);
+      if (event.type == ButtonPress && event.xbutton.window == window) return true;
+    }
+    return false;
+  }
+
+  void Key(KeySym keysym, KeySym modifier = 0) {
+    KeyCode mod = modifier ? XKeysymToKeycode(display_, modifier) : 0;
+    KeyCode code = XKeysymToKeycode(display_, keysym);
+    if (mod) XTestFakeKeyEvent(display_, mod, True, CurrentTime);
+    XTestFakeKeyEvent(display_, code, True, CurrentTime);
+    XTestFakeKeyEvent(display_, code, False, CurrentTime);
+    if (mod) XTestFakeKeyEvent(display_, mod, False, CurrentTime);
+    XFlush(display_);
+    std::this_thread::sleep_for(30ms);
+  }
+  // Lower-case letters, digits and ".".
+  void Type(const std::string& text) {
+    for (char c : text) Key(c == '.' ? XK_period : XStringToKeysym(std::string(1, c).c_str()));
+  }
+  void MoveTo(int x, int y) {
+    XTestFakeMotionEvent(display_, 0, x, y, CurrentTime);
+    XFlush(display_);
+  }
+  void Click(int x, int y) {
+    MoveTo(x, y);
+    XTestFakeButtonEvent(display_, 1, True, CurrentTime);
+    XTestFakeButtonEvent(display_, 1, False, CurrentTime);
+    XFlush(display_);
+    std::this_thread::sleep_for(300ms);
+  }
+  void DoubleClick(int x, int y) {
+    MoveTo(x, y);
+    for (int i = 0; i < 2; ++i) {
+      XTestFakeButtonEvent(display_, 1, True, CurrentTime);
+      XTestFakeButtonEvent(display_, 1, False, CurrentTime);
+    }
+    XFlush(display_);
+    std::this_thread::sleep_for(300ms);
+  }
+  std::pair<int, int> Pointer() {
+    Window root, child;
+    int x = -1, y = -1, wx, wy;
+    unsigned mask;
+    XQueryPointer(display_, DefaultRootWindow(display_), &root, &child, &x, &y, &wx, &wy, &mask);
+    return {x, y};
+  }
+
+  // In the editor: a click at a point of its client area, and the kind
+  // chosen with the keyboard in the selector's list (`steps` rows down).
+  void ClickIn(const Shown& editor, int x, int y) { Click(editor.x + x, editor.y + y); }
+  void ChooseKind(const Shown& editor, int steps) {
+    ClickIn(editor, 495, 10);
+    for (int i = 0; i < steps; ++i) Key(XK_Down);
+    Key(XK_Return);
+    std::this_thread::sleep_for(200ms);
+  }
+  // Replaces the text of an edit box.
+  void SetBox(const Shown& editor, int x, int y, const std::string& text) {
+    ClickIn(editor, x, y);
+    Key(XK_a, XK_Control_L);
+    Type(text);
+  }
+
+  testing::Xvfb xvfb_{testing::Xvfb::Screen(1024, 768)};
+  testing::TempDir dir_;
+  std::string data_root_;
+  std::string home_;
+  testing::Pixels picture_;
+  Display* display_ = nullptr;
+  pid_t app_ = -1;
+};
+
+TEST_F(EditorEndToEnd, MacroMadeInTheEditorRunsWithF8) {
+  // A recording that moves the pointer, and the picture on the desktop
+  // folder and on the screen.
+  ASSERT_TRUE(WriteScriptFile(RecordingsFolder(data_root_) + "/rec1.l", "124,300,200"));
+  ASSERT_TRUE(WriteFileAtomic(home_ + "/Desktop/p.bmp", testing::Bmp24(picture_)));
+  const Window target = ShowPicture();
+  StartApp();
+
+  // The macro page (third tab), its list's menu, "创建宏" (the fifth item).
+  Click(50 + 156, 50 + 12);
+  DoubleClick(250, 250);
+  for (int i = 0; i < 5; ++i) Key(XK_Down);
+  Key(XK_Return);
+  ASSERT_TRUE(WaitFor([&] { return Editor().window != 0; })) << "the editor did not open";
+  ASSERT_TRUE(WaitFor([&] { return TopLevel(432, 328).window == 0; }))
+      << "the main window stays hidden while a new macro is made";
+  const Shown editor = Editor();
+
+  // Replay rec1 once (the replay panel shows first, rec1 chosen).
+  SetBox(editor, 412 + 62 + 40, 27 + 47 + 10, "1");
+  ClickIn(editor, 412 + 80 + 40, 27 + 119 + 12);
+  // Wait 0 seconds.
+  ChooseKind(editor, 1);
+  ClickIn(editor, 412 + 80 + 40, 27 + 78 + 12);
+  // Find the picture, loaded from the desktop folder, and click it.
+  ChooseKind(editor, 1);
+  ClickIn(editor, 412 + 126 + 17, 27 + 59 + 12);  // "加入": the open-file dialog
+  std::this_thread::sleep_for(500ms);
+  Type("p.bmp");
+  Key(XK_Return);
+  std::this_thread::sleep_for(500ms);
+  ClickIn(editor, 412 + 80 + 40, 27 + 253 + 12);
+  // Loop once.
+  ChooseKind(editor, 1);
+  SetBox(editor, 412 + 70 + 45, 27 + 22 + 10, "1");
+  ClickIn(editor, 412 + 80 + 40, 27 + 53 + 12);
+  // "保存并退出".
+  ClickIn(editor, 494 + 40, 408 + 16);
+  ASSERT_TRUE(WaitFor([&] { return Editor().window == 0; })) << "the editor did not close";
+  ASSERT_TRUE(WaitFor([&] { return TopLevel(432, 328).window != 0; }));
+
+  const std::vector<std::string> macros = ListSubfolders(MacrosFolder(data_root_));
+  ASSERT_EQ(macros.size(), 1u);
+  const std::string folder = MacroFolder(data_root_, macros[0]);
+  const std::string plaintext = ReadScriptFile(folder + "/" + kMacroScriptFileName);
+  const std::vector<std::string_view> lines = SplitLines(plaintext);
+  ASSERT_EQ(lines.size(), 4u) << plaintext;
+  EXPECT_EQ(lines[0], "777,rec1,1,0,0");
+  EXPECT_EQ(lines[1], "160,0,0");
+  const ScriptLine find = SplitLine(lines[2]);
+  EXPECT_EQ(find.code, "150") << plaintext;
+  ASSERT_EQ(find.params.size(), 6u) << plaintext;
+  EXPECT_EQ(lines[2].substr(find.params[0].size() + 4), ",1,1,1,0,0") << plaintext;
+  EXPECT_EQ(lines[3], "001,1");
+  PixelImage stored;
+  ASSERT_TRUE(stored.LoadFromBytes(ReadWholeFile(folder + "/Pic/" + std::string(find.params[0]))));
+  EXPECT_EQ(stored.Width(), 24);
+  EXPECT_TRUE(std::equal(stored.Pixels(), stored.PixelsEnd(), picture_.bgr.begin()));
+
+  // The list shows the macro: tick it, then F8 runs it.
+  Click(50 + 12, 50 + 52);
+  MoveTo(10, 10);
+  ClickedOn(target);  // nothing so far
+  Key(XK_F8);
+  ASSERT_TRUE(WaitFor([&] { return TopLevel(432, 328).window == 0; })) << "the run did not start";
+  EXPECT_TRUE(WaitFor([&] { return ClickedOn(target); })) << "the picture was not clicked";
+  EXPECT_EQ(Pointer(), std::make_pair(kPictureX + 12, kPictureY + 8));
+
+  // F8 stops it at once; the window returns and nothing moves any more.
+  Key(XK_F8);
+  ASSERT_TRUE(WaitFor([&] { return TopLevel(432, 328).window != 0; }, 5s));
+  MoveTo(20, 20);
+  std::this_thread::sleep_for(1500ms);
+  EXPECT_EQ(Pointer(), std::make_pair(20, 20)) << "nothing is sent after the stop";
+  EXPECT_FALSE(ClickedOn(target));
+}
+
+}  // namespace
+}  // namespace lansuo
