@@ -204,6 +204,21 @@ class Collector : public benchmark::ConsoleReporter {
 
 int main(int argc, char** argv) {
   using namespace lansuo;
+  // --vector=sse2|avx2|avx512|scalar measures the search with those
+  // instructions (where the processor has them) instead of the widest.
+  for (int i = 1; i < argc; ++i) {
+    const std::string word = argv[i];
+    if (word.rfind("--vector=", 0) != 0) continue;
+    const std::string name = word.substr(9);
+    SetSearchVector(name == "sse2"     ? SearchVector::kSse2
+                    : name == "avx2"   ? SearchVector::kAvx2
+                    : name == "avx512" ? SearchVector::kAvx512
+                    : name == "scalar" ? SearchVector::kScalar
+                                       : SearchVector::kAuto);
+    for (int j = i; j + 1 < argc; ++j) argv[j] = argv[j + 1];
+    --argc;
+    --i;
+  }
   benchmark::Initialize(&argc, argv);
   const std::pair<int, float> tolerances[] = {{0, 1.0f}, {25, 0.9f}};
   std::map<std::string, const Case*> limits;
@@ -236,6 +251,8 @@ int main(int argc, char** argv) {
         ->MinTime(1.0);
 #endif
   }
+  const char* vector_names[] = {"auto", "scalar", "SSE2", "AVX2", "AVX-512BW"};
+  std::printf("search instructions: %s\n", vector_names[static_cast<int>(ActiveSearchVector())]);
   Collector collector;
   benchmark::RunSpecifiedBenchmarks(&collector);
   benchmark::Shutdown();

@@ -6,6 +6,7 @@
 #include "cli/commands.h"
 #include "cli/usage.h"
 #include "imagesearch/find_picture.h"
+#include "platform/x11/x11_platform.h"
 
 namespace lansuo::cli {
 namespace {
@@ -16,6 +17,23 @@ bool ReadPercent(const std::string& word, double& percent) {
   const char* end = word.data() + word.size();
   auto [stop, error] = std::from_chars(word.data(), end, percent);
   return error == std::errc() && stop == end;
+}
+
+// The whole primary display of $DISPLAY, as a find-picture line captures it.
+bool CaptureLiveScreen(std::string& capture) {
+  std::string error;
+  auto screen = OpenX11Screen("", &error);
+  if (!screen) {
+    std::cerr << "lansuo-cli: " << error << "\n";
+    return false;
+  }
+  const ScreenSize size = screen->GetDisplaySize();
+  capture = screen->CaptureScreen(size.width, size.height);
+  if (capture.empty()) {
+    std::cerr << "lansuo-cli: cannot capture the screen of the X display\n";
+    return false;
+  }
+  return true;
 }
 
 }  // namespace
@@ -33,19 +51,15 @@ int Find(const std::vector<std::string>& words, const Context&) {
     return kExitUsage;
   }
   const auto screen_path = args->Value("--screen");
-  if (!screen_path) {
-    std::cerr << "lansuo-cli: find without --screen needs a live screen capture, which only the "
-                 "X11 backend can take; give a capture with --screen SCREEN\n";
-    return kExitUsage;
-  }
   const std::string& picture_path = args->positional[0];
   std::string picture, screen;
-  for (const auto& [path, bytes] : {std::pair{&picture_path, &picture}, {&*screen_path, &screen}}) {
-    if (!TryReadWholeFile(*path, *bytes)) {
+  for (const std::string* path : {&picture_path, screen_path ? &*screen_path : nullptr}) {
+    if (path && !TryReadWholeFile(*path, path == &picture_path ? picture : screen)) {
       std::cerr << "lansuo-cli: cannot read " << *path << "\n";
       return kExitFailure;
     }
   }
+  if (!screen_path && !CaptureLiveScreen(screen)) return kExitFailure;
   PixelImage holder;
   const PictureMatch match = FindPicture(picture, screen, "000000-000000",
                                          static_cast<float>(percent / 100.0), 0, holder, false);

@@ -19,6 +19,7 @@ const std::map<std::string, Command>& Commands() {
       {"decode", lansuo::cli::Decode},
       {"encode", lansuo::cli::Encode},
       {"find", lansuo::cli::Find},
+      {"record", lansuo::cli::Record},
       {"run", lansuo::cli::Run},
   };
   return commands;

@@ -8,16 +8,20 @@
 #include "cli/args.h"
 #include "cli/commands.h"
 #include "cli/dry_run.h"
+#include "cli/stop_requests.h"
 #include "cli/usage.h"
 #include "exec/executor.h"
 #include "exec/random_source.h"
 #include "imagesearch/pixel_image.h"
+#include "platform/system_clock.h"
+#include "platform/x11/x11_platform.h"
 #include "script/cipher.h"
 
 namespace lansuo::cli {
 namespace {
 
 constexpr ScreenSize kDefaultPrimaryScreen{1920, 1080};
+constexpr const char* kRunningLine = "running; press F8 to stop";
 
 // Decimal digits only, no sign, within 64 bits.
 std::optional<uint64_t> ParseUnsigned(const std::string& text) {
@@ -52,6 +56,31 @@ int Failure(const std::string& message) {
   return kExitFailure;
 }
 
+// The run on the desktop: real input, real time, real captures, until the
+// passes are done, F8 is pressed or SIGINT / SIGTERM arrive.
+int RunLive(std::string_view plaintext, const std::string& base_folder, ScriptKind kind,
+            uint64_t passes, RandomSource& random, const Context& context) {
+  std::string error;
+  auto sink = OpenX11InputSink("", &error);
+  if (!sink) return Failure(error);
+  auto screen = OpenX11Screen("", &error);
+  if (!screen) return Failure(error);
+  auto hotkey = OpenX11Hotkey("", &error);
+  if (!hotkey) return Failure(error);
+  std::stop_source stop;
+  StopRequests signals(stop);
+  if (!hotkey->Register([stop]() mutable { stop.request_stop(); })) {
+    // A run that F8 could not stop is not started.
+    return Failure("cannot take the F8 key: another program holds it");
+  }
+  std::cerr << kRunningLine << std::endl;
+  SystemClock clock;
+  RunSetup setup{.sink = *sink, .clock = clock, .screen = *screen, .random = random,
+                 .data_root = context.data_root, .stop = stop.get_token()};
+  RunRepeatedly(setup, plaintext, base_folder, kind, passes);
+  return kExitOk;
+}
+
 }  // namespace
 
 int Run(const std::vector<std::string>& words, const Context& context) {
@@ -66,7 +95,9 @@ int Run(const std::vector<std::string>& words, const Context& context) {
   }
   if (macro && !IsPlainName(*macro)) return UsageError("not a macro name: " + *macro);
 
-  uint64_t passes = 1;
+  const bool dry_run = args->flags.count("--dry-run") > 0;
+  // A live run goes on until stopped, as from the window; a dry run prints one pass.
+  uint64_t passes = dry_run ? 1 : kUntilStopped;
   if (auto text = args->Value("--loops")) {
     auto n = ParseUnsigned(*text);
     if (!n || *n < 1) return UsageError("--loops needs a whole number of at least 1");
@@ -88,10 +119,10 @@ int Run(const std::vector<std::string>& words, const Context& context) {
     stop_at = ParseUnsigned(*text);
     if (!stop_at) return UsageError("--stop-at needs a whole number of milliseconds");
   }
-  if (!args->flags.count("--dry-run")) {
-    std::cerr << "lansuo-cli: run: live input needs the X11 backend, which this build does not "
-                 "have yet; use --dry-run to print the input instead\n";
-    return kExitUsage;
+  if (!dry_run) {
+    for (const char* option : {"--screen-size", "--screen", "--stop-at"}) {
+      if (args->Has(option)) return UsageError(std::string(option) + " goes with --dry-run only");
+    }
   }
 
   // The script, read whole before anything runs.
@@ -110,6 +141,8 @@ int Run(const std::vector<std::string>& words, const Context& context) {
   std::string content;
   if (!TryReadWholeFile(script_path, content)) return Failure("cannot read " + script_path);
   const std::string plaintext = FileCipher(content, ScriptKey());
+  SeededRandom random(seed ? *seed : std::random_device{}());
+  if (!dry_run) return RunLive(plaintext, base_folder, kind, passes, random, context);
 
   // What every capture of a find-picture line sees.
   std::string capture;
@@ -126,7 +159,6 @@ int Run(const std::vector<std::string>& words, const Context& context) {
   if (stop_at) clock.StopAt(*stop_at, stop);
   RecordPrinter printer(clock, stdout, primary, stop);
   PictureScreen screen(std::move(capture), display);
-  SeededRandom random(seed ? *seed : std::random_device{}());
   RunSetup setup{.sink = printer, .clock = clock, .screen = screen, .random = random,
                  .data_root = context.data_root, .stop = stop.get_token()};
   RunRepeatedly(setup, plaintext, base_folder, kind, passes);

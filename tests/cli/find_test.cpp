@@ -110,12 +110,8 @@ TEST_F(CliFind, DamagedFilesAreSimplyNotFound) {
   ExpectNotFound(FindIn(Write("p.png", png), Write("cut.bmp", capture.substr(0, capture.size() - 7))));
 }
 
-TEST_F(CliFind, MistakesAndTheLiveScreen) {
+TEST_F(CliFind, Mistakes) {
   const std::string picture = Write("p.png", testing::Png(noise_));
-  auto live = Cli({"find", picture});
-  EXPECT_EQ(live.exit_code, 2);
-  EXPECT_NE(live.err.find("X11"), std::string::npos) << live.err;
-  EXPECT_EQ(live.out, "");
   for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
            {"find"},
            {"find", "--screen", dir_ / "screen.bmp"},

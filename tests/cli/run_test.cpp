@@ -170,10 +170,14 @@ TEST_F(RunCommand, MistakesAndFailures) {
     EXPECT_EQ(r.out, "");
   }
 
-  auto live = Cli({"run", file});
-  EXPECT_EQ(live.exit_code, 2);
-  EXPECT_NE(live.err.find("X11"), std::string::npos);
-  EXPECT_EQ(live.out, "");
+  for (const auto& args : std::vector<std::vector<std::string>>{
+           {"run", file, "--screen-size", "800x600"},
+           {"run", file, "--screen", file},
+           {"run", file, "--stop-at", "5"}}) {
+    auto r = Cli(args);
+    EXPECT_EQ(r.exit_code, 2) << "only a dry run takes " << args[2];
+    EXPECT_NE(r.err.find("--dry-run"), std::string::npos) << r.err;
+  }
 
   const std::vector<std::vector<std::string>> failures = {
       {"run", dir / "missing.l", "--dry-run"},

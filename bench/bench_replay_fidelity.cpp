@@ -1,0 +1,254 @@
+// Replay fidelity: a recording of 1,000 pointer moves with gaps of 2..50 ms,
+// replayed through the executor and the X11 input sink, against the same
+// moves sent by a bare XTest loop that sleeps to absolute deadlines (the
+// reference). Each runs on an Xvfb of its own, at the same time, and a bare
+// RECORD listener on each server takes every event's server time stamp.
+// Prints, for both: the mean, median, 90th and 99th percentile of
+// |actual gap - recorded gap|, the total drift, the events lost, added and
+// reordered; then one line of ratios.
+//
+//   bench_replay_fidelity [--events N] [--seed S]
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+#include <time.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "exec/executor.h"
+#include "exec/random_source.h"
+#include "platform/system_clock.h"
+#include "platform/x11/x11_platform.h"
+#include "record_observer.h"
+#include "support/temp_dir.h"
+#include "support/xvfb.h"
+
+namespace lansuo {
+namespace {
+
+constexpr int kWidth = 1920;
+constexpr int kHeight = 1080;
+constexpr int kMinGapMs = 2;
+constexpr int kMaxGapMs = 50;
+
+// Move i goes to a column of its own, so each event names its place in the
+// recording.
+struct Move {
+  int x;
+  int y;
+};
+Move MoveOf(size_t i) {
+  return {static_cast<int>(10 + i % 1800), static_cast<int>(100 + i / 1800 * 2 + (i % 2) * 400)};
+}
+
+struct Figures {
+  std::vector<int64_t> errors;  // |actual - recorded| per gap, ms
+  int64_t drift = 0;            // whole span observed - whole span recorded, ms
+  size_t lost = 0;
+  size_t added = 0;
+  size_t reordered = 0;
+  bool ok = false;
+  std::string error;
+
+  double Mean() const {
+    double sum = 0;
+    for (int64_t e : errors) sum += static_cast<double>(e);
+    return errors.empty() ? 0 : sum / static_cast<double>(errors.size());
+  }
+  int64_t Percentile(double p) const {
+    if (errors.empty()) return 0;
+    std::vector<int64_t> sorted = errors;
+    std::sort(sorted.begin(), sorted.end());
+    size_t at = static_cast<size_t>(p * static_cast<double>(sorted.size() - 1) + 0.5);
+    return sorted[std::min(at, sorted.size() - 1)];
+  }
+};
+
+// What the server saw, against what was meant.
+Figures Compare(const std::vector<bench::ServerEvent>& seen, const std::vector<int>& gaps) {
+  const size_t n = gaps.size() + 1;
+  Figures f;
+  std::vector<int64_t> time(n, -1);
+  size_t highest = 0;
+  bool any = false;
+  for (const bench::ServerEvent& e : seen) {
+    if (e.type != MotionNotify) {
+      ++f.added;
+      continue;
+    }
+    size_t id = static_cast<size_t>(-1);
+    for (size_t guess = static_cast<size_t>(std::max(0, e.x - 10)); guess < n; guess += 1800) {
+      Move m = MoveOf(guess);
+      if (m.x == e.x && m.y == e.y) {
+        id = guess;
+        break;
+      }
+    }
+    if (id == static_cast<size_t>(-1) || time[id] >= 0) {
+      ++f.added;
+      continue;
+    }
+    if (any && id < highest) ++f.reordered;
+    highest = std::max(highest, id);
+    any = true;
+    time[id] = e.time;
+  }
+  for (size_t i = 0; i < n; ++i) f.lost += time[i] < 0;
+  int64_t recorded_span = 0;
+  for (size_t i = 0; i + 1 < n; ++i) {
+    recorded_span += gaps[i];
+    if (time[i] < 0 || time[i + 1] < 0) continue;
+    int64_t actual = static_cast<int32_t>(static_cast<uint32_t>(time[i + 1]) -
+                                          static_cast<uint32_t>(time[i]));
+    f.errors.push_back(std::abs(actual - gaps[i]));
+  }
+  if (time[0] >= 0 && time[n - 1] >= 0) {
+    int64_t span = static_cast<int32_t>(static_cast<uint32_t>(time[n - 1]) -
+                                        static_cast<uint32_t>(time[0]));
+    f.drift = span - recorded_span;
+  }
+  f.ok = true;
+  return f;
+}
+
+// The program's way: the recording's text run once by the executor into the
+// X11 input sink, with the real clock.
+Figures ReplayThroughExecutor(const std::string& display, const std::vector<int>& gaps) {
+  Figures failed;
+  std::string plaintext;
+  for (size_t i = 0; i <= gaps.size(); ++i) {
+    Move m = MoveOf(i);
+    if (i > 0) plaintext += '|';
+    plaintext += "124," + std::to_string(m.x) + "," + std::to_string(m.y) + "|160," +
+                 std::to_string(i < gaps.size() ? gaps[i] : kMinGapMs);
+  }
+  std::string error;
+  auto sink = OpenX11InputSink(display, &error);
+  auto screen = sink ? OpenX11Screen(display, &error) : nullptr;
+  if (!sink || !screen) {
+    failed.error = error;
+    return failed;
+  }
+  bench::RecordObserver observer(display);
+  if (!observer.Start()) {
+    failed.error = "no RECORD listener on " + display;
+    return failed;
+  }
+  testing::TempDir data_root;
+  SystemClock clock;
+  SeededRandom random(1);
+  std::stop_source stop;
+  RunSetup setup{.sink = *sink, .clock = clock, .screen = *screen, .random = random,
+                 .data_root = data_root.path(), .stop = stop.get_token()};
+  RunRepeatedly(setup, plaintext, data_root.path(), ScriptKind::kRecording, 1);
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));  // the last move has been handled
+  return Compare(observer.Stop(), gaps);
+}
+
+// The reference: the same moves from a plain loop that sleeps to absolute
+// deadlines of the monotonic clock, flushing after each.
+Figures ReplayBareLoop(const std::string& display, const std::vector<int>& gaps) {
+  Figures failed;
+  Display* d = XOpenDisplay(display.c_str());
+  if (!d) {
+    failed.error = "cannot open " + display;
+    return failed;
+  }
+  bench::RecordObserver observer(display);
+  if (!observer.Start()) {
+    failed.error = "no RECORD listener on " + display;
+    XCloseDisplay(d);
+    return failed;
+  }
+  timespec deadline;
+  clock_gettime(CLOCK_MONOTONIC, &deadline);
+  for (size_t i = 0; i <= gaps.size(); ++i) {
+    Move m = MoveOf(i);
+    XTestFakeMotionEvent(d, 0, m.x, m.y, CurrentTime);
+    XFlush(d);
+    deadline.tv_nsec += static_cast<long>(i < gaps.size() ? gaps[i] : kMinGapMs) * 1'000'000;
+    deadline.tv_sec += deadline.tv_nsec / 1'000'000'000;
+    deadline.tv_nsec %= 1'000'000'000;
+    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &deadline, nullptr) == EINTR) {
+    }
+  }
+  XSync(d, False);
+  Figures f = Compare(observer.Stop(), gaps);
+  XCloseDisplay(d);
+  return f;
+}
+
+void Print(const char* name, const Figures& f) {
+  if (!f.ok) {
+    std::printf("  %-22s failed: %s\n", name, f.error.c_str());
+    return;
+  }
+  std::printf("  %-22s %6.2f %8lld %8lld %8lld %+9lld %6zu %6zu %10zu\n", name, f.Mean(),
+              static_cast<long long>(f.Percentile(0.5)), static_cast<long long>(f.Percentile(0.9)),
+              static_cast<long long>(f.Percentile(0.99)), static_cast<long long>(f.drift), f.lost,
+              f.added, f.reordered);
+}
+
+std::string Ratio(int64_t ours, int64_t reference) {
+  if (reference == 0) return ours == 0 ? "1.00 (both 0)" : "- (reference 0)";
+  char text[32];
+  std::snprintf(text, sizeof text, "%.2f", static_cast<double>(ours) / static_cast<double>(reference));
+  return text;
+}
+
+}  // namespace
+}  // namespace lansuo
+
+int main(int argc, char** argv) {
+  using namespace lansuo;
+  size_t events = 1000;
+  unsigned seed = 5;
+  for (int i = 1; i + 1 < argc; i += 2) {
+    if (std::strcmp(argv[i], "--events") == 0) events = std::max(2ul, std::strtoul(argv[i + 1], nullptr, 10));
+    if (std::strcmp(argv[i], "--seed") == 0) seed = static_cast<unsigned>(std::strtoul(argv[i + 1], nullptr, 10));
+  }
+  XInitThreads();
+  testing::Xvfb ours_server(testing::Xvfb::Screen(kWidth, kHeight));
+  testing::Xvfb reference_server(testing::Xvfb::Screen(kWidth, kHeight));
+  if (!ours_server.running() || !reference_server.running()) {
+    std::fprintf(stderr, "%s\n", ours_server.running() ? reference_server.error().c_str()
+                                                       : ours_server.error().c_str());
+    return 1;
+  }
+  std::mt19937 random(seed);
+  std::uniform_int_distribution<int> gap(kMinGapMs, kMaxGapMs);
+  std::vector<int> gaps(events - 1);
+  int64_t span = 0;
+  for (int& g : gaps) span += g = gap(random);
+
+  Figures ours, reference;
+  std::thread reference_thread([&] { reference = ReplayBareLoop(reference_server.display(), gaps); });
+  ours = ReplayThroughExecutor(ours_server.display(), gaps);
+  reference_thread.join();
+
+  std::printf("replay of %zu pointer moves, gaps of %d..%d ms (%lld ms in all), seen by RECORD "
+              "(server time stamps, ms):\n",
+              events, kMinGapMs, kMaxGapMs, static_cast<long long>(span));
+  std::printf("  %-22s %6s %8s %8s %8s %9s %6s %6s %10s\n", "", "mean", "median", "p90", "p99", "drift",
+              "lost", "added", "reordered");
+  Print("executor + X11 sink", ours);
+  Print("bare XTest loop (ref)", reference);
+  if (!ours.ok || !reference.ok) return 1;
+  const bool pass = ours.Percentile(0.5) <= 1 && ours.Percentile(0.9) <= reference.Percentile(0.9) + 1 &&
+                    std::llabs(ours.drift) <= 5 && ours.lost + ours.added + ours.reordered == 0;
+  std::printf("ratios executor/reference: mean %.2f, median %s, p90 %s, p99 %s (report only), |drift| %s; "
+              "targets median <= 1, p90 <= ref + 1, |drift| <= 5, none lost/added/reordered: %s\n",
+              reference.Mean() > 0 ? ours.Mean() / reference.Mean() : 1.0,
+              Ratio(ours.Percentile(0.5), reference.Percentile(0.5)).c_str(),
+              Ratio(ours.Percentile(0.9), reference.Percentile(0.9)).c_str(),
+              Ratio(ours.Percentile(0.99), reference.Percentile(0.99)).c_str(),
+              Ratio(std::llabs(ours.drift), std::llabs(reference.drift)).c_str(),
+              pass ? "met" : "NOT met");
+  return 0;
+}

@@ -1,0 +1,435 @@
+// lansuo-cli run, record and find on an X server of the test's own, driven
+// from outside: XTest input from the test as a second client, the pointer
+// and a window's events read back from the server.
+#include <gtest/gtest.h>
+// After GoogleTest: Xlib's macros (None, Bool, ...) would break its headers.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <optional>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "base/files.h"
+#include "imagesearch/test_pictures.h"
+#include "script/cipher.h"
+#include "script/lines.h"
+#include "script/script_file.h"
+#include "support/temp_dir.h"
+#include "support/xvfb.h"
+#include "x11/x11_test_support.h"
+
+extern char** environ;
+
+namespace lansuo {
+namespace {
+
+using testing::TempDir;
+using testing::WaitUntil;
+using testing::XClient;
+using testing::Xvfb;
+using namespace std::chrono_literals;
+
+// lansuo-cli started with DISPLAY set to `display` (unset when empty); both
+// of its outputs are collected as they come, so a test can wait for a line.
+class Cli {
+ public:
+  Cli(const std::string& display, const std::vector<std::string>& args) {
+    std::vector<std::string> env;
+    for (char** e = environ; *e; ++e) {
+      if (std::strncmp(*e, "DISPLAY=", 8) != 0) env.emplace_back(*e);
+    }
+    if (!display.empty()) env.push_back("DISPLAY=" + display);
+    std::vector<std::string> argv_words = {LANSUO_CLI};
+    argv_words.insert(argv_words.end(), args.begin(), args.end());
+    std::vector<char*> argv, envp;
+    for (auto& w : argv_words) argv.push_back(w.data());
+    argv.push_back(nullptr);
+    for (auto& e : env) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    int out[2], err[2];
+    if (pipe2(out, O_CLOEXEC) != 0 || pipe2(err, O_CLOEXEC) != 0) return;
+    pid_ = fork();
+    if (pid_ == 0) {
+      dup2(out[1], 1);
+      dup2(err[1], 2);
+      execve(argv[0], argv.data(), envp.data());
+      _exit(127);
+    }
+    close(out[1]);
+    close(err[1]);
+    fds_[0] = out[0];
+    fds_[1] = err[0];
+  }
+  ~Cli() {
+    if (pid_ > 0 && !exit_code_) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+    }
+    for (int fd : fds_) {
+      if (fd >= 0) close(fd);
+    }
+  }
+  Cli(const Cli&) = delete;
+  Cli& operator=(const Cli&) = delete;
+
+  // Whether `line` has come on standard error within `timeout`.
+  bool WaitForErrorLine(const std::string& line, std::chrono::milliseconds timeout = 10s) {
+    auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (err_.find(line + "\n") == std::string::npos) {
+      if (std::chrono::steady_clock::now() > deadline) return false;
+      ReadSome(10ms);
+    }
+    return true;
+  }
+
+  // The exit code once the program has ended (-1 for a signal), nullopt when
+  // it still runs after `timeout`.
+  std::optional<int> WaitForExit(std::chrono::milliseconds timeout = 10s) {
+    auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (!exit_code_) {
+      int status = 0;
+      if (waitpid(pid_, &status, WNOHANG) == pid_) {
+        exit_code_ = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        break;
+      }
+      if (std::chrono::steady_clock::now() > deadline) return std::nullopt;
+      ReadSome(5ms);
+    }
+    while (ReadSome(0ms)) {
+    }
+    return exit_code_;
+  }
+
+  void Signal(int signal) { kill(pid_, signal); }
+  const std::string& out() const { return out_; }
+  const std::string& err() const { return err_; }
+
+ private:
+  // Reads what has come on either output; false when nothing came.
+  bool ReadSome(std::chrono::milliseconds wait) {
+    pollfd p[2] = {{fds_[0], POLLIN, 0}, {fds_[1], POLLIN, 0}};
+    if (poll(p, 2, static_cast<int>(wait.count())) <= 0) return false;
+    bool got = false;
+    for (int i = 0; i < 2; ++i) {
+      if (!(p[i].revents & (POLLIN | POLLHUP))) continue;
+      char buffer[4096];
+      ssize_t n = read(fds_[i], buffer, sizeof buffer);
+      if (n > 0) {
+        (i == 0 ? out_ : err_).append(buffer, static_cast<size_t>(n));
+        got = true;
+      } else {
+        close(fds_[i]);
+        fds_[i] = -1;
+      }
+    }
+    return got;
+  }
+
+  pid_t pid_ = -1;
+  int fds_[2] = {-1, -1};
+  std::optional<int> exit_code_;
+  std::string out_;
+  std::string err_;
+};
+
+constexpr const char* kRunning = "running; press F8 to stop";
+constexpr const char* kRecording = "recording; press F8 to stop";
+
+class LiveCli : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ::unsetenv(kScriptKeyVariable);
+    ASSERT_TRUE(server_.running()) << server_.error();
+    input_ = std::make_unique<XClient>(server_.display());
+    ASSERT_NE(input_->get(), nullptr);
+  }
+
+  std::unique_ptr<Cli> Start(const std::vector<std::string>& args) {
+    return std::make_unique<Cli>(server_.display(), args);
+  }
+  std::string Recording(std::string_view plaintext) {
+    std::string path = dir_ / "r.l";
+    EXPECT_TRUE(WriteScriptFile(path, plaintext));
+    return path;
+  }
+
+  // Input from another program, as xdotool would send it.
+  void Motion(int x, int y) { XTestFakeMotionEvent(input_->get(), 0, x, y, CurrentTime); }
+  void Button(unsigned int button) {
+    XTestFakeButtonEvent(input_->get(), button, True, CurrentTime);
+    XTestFakeButtonEvent(input_->get(), button, False, CurrentTime);
+  }
+  void Key(KeySym keysym) {
+    KeyCode code = XKeysymToKeycode(input_->get(), keysym);
+    XTestFakeKeyEvent(input_->get(), code, True, CurrentTime);
+    XTestFakeKeyEvent(input_->get(), code, False, CurrentTime);
+  }
+  void Sync() { XSync(input_->get(), False); }
+
+  Xvfb server_{Xvfb::Screen(1024, 768)};
+  std::unique_ptr<XClient> input_;
+  TempDir dir_;
+};
+
+// What a window saw, one word per event: "move X Y", "press B", "release B",
+// "key K", "keyup K" (K the keysym's name).
+std::vector<std::string> DrainEvents(XClient& client) {
+  std::vector<std::string> seen;
+  XEvent e;
+  while (client.NextEvent(&e, 300ms)) {
+    switch (e.type) {
+      case MotionNotify:
+        seen.push_back("move " + std::to_string(e.xmotion.x_root) + " " +
+                       std::to_string(e.xmotion.y_root));
+        break;
+      case ButtonPress:
+      case ButtonRelease:
+        seen.push_back((e.type == ButtonPress ? "press " : "release ") +
+                       std::to_string(e.xbutton.button));
+        break;
+      case KeyPress:
+      case KeyRelease: {
+        const char* name = XKeysymToString(XLookupKeysym(&e.xkey, 0));
+        seen.push_back((e.type == KeyPress ? "key " : "keyup ") + std::string(name ? name : "?"));
+        break;
+      }
+      default:
+        break;
+    }
+  }
+  return seen;
+}
+
+TEST_F(LiveCli, RunSendsTheRecordingToTheDisplayForItsPasses) {
+  Window window = input_->OpenWindow(50, 50, 800, 600,
+                                     PointerMotionMask | ButtonPressMask | ButtonReleaseMask |
+                                         KeyPressMask | KeyReleaseMask);
+  ASSERT_NE(window, 0u);
+  const std::string file = Recording(
+      "124,100,150|160,200|124,700,500|160,20|125|160,5|126|160,5|101,65|160,5|102,65|160,5");
+  auto cli = Start({"run", file, "--loops", "2"});
+  ASSERT_TRUE(WaitUntil([&] { return input_->Pointer() == XClient::Point{100, 150}; }, 10s))
+      << cli->err();
+  ASSERT_TRUE(WaitUntil([&] { return input_->Pointer() == XClient::Point{700, 500}; }));
+  auto code = cli->WaitForExit();
+  ASSERT_TRUE(code) << "two passes end the run";
+  EXPECT_EQ(*code, 0) << cli->err();
+  EXPECT_EQ(cli->err(), std::string(kRunning) + "\n");
+  EXPECT_EQ(input_->Pointer(), (XClient::Point{700, 500}));
+
+  const std::vector<std::string> pass = {"move 100 150", "move 700 500", "press 1", "release 1",
+                                         "key a", "keyup a"};
+  std::vector<std::string> want = pass;
+  want.insert(want.end(), pass.begin(), pass.end());
+  EXPECT_EQ(DrainEvents(*input_), want);
+}
+
+// An endless run (no --loops) ends at once on F8, SIGINT or SIGTERM, with 0.
+TEST_F(LiveCli, RunStopsOnF8AndOnSignals) {
+  const std::string file = Recording("124,200,200|160,20|124,300,300|160,20");
+  for (const char* stop : {"F8", "SIGINT", "SIGTERM"}) {
+    SCOPED_TRACE(stop);
+    Motion(5, 5);
+    Sync();
+    auto cli = Start({"run", file});
+    ASSERT_TRUE(cli->WaitForErrorLine(kRunning)) << cli->err();
+    ASSERT_TRUE(WaitUntil([&] { return input_->Pointer() == XClient::Point{300, 300}; }));
+    if (std::string(stop) == "F8") {
+      Key(XK_F8);
+      Sync();
+    } else {
+      cli->Signal(std::string(stop) == "SIGINT" ? SIGINT : SIGTERM);
+    }
+    auto code = cli->WaitForExit(5s);
+    ASSERT_TRUE(code) << "still running after " << stop;
+    EXPECT_EQ(*code, 0) << cli->err();
+  }
+}
+
+TEST_F(LiveCli, RecordWritesTheOutsideInputInOrderWithoutF8) {
+  const std::string out = dir_ / "out.l";
+  auto started = std::chrono::steady_clock::now();
+  auto cli = Start({"record", out});
+  ASSERT_TRUE(cli->WaitForErrorLine(kRecording)) << cli->err();
+  Motion(100, 200);
+  Sync();
+  std::this_thread::sleep_for(150ms);
+  Button(1);
+  Key(XK_a);
+  Key(XK_Shift_L);
+  Motion(300, 400);
+  Button(4);  // one wheel click forward
+  Button(5);
+  Button(3);
+  Button(2);  // the middle button leaves no line
+  Sync();
+  std::this_thread::sleep_for(50ms);
+  Key(XK_F8);
+  Sync();
+  auto code = cli->WaitForExit();
+  auto took = std::chrono::steady_clock::now() - started;
+  ASSERT_TRUE(code) << "F8 did not stop the recording";
+  ASSERT_EQ(*code, 0) << cli->err();
+  EXPECT_EQ(cli->err(), std::string(kRecording) + "\n");
+
+  const std::string plaintext = ReadScriptFile(out);
+  const std::vector<std::string_view> lines = SplitLines(plaintext);
+  const std::vector<std::string_view> events = {"124,100,200", "125",   "126",   "101,65",
+                                                "102,65",      "101,160", "102,160", "124,300,400",
+                                                "131",         "132",   "127",   "128"};
+  ASSERT_EQ(lines.size(), 2 * events.size()) << plaintext;
+  int64_t total = 0;
+  for (size_t i = 0; i < events.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(lines[2 * i], events[i]);
+    ScriptLine delay = SplitLine(lines[2 * i + 1]);
+    ASSERT_EQ(delay.code, "160");
+    ASSERT_EQ(delay.params.size(), 1u);
+    const int64_t ms = std::stoll(std::string(delay.params[0]));
+    EXPECT_GE(ms, 0);
+    total += ms;
+    // Each delay is the time before the event in front of it.
+    if (i == 1) {
+      EXPECT_GE(ms, 100) << "the 150 ms pause before the click";
+    }
+  }
+  EXPECT_LE(total, std::chrono::duration_cast<std::chrono::milliseconds>(took).count());
+  EXPECT_EQ(plaintext.find(",119"), std::string::npos) << "F8 is not recorded";
+}
+
+// Stopped by a signal with nothing done in between: an empty file, as from
+// the window.
+TEST_F(LiveCli, RecordStoppedBySignalWritesWhatItHas) {
+  for (int signal : {SIGINT, SIGTERM}) {
+    const std::string out = dir_ / ("signal" + std::to_string(signal) + ".l");
+    auto cli = Start({"record", out});
+    ASSERT_TRUE(cli->WaitForErrorLine(kRecording)) << cli->err();
+    cli->Signal(signal);
+    auto code = cli->WaitForExit();
+    ASSERT_TRUE(code);
+    EXPECT_EQ(*code, 0) << cli->err();
+    EXPECT_TRUE(IsFile(out));
+    EXPECT_EQ(ReadWholeFile(out), "");
+  }
+}
+
+TEST_F(LiveCli, RecordThatCannotWriteSaysSoWithOne) {
+  // Known before anything is recorded.
+  auto early = Start({"record", dir_ / "none/out.l"});
+  auto code = early->WaitForExit();
+  ASSERT_TRUE(code);
+  EXPECT_EQ(*code, 1);
+  EXPECT_NE(early->err().find("none/out.l"), std::string::npos) << early->err();
+  EXPECT_EQ(early->err().find(kRecording), std::string::npos);
+
+  // Known only at the end: the folder went away while recording.
+  const std::string folder = dir_ / "gone";
+  ASSERT_TRUE(std::filesystem::create_directory(folder));
+  auto late = Start({"record", folder + "/out.l"});
+  ASSERT_TRUE(late->WaitForErrorLine(kRecording)) << late->err();
+  Motion(10, 20);
+  Sync();
+  std::filesystem::remove_all(folder);
+  Key(XK_F8);
+  Sync();
+  code = late->WaitForExit();
+  ASSERT_TRUE(code);
+  EXPECT_EQ(*code, 1);
+  EXPECT_NE(late->err().find("cannot write " + folder + "/out.l"), std::string::npos)
+      << late->err();
+}
+
+// A picture shown in a window is found on the live screen at its place.
+TEST_F(LiveCli, FindLocatesAPictureShownOnTheDisplay) {
+  std::mt19937 random(11);
+  const testing::Pixels picture = testing::RandomPixels(40, 30, random);
+  Display* d = input_->get();
+  Window window = input_->OpenWindow(123, 77, picture.width, picture.height, 0);
+  XImage* image = XCreateImage(d, DefaultVisual(d, DefaultScreen(d)), DefaultDepth(d, DefaultScreen(d)),
+                               ZPixmap, 0, nullptr, static_cast<unsigned>(picture.width),
+                               static_cast<unsigned>(picture.height), 32, 0);
+  ASSERT_NE(image, nullptr);
+  image->data = static_cast<char*>(
+      std::malloc(static_cast<size_t>(image->bytes_per_line) * static_cast<size_t>(picture.height)));
+  for (int y = 0; y < picture.height; ++y) {
+    for (int x = 0; x < picture.width; ++x) {
+      const uint8_t* bgr = picture.At(x, y);
+      XPutPixel(image, x, y, (unsigned long)bgr[2] << 16 | (unsigned long)bgr[1] << 8 | bgr[0]);
+    }
+  }
+  GC gc = XCreateGC(d, window, 0, nullptr);
+  XPutImage(d, window, gc, image, 0, 0, 0, 0, static_cast<unsigned>(picture.width),
+            static_cast<unsigned>(picture.height));
+  XSync(d, False);
+  XFreeGC(d, gc);
+  XDestroyImage(image);
+
+  const std::string shown = dir_ / "shown.bmp";
+  ASSERT_TRUE(WriteFileAtomic(shown, testing::Bmp24(picture)));
+  auto found = Start({"find", shown});
+  auto code = found->WaitForExit();
+  ASSERT_TRUE(code);
+  EXPECT_EQ(*code, 0) << found->err();
+  EXPECT_EQ(found->out(), "found 123 77\n");
+
+  const std::string other = dir_ / "other.png";
+  ASSERT_TRUE(WriteFileAtomic(other, testing::Png(testing::RandomPixels(20, 20, random))));
+  auto missing = Start({"find", other});
+  code = missing->WaitForExit();
+  ASSERT_TRUE(code);
+  EXPECT_EQ(*code, 1);
+  EXPECT_EQ(missing->out(), "not found\n");
+}
+
+// Without a display, or on one that lacks the extension the command needs:
+// one line saying which, exit 1.
+TEST(LiveCliDesktop, MissingDisplayOrExtensionIsNamed) {
+  TempDir dir;
+  ASSERT_TRUE(WriteScriptFile(dir / "r.l", "124,1,1|160,1"));
+  ASSERT_TRUE(WriteFileAtomic(dir / "p.bmp", testing::Bmp24(testing::Pixels(2, 2))));
+  Xvfb no_xtest(Xvfb::Without("XTEST"));
+  Xvfb no_record(Xvfb::Without("RECORD"));
+  ASSERT_TRUE(no_xtest.running() && no_record.running());
+  struct Case {
+    std::string display;
+    std::vector<std::string> args;
+    std::string says;
+  };
+  const Case cases[] = {
+      {"", {"run", dir / "r.l"}, "cannot open the X display (DISPLAY is not set)"},
+      {"", {"record", dir / "out.l"}, "cannot open the X display (DISPLAY is not set)"},
+      {"", {"find", dir / "p.bmp"}, "cannot open the X display (DISPLAY is not set)"},
+      {no_xtest.display(), {"run", dir / "r.l"},
+       "the X display " + no_xtest.display() + " has no XTEST extension"},
+      {no_record.display(), {"record", dir / "out.l"},
+       "the X display " + no_record.display() + " has no RECORD extension"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args[0] + " on " + (c.display.empty() ? "no display" : c.display));
+    Cli cli(c.display, c.args);
+    auto code = cli.WaitForExit();
+    ASSERT_TRUE(code);
+    EXPECT_EQ(*code, 1);
+    EXPECT_EQ(cli.err(), "lansuo-cli: " + c.says + "\n");
+    EXPECT_EQ(cli.out(), "");
+  }
+  EXPECT_FALSE(IsFile(dir / "out.l"));
+}
+
+}  // namespace
+}  // namespace lansuo
