@@ -3,14 +3,6 @@
 // are added and saved; the macro is listed, ticked and run with F8, and its
 // find-image command clicks the picture shown on the screen; F8 stops it.
 #include <gtest/gtest.h>
-// After GoogleTest: Xlib's macros (None, Bool, ...) would break its headers.
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
-#include <X11/extensions/XTest.h>
-#include <X11/keysym.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -26,20 +18,15 @@
 #include "script/script_file.h"
 #include "support/temp_dir.h"
 #include "support/xvfb.h"
+// Last: Xlib's macros would break the headers above.
+#include "support/desktop.h"
+#include <X11/Xutil.h>
 
 namespace lansuo {
 namespace {
 
 using namespace std::chrono_literals;
-
-bool WaitFor(const std::function<bool()>& done, std::chrono::milliseconds limit = 10s) {
-  auto end = std::chrono::steady_clock::now() + limit;
-  while (std::chrono::steady_clock::now() < end) {
-    if (done()) return true;
-    std::this_thread::sleep_for(10ms);
-  }
-  return done();
-}
+using testing::WaitFor;
 
 // Where the test shows the picture that the macro looks for.
 constexpr int kPictureX = 700;
@@ -47,14 +34,10 @@ constexpr int kPictureY = 500;
 
 class EditorEndToEnd : public ::testing::Test {
  protected:
-  struct Shown {
-    Window window = 0;
-    int x = 0, y = 0;
-  };
+  using Shown = testing::Desktop::Shown;
 
   void SetUp() override {
     ASSERT_TRUE(xvfb_.running()) << xvfb_.error();
-    display_ = XOpenDisplay(xvfb_.display().c_str());
     ASSERT_NE(display_, nullptr);
     data_root_ = dir_ / "data";
     home_ = dir_ / "home";
@@ -64,49 +47,18 @@ class EditorEndToEnd : public ::testing::Test {
     std::mt19937 random(11);
     picture_ = testing::RandomPixels(24, 16, random);
   }
-  void TearDown() override {
-    if (app_ > 0) {
-      kill(app_, SIGTERM);
-      waitpid(app_, nullptr, 0);
-    }
-    if (display_) XCloseDisplay(display_);
-  }
-
   void StartApp() {
-    app_ = fork();
-    if (app_ == 0) {
-      setenv("DISPLAY", xvfb_.display().c_str(), 1);
-      setenv("QT_QPA_PLATFORM", "xcb", 1);
-      // The open-file dialog starts in $HOME/Desktop.
-      setenv("HOME", home_.c_str(), 1);
-      setenv("XDG_CONFIG_HOME", (home_ + "/.config").c_str(), 1);
-      execl(LANSUO_APP, LANSUO_APP, "--accept-disclaimer", "--data-root", data_root_.c_str(),
-            static_cast<char*>(nullptr));
-      _exit(127);
-    }
+    // The open-file dialog starts in $HOME/Desktop.
+    app_ = testing::Program(LANSUO_APP, {"--accept-disclaimer", "--data-root", data_root_},
+                            {{"DISPLAY", xvfb_.display()},
+                             {"QT_QPA_PLATFORM", "xcb"},
+                             {"HOME", home_},
+                             {"XDG_CONFIG_HOME", home_ + "/.config"}});
     ASSERT_TRUE(WaitFor([&] { return TopLevel(432, 328).window != 0; }))
         << "the window did not appear";
   }
 
-  // A mapped top-level window of this client size (no window manager runs,
-  // so its position is the one the program gave it).
-  Shown TopLevel(int width, int height) {
-    Window root_return, parent, *children = nullptr;
-    unsigned count = 0;
-    Shown found;
-    if (XQueryTree(display_, DefaultRootWindow(display_), &root_return, &parent, &children,
-                   &count)) {
-      for (unsigned i = 0; i < count; ++i) {
-        XWindowAttributes a;
-        if (XGetWindowAttributes(display_, children[i], &a) && a.map_state == IsViewable &&
-            a.width == width && a.height == height) {
-          found = {children[i], a.x, a.y};
-        }
-      }
-      XFree(children);
-    }
-    return found;
-  }
+  Shown TopLevel(int width, int height) { return desktop_.TopLevel(width, height); }
   Shown Editor() { return TopLevel(580, 443); }
 
   // The picture as a window of the test's own, drawn by the server from its
@@ -150,47 +102,25 @@ class EditorEndToEnd : public ::testing::Test {
     return false;
   }
 
+  // Each step waits a little for the program to take it in.
   void Key(KeySym keysym, KeySym modifier = 0) {
-    KeyCode mod = modifier ? XKeysymToKeycode(display_, modifier) : 0;
-    KeyCode code = XKeysymToKeycode(display_, keysym);
-    if (mod) XTestFakeKeyEvent(display_, mod, True, CurrentTime);
-    XTestFakeKeyEvent(display_, code, True, CurrentTime);
-    XTestFakeKeyEvent(display_, code, False, CurrentTime);
-    if (mod) XTestFakeKeyEvent(display_, mod, False, CurrentTime);
-    XFlush(display_);
+    desktop_.Key(keysym, modifier);
     std::this_thread::sleep_for(30ms);
   }
   // Lower-case letters, digits and ".".
   void Type(const std::string& text) {
     for (char c : text) Key(c == '.' ? XK_period : XStringToKeysym(std::string(1, c).c_str()));
   }
-  void MoveTo(int x, int y) {
-    XTestFakeMotionEvent(display_, 0, x, y, CurrentTime);
-    XFlush(display_);
-  }
+  void MoveTo(int x, int y) { desktop_.MoveTo(x, y); }
   void Click(int x, int y) {
-    MoveTo(x, y);
-    XTestFakeButtonEvent(display_, 1, True, CurrentTime);
-    XTestFakeButtonEvent(display_, 1, False, CurrentTime);
-    XFlush(display_);
+    desktop_.Click(x, y);
     std::this_thread::sleep_for(300ms);
   }
   void DoubleClick(int x, int y) {
-    MoveTo(x, y);
-    for (int i = 0; i < 2; ++i) {
-      XTestFakeButtonEvent(display_, 1, True, CurrentTime);
-      XTestFakeButtonEvent(display_, 1, False, CurrentTime);
-    }
-    XFlush(display_);
+    desktop_.Click(x, y, 2);
     std::this_thread::sleep_for(300ms);
   }
-  std::pair<int, int> Pointer() {
-    Window root, child;
-    int x = -1, y = -1, wx, wy;
-    unsigned mask;
-    XQueryPointer(display_, DefaultRootWindow(display_), &root, &child, &x, &y, &wx, &wy, &mask);
-    return {x, y};
-  }
+  std::pair<int, int> Pointer() { return desktop_.Pointer(); }
 
   // In the editor: a click at a point of its client area, and the kind
   // chosen with the keyboard in the selector's list (`steps` rows down).
@@ -213,8 +143,9 @@ class EditorEndToEnd : public ::testing::Test {
   std::string data_root_;
   std::string home_;
   testing::Pixels picture_;
-  Display* display_ = nullptr;
-  pid_t app_ = -1;
+  testing::Desktop desktop_{xvfb_.display()};
+  Display* display_ = desktop_.get();
+  testing::Program app_;
 };
 
 TEST_F(EditorEndToEnd, MacroMadeInTheEditorRunsWithF8) {
