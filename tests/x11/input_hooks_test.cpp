@@ -227,21 +227,37 @@ TEST_F(HooksTest, ASecondInstallKeepsTheFirstHandler) {
   EXPECT_TRUE(hooks_->RemoveMouse());
 }
 
-// A burst as fast as XTEST takes it is recorded whole and in order.
+// A burst as fast as the server takes it is recorded whole and in order. A
+// key goes down and up between two moves: a loaded server merges moves that
+// stand next to each other in its queue before anyone sees them, as it does
+// for a real mouse. The injector waits for the server every 150 events, as a
+// device does: unpaced, a loaded server's own input queue can overflow, and
+// what it drops there never happened for any client.
 TEST_F(HooksTest, ABurstOfFiveThousandEventsIsRecordedWhole) {
   Seen seen;
   ASSERT_TRUE(hooks_->InstallMouse(seen.MouseHandler()));
-  constexpr int kEvents = 5000;
-  for (int i = 0; i < kEvents; ++i) Motion(i % 1000, i / 1000);
+  ASSERT_TRUE(hooks_->InstallKeyboard(seen.KeyHandler()));
+  constexpr int kMoves = 1667;  // and two key events after each: 5001 events
+  for (int i = 0; i < kMoves; ++i) {
+    Motion(i % 1000, i / 1000);
+    Key(XK_Shift_L, true);
+    Key(XK_Shift_L, false);
+    if (i % 50 == 49) Flush();
+  }
   Flush();
-  ASSERT_TRUE(WaitUntil([&] { return seen.MouseCount() >= kEvents; }, 20s))
-      << seen.MouseCount() << " of " << kEvents;
+  ASSERT_TRUE(WaitUntil(
+      [&] { return seen.MouseCount() >= kMoves && seen.KeyCount() >= 2 * kMoves; }, 20s))
+      << seen.MouseCount() << " moves and " << seen.KeyCount() << " keys";
   ASSERT_TRUE(hooks_->RemoveMouse());
+  ASSERT_TRUE(hooks_->RemoveKeyboard());
   std::lock_guard lock(seen.mutex);
-  ASSERT_EQ(seen.mouse.size(), static_cast<size_t>(kEvents));
-  for (int i = 0; i < kEvents; ++i) {
+  ASSERT_EQ(seen.mouse.size(), static_cast<size_t>(kMoves));
+  ASSERT_EQ(seen.keys.size(), static_cast<size_t>(2 * kMoves));
+  for (int i = 0; i < kMoves; ++i) {
     ASSERT_EQ(seen.mouse[i].x, i % 1000) << i;
     ASSERT_EQ(seen.mouse[i].y, i / 1000) << i;
+    ASSERT_EQ(seen.keys[2 * i].flags & 128, 0u) << i;
+    ASSERT_EQ(seen.keys[2 * i + 1].flags & 128, 128u) << i;
   }
 }
 
