@@ -32,9 +32,9 @@ bool PixelImage::LoadFromBytes(std::string_view bytes) {
     if (IsPlainBmp24(bytes)) {
       ok = ReadPlainBmp24(bytes, decoded);
     } else if (is_bmp) {
-      ok = BmpHeaderIsSound(bytes) && DecodeWithStb(bytes, /*ignore_alpha=*/true, decoded);
+      ok = BmpHeaderIsSound(bytes) && DecodePicture(bytes, /*ignore_alpha=*/true, decoded);
     } else {
-      ok = DecodeWithStb(bytes, /*ignore_alpha=*/false, decoded);
+      ok = DecodePicture(bytes, /*ignore_alpha=*/false, decoded);
     }
   }
   if (!ok) {

@@ -1,6 +1,8 @@
 // PixelImage, picture decoding, PictureWidth / PictureHeight / PictureToBmp.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <random>
 
@@ -132,6 +134,135 @@ TEST(PixelImage, OtherFormatsThroughTheDecoder) {
   EXPECT_EQ(PixelsOf(one), (std::vector<uint8_t>{0, 0, 255}));
 }
 
+// PNG of every bit depth and colour type: the stored colours exactly, those
+// with transparency laid over black.
+TEST(PixelImage, PngOfEveryDepthAndColourType) {
+  const std::string palette("\xff\0\0\0\xff\0\0\0\xff\x10\x20\x30", 12);  // red green blue, one more
+  struct Case {
+    const char* name;
+    std::string file;
+    std::vector<uint8_t> expected;  // blue, green, red; top row first
+  } cases[] = {
+      {"RGB 8 bit, 2 x 2",
+       testing::PngRaw(2, 2, 8, 2, {std::string("\x01\x02\x03\x04\x05\x06", 6),
+                                    std::string("\xf1\xf2\xf3\0\0\0", 6)}),
+       {3, 2, 1, 6, 5, 4, 0xf3, 0xf2, 0xf1, 0, 0, 0}},
+      {"RGB 16 bit, 2 x 1",
+       testing::PngRaw(2, 1, 16, 2, {std::string("\x0a\x0a\x14\x14\x1e\x1e\xff\xff\0\0\x80\x80", 12)}),
+       {30, 20, 10, 0x80, 0, 255}},
+      {"RGBA 16 bit, 2 x 1: opaque and clear",
+       testing::PngRaw(2, 1, 16, 6,
+                       {std::string("\x0a\x0a\x14\x14\x1e\x1e\xff\xff\xff\xff\xff\xff\xff\xff\0\0", 16)}),
+       {30, 20, 10, 0, 0, 0}},
+      {"grey 8 bit, 3 x 1", testing::PngRaw(3, 1, 8, 0, {std::string("\x00\x7f\xff", 3)}),
+       {0, 0, 0, 127, 127, 127, 255, 255, 255}},
+      {"grey 1 bit, 3 x 2 (odd width)",
+       testing::PngRaw(3, 2, 1, 0, {std::string("\xa0", 1), std::string("\x40", 1)}),
+       {255, 255, 255, 0, 0, 0, 255, 255, 255, 0, 0, 0, 255, 255, 255, 0, 0, 0}},
+      {"grey and alpha 8 bit, 2 x 1", testing::PngRaw(2, 1, 8, 4, {std::string("\xc8\xff\xc8\x80", 4)}),
+       {200, 200, 200, 100, 100, 100}},
+      {"palette 8 bit, 4 x 1",
+       testing::PngRaw(4, 1, 8, 3, {std::string("\x00\x01\x02\x03", 4)}, palette),
+       {0, 0, 255, 0, 255, 0, 255, 0, 0, 0x30, 0x20, 0x10}},
+      {"palette 2 bit with transparency, 3 x 1",
+       testing::PngRaw(3, 1, 2, 3, {std::string("\x1b", 1)}, palette, std::string("\xff\0", 2)),
+       {0, 0, 255, 0, 0, 0, 255, 0, 0}},  // indices 0 1 2: red, clear, blue
+  };
+  for (const Case& c : cases) {
+    PixelImage image;
+    ASSERT_TRUE(image.LoadFromBytes(c.file)) << c.name;
+    EXPECT_EQ(PixelsOf(image), c.expected) << c.name;
+  }
+}
+
+// Flat 16 x 16 blocks survive JPEG within a few levels in every kind, away
+// from their edges (where halved chroma is blended with the neighbour's).
+TEST(PixelImage, JpegKindsWithinTolerance) {
+  Pixels picture(48, 32);
+  const uint8_t colours[][3] = {{40, 120, 200}, {250, 250, 250}, {10, 10, 10},
+                                {200, 60, 30},  {90, 200, 90},   {128, 128, 128}};
+  for (int32_t y = 0; y < 32; ++y) {
+    for (int32_t x = 0; x < 48; ++x) {
+      const uint8_t* c = colours[(y / 16) * 3 + x / 16];
+      picture.Set(x, y, c[0], c[1], c[2]);
+    }
+  }
+  Pixels grey = picture;
+  for (size_t i = 0; i < grey.bgr.size(); i += 3) {
+    const auto luma = static_cast<uint8_t>(
+        (29 * grey.bgr[i] + 150 * grey.bgr[i + 1] + 77 * grey.bgr[i + 2] + 128) / 256);
+    grey.bgr[i] = grey.bgr[i + 1] = grey.bgr[i + 2] = luma;
+  }
+  const std::pair<const char*, std::pair<std::string, const Pixels*>> cases[] = {
+      {"baseline 4:4:4", {testing::Jpeg(picture), &picture}},
+      {"grey", {testing::JpegOf(picture, testing::JpegKind::kGrey), &grey}},
+      {"progressive 4:2:0", {testing::JpegOf(picture, testing::JpegKind::kProgressive420), &picture}},
+      {"CMYK", {testing::JpegOf(picture, testing::JpegKind::kCmyk), &picture}},
+  };
+  for (const auto& [name, file_and_expected] : cases) {
+    const auto& [file, expected] = file_and_expected;
+    PixelImage image;
+    ASSERT_TRUE(image.LoadFromBytes(file)) << name;
+    ASSERT_EQ(image.Width(), 48) << name;
+    ASSERT_EQ(image.Height(), 32) << name;
+    int worst = 0;
+    const std::vector<uint8_t> got = PixelsOf(image);
+    for (size_t i = 0; i < got.size(); ++i) {
+      const size_t x = i / 3 % 48, y = i / 3 / 48;
+      if (x % 16 < 2 || x % 16 > 13 || y % 16 < 2 || y % 16 > 13) continue;
+      worst = std::max(worst, std::abs(got[i] - expected->bgr[i]));
+    }
+    EXPECT_LE(worst, 6) << name;
+  }
+}
+
+// GIF: the first frame laid on the logical screen, transparency and the
+// uncovered screen black, interlaced rows in their places.
+TEST(PixelImage, GifFirstFrameOnItsScreen) {
+  const std::vector<uint8_t> palette = {255, 0, 0, 0, 255, 0, 0, 0, 255, 9, 8, 7};  // red green blue
+  const uint8_t red[3] = {0, 0, 255}, green[3] = {0, 255, 0}, blue[3] = {255, 0, 0}, black[3] = {0, 0, 0};
+  auto expect_rows = [](const PixelImage& image, const std::vector<std::vector<const uint8_t*>>& rows,
+                        const char* name) {
+    ASSERT_EQ(image.Height(), int32_t(rows.size())) << name;
+    ASSERT_EQ(image.Width(), int32_t(rows[0].size())) << name;
+    for (int32_t y = 0; y < image.Height(); ++y) {
+      for (int32_t x = 0; x < image.Width(); ++x) {
+        const uint8_t* want = rows[size_t(y)][size_t(x)];
+        EXPECT_EQ(image.Blue(x, y), want[0]) << name << " at " << x << "," << y;
+        EXPECT_EQ(image.Green(x, y), want[1]) << name << " at " << x << "," << y;
+        EXPECT_EQ(image.Red(x, y), want[2]) << name << " at " << x << "," << y;
+      }
+    }
+  };
+  PixelImage image;
+
+  testing::GifLayout plain{.screen_width = 3, .screen_height = 2, .width = 3, .height = 2,
+                         .indices = {0, 1, 2, 2, 1, 0}, .palette = palette, .transparent = 2,
+                         .second_frame = true};
+  ASSERT_TRUE(image.LoadFromBytes(testing::Gif(plain)));
+  expect_rows(image, {{red, green, black}, {black, green, red}}, "transparent index, second frame");
+
+  testing::GifLayout placed{.screen_width = 4, .screen_height = 3, .left = 1, .top = 1, .width = 2,
+                          .height = 2, .indices = {0, 1, 1, 0}, .palette = palette,
+                          .frame_palette = {0, 0, 255, 255, 0, 0}};  // own palette: blue red
+  ASSERT_TRUE(image.LoadFromBytes(testing::Gif(placed)));
+  expect_rows(image,
+              {{black, black, black, black}, {black, blue, red, black}, {black, red, blue, black}},
+              "a frame inside a larger screen");
+
+  testing::GifLayout interlaced{.screen_width = 1, .screen_height = 10, .width = 1, .height = 10,
+                              .indices = {0, 1, 2, 0, 1, 2, 0, 1, 2, 0}, .palette = palette,
+                              .interlace = true};
+  ASSERT_TRUE(image.LoadFromBytes(testing::Gif(interlaced)));
+  expect_rows(image, {{red}, {green}, {blue}, {red}, {green}, {blue}, {red}, {green}, {blue}, {red}},
+              "interlaced");
+
+  testing::GifLayout past_the_screen{.screen_width = 2, .screen_height = 1, .left = 1, .width = 2,
+                                   .height = 2, .indices = {0, 1, 2, 0}, .palette = palette};
+  ASSERT_TRUE(image.LoadFromBytes(testing::Gif(past_the_screen)));
+  expect_rows(image, {{black, red, green}, {black, blue, red}}, "a frame past the screen widens it");
+}
+
 // BMP headers for the depths other than 24, with `data` after a colour table.
 std::string Bmp(int32_t width, int32_t height, uint16_t bits, const std::string& table,
                 const std::string& rows, uint32_t compression = 0) {
@@ -221,6 +352,34 @@ TEST(PixelImage, DamagedAndLyingHeadersFailCleanly) {
     return b;
   };
   const std::string table2("\x10\x20\x30\0\xa0\xb0\xc0\0", 8);
+  // A JPEG whose frame header (big-endian height at +5, width at +7 from its
+  // marker) promises a size, and one whose first Huffman table lists more
+  // than 256 codes.
+  const std::string jpeg = testing::Jpeg(Pixels(16, 16, 40, 80, 120));
+  auto jpeg_size = [&](uint16_t w, uint16_t h) {
+    std::string b = jpeg;
+    const size_t sof = b.find("\xff\xc0");
+    b[sof + 5] = static_cast<char>(h >> 8);
+    b[sof + 6] = static_cast<char>(h);
+    b[sof + 7] = static_cast<char>(w >> 8);
+    b[sof + 8] = static_cast<char>(w);
+    return b;
+  };
+  std::string jpeg_huffman = jpeg;
+  {
+    const size_t dht = jpeg_huffman.find("\xff\xc4");
+    for (size_t i = 0; i < 16; ++i) jpeg_huffman[dht + 5 + i] = '\x40';
+  }
+  // A GIF of 4 x 4 with a second frame; the screen size is little-endian at 6.
+  const std::string gif = testing::Gif({.screen_width = 4, .screen_height = 4, .width = 4,
+                                        .height = 4, .indices = std::vector<uint8_t>(16, 1),
+                                        .palette = {1, 2, 3, 4, 5, 6}, .second_frame = true});
+  auto gif_screen = [&](uint16_t w, uint16_t h) { return with16(with16(gif, 6, w), 8, h); };
+  // Hand-made: no palette anywhere; a frame of 0 x 0.
+  const std::string gif_no_palette("GIF87a\x01\0\x01\0\0\0\0"
+                                   ",\0\0\0\0\x01\0\x01\0\0\x02\x02\x44\x01\0;", 29);
+  const std::string gif_empty_frame("GIF87a\x01\0\x01\0\x80\0\0\xff\0\0\0\0\xff"
+                                    ",\0\0\0\0\0\0\0\0\0\x02\x02\x44\x01\0;", 35);
   const std::pair<const char*, std::string> cases[] = {
       {"empty", ""},
       {"19 bytes", good.substr(0, 19)},
@@ -247,6 +406,21 @@ TEST(PixelImage, DamagedAndLyingHeadersFailCleanly) {
       {"PNG huge", png_size(20000, 20000)},
       {"PNG promising more than it holds", png_size(4000, 4000)},
       {"PNG zero width", png_size(0, 4)},
+      {"JPEG truncated", jpeg.substr(0, jpeg.size() / 2)},
+      {"JPEG without its end", jpeg.substr(0, jpeg.size() - 2)},
+      {"JPEG headers only", jpeg.substr(0, jpeg.find("\xff\xda"))},
+      {"JPEG huge", jpeg_size(65000, 65000)},
+      {"JPEG promising more than it holds", jpeg_size(4000, 4000)},
+      {"JPEG zero width", jpeg_size(0, 16)},
+      {"JPEG Huffman table too long", jpeg_huffman},
+      {"JPEG signature only", std::string("\xff\xd8\xff\xd9") + std::string(20, '\0')},
+      {"GIF truncated in the frame", gif.substr(0, 13 + 6 + 10 + 3)},
+      {"GIF headers only", gif.substr(0, 13 + 6)},
+      {"GIF huge screen", gif_screen(65535, 65535)},
+      {"GIF screen more than it holds", gif_screen(4000, 4000)},
+      {"GIF without any palette", gif_no_palette},
+      {"GIF frame of 0 x 0", gif_empty_frame},
+      {"GIF trailer before any frame", std::string("GIF89a\x01\0\x01\0\0\0\0;", 14) + std::string(10, '\0')},
       {"not a picture", std::string(100, 'x')},
   };
   for (const auto& [name, bytes] : cases) {
@@ -274,9 +448,19 @@ TEST(PixelImage, MutatedPicturesNeverCrash) {
       Bmp(2, 2, 32, "", std::string(16, '\x7f')),
       testing::Png(small),
       testing::PngRgba(6, 4, rgba),
+      testing::PngRaw(5, 2, 2, 3, {std::string("\x1b\x40", 2), std::string("\xe4\0", 2)},
+                      std::string("\xff\0\0\0\xff\0\0\0\xff\x10\x20\x30", 12), std::string("\x80", 1)),
+      testing::Jpeg(small),
+      testing::JpegOf(small, testing::JpegKind::kProgressive420),
+      testing::JpegOf(small, testing::JpegKind::kCmyk),
+      testing::Gif({.screen_width = 6, .screen_height = 5, .left = 1, .top = 1, .width = 4,
+                    .height = 3, .indices = {0, 1, 2, 3, 3, 2, 1, 0, 1, 1, 2, 2},
+                    .palette = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}, .transparent = 3,
+                    .interlace = true, .second_frame = true}),
+      testing::Tga(small),
   };
   int loaded = 0;
-  for (int round = 0; round < 3000; ++round) {
+  for (int round = 0; round < 6000; ++round) {
     std::string bytes = seeds[size_t(round) % std::size(seeds)];
     const int mutations = 1 + int(random() % 6);
     for (int m = 0; m < mutations; ++m) {

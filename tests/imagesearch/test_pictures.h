@@ -47,4 +47,37 @@ std::string Png(const Pixels& pixels);
 std::string Tga(const Pixels& pixels);
 std::string Jpeg(const Pixels& pixels);
 
+// A PNG file written chunk by chunk: `rows` are the scanlines (without their
+// filter byte) in the given bit depth and colour type (0 grey, 2 RGB,
+// 3 palette, 4 grey and alpha, 6 RGBA); PLTE and tRNS are written when
+// `palette` (RGB triplets) or `transparency` is not empty.
+std::string PngRaw(int32_t w, int32_t h, int bit_depth, int colour_type,
+                   const std::vector<std::string>& rows, const std::string& palette = {},
+                   const std::string& transparency = {});
+
+// JPEG files written by TurboJPEG: the pixels' luminance alone, progressive
+// with chroma at half size both ways, or CMYK stored inverted as Adobe writes
+// it (so that red = C * K / 255 gives the pixels back).
+enum class JpegKind { kGrey, kProgressive420, kCmyk };
+std::string JpegOf(const Pixels& pixels, JpegKind kind);
+
+// A GIF file written by giflib: a logical screen with a global palette and a
+// first frame of palette indices, optionally with a transparent index, an
+// own palette, interlaced rows, and a second frame after it.
+struct GifLayout {
+  int screen_width = 0;
+  int screen_height = 0;
+  int left = 0;
+  int top = 0;
+  int width = 0;
+  int height = 0;
+  std::vector<uint8_t> indices{};  // width * height, rows from the top
+  std::vector<uint8_t> palette{};  // RGB triplets; 2, 4, ... 256 colours
+  std::vector<uint8_t> frame_palette{};  // when not empty, the frame's own
+  int transparent = -1;
+  bool interlace = false;
+  bool second_frame = false;  // all index 1, covering the screen
+};
+std::string Gif(const GifLayout& layout);
+
 }  // namespace lansuo::testing
