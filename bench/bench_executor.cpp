@@ -3,6 +3,8 @@
 // measured in the same run.
 #include <benchmark/benchmark.h>
 
+#include "ratio_reporter.h"
+
 #include <cstdio>
 #include <iostream>
 #include <map>
@@ -118,20 +120,6 @@ void HookAppend(benchmark::State& state) {
   }
 }
 BENCHMARK(HookAppend);
-
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    ConsoleReporter::ReportRuns(runs);
-    for (const Run& run : runs) {
-      if (run.run_type == Run::RT_Iteration && run.iterations > 0) {
-        seconds[run.benchmark_name()] =
-            run.real_accumulated_time / static_cast<double>(run.iterations);
-      }
-    }
-  }
-  std::map<std::string, double> seconds;
-};
 
 }  // namespace
 }  // namespace lansuo

@@ -4,6 +4,8 @@
 //   capture ... ms; bare XShmGetImage ... ms; ratio R
 #include <benchmark/benchmark.h>
 
+#include "ratio_reporter.h"
+
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XShm.h>
@@ -82,20 +84,6 @@ void CaptureScreen(benchmark::State& state) {
   }
 }
 BENCHMARK(CaptureScreen)->Unit(benchmark::kMillisecond);
-
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    ConsoleReporter::ReportRuns(runs);
-    for (const Run& run : runs) {
-      if (run.run_type == Run::RT_Iteration && run.iterations > 0) {
-        seconds[run.benchmark_name()] =
-            run.real_accumulated_time / static_cast<double>(run.iterations);
-      }
-    }
-  }
-  std::map<std::string, double> seconds;
-};
 
 }  // namespace
 }  // namespace lansuo

@@ -41,12 +41,10 @@ int Decode(const std::vector<std::string>& words, const Context&) {
   const std::string& path = args->positional[0];
   std::string content;
   if (!TryReadWholeFile(path, content)) {
-    std::cerr << "lansuo-cli: cannot read " << path << "\n";
-    return kExitFailure;
+    return Failure("cannot read " + path);
   }
   if (!WriteAllToStdout(FileCipher(content, ScriptKey()))) {
-    std::cerr << "lansuo-cli: cannot write to standard output\n";
-    return kExitFailure;
+    return Failure("cannot write to standard output");
   }
   return kExitOk;
 }
@@ -57,12 +55,10 @@ int Encode(const std::vector<std::string>& words, const Context&) {
   const std::string& path = args->positional[0];
   std::string plaintext((std::istreambuf_iterator<char>(std::cin)), std::istreambuf_iterator<char>());
   if (std::cin.bad()) {
-    std::cerr << "lansuo-cli: cannot read standard input\n";
-    return kExitFailure;
+    return Failure("cannot read standard input");
   }
   if (!WriteFileAtomic(path, FileCipher(plaintext, ScriptKey()))) {
-    std::cerr << "lansuo-cli: cannot write " << path << "\n";
-    return kExitFailure;
+    return Failure("cannot write " + path);
   }
   return kExitOk;
 }

@@ -24,13 +24,13 @@ bool CaptureLiveScreen(std::string& capture) {
   std::string error;
   auto screen = OpenX11Screen("", &error);
   if (!screen) {
-    std::cerr << "lansuo-cli: " << error << "\n";
+    Failure(error);
     return false;
   }
   const ScreenSize size = screen->GetDisplaySize();
   capture = screen->CaptureScreen(size.width, size.height);
   if (capture.empty()) {
-    std::cerr << "lansuo-cli: cannot capture the screen of the X display\n";
+    Failure("cannot capture the screen of the X display");
     return false;
   }
   return true;
@@ -55,8 +55,7 @@ int Find(const std::vector<std::string>& words, const Context&) {
   std::string picture, screen;
   for (const std::string* path : {&picture_path, screen_path ? &*screen_path : nullptr}) {
     if (path && !TryReadWholeFile(*path, path == &picture_path ? picture : screen)) {
-      std::cerr << "lansuo-cli: cannot read " << *path << "\n";
-      return kExitFailure;
+      return Failure("cannot read " + *path);
     }
   }
   if (!screen_path && !CaptureLiveScreen(screen)) return kExitFailure;

@@ -17,11 +17,6 @@ namespace {
 
 constexpr const char* kRecordingLine = "recording; press F8 to stop";
 
-int Failure(const std::string& message) {
-  std::cerr << "lansuo-cli: " << message << "\n";
-  return kExitFailure;
-}
-
 // The folder the file goes into, as given ("." for a bare name).
 std::string FolderOf(const std::string& path) {
   std::string folder = std::filesystem::path(path).parent_path().string();
@@ -47,13 +42,10 @@ int Record(const std::vector<std::string>& words, const Context&) {
 
   auto hooks = OpenX11InputHooks("", &error);
   if (!hooks) return Failure(error);
-  auto hotkey = OpenX11Hotkey("", &error);
-  if (!hotkey) return Failure(error);
   std::stop_source stop;
+  auto hotkey = StopOnF8(stop, error);
+  if (!hotkey) return Failure(error);
   StopRequests signals(stop);
-  if (!hotkey->Register([stop]() mutable { stop.request_stop(); })) {
-    return Failure("cannot take the F8 key: another program holds it");
-  }
 
   SystemClock clock;
   RecordBuffer buffer(clock);

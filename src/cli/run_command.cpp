@@ -51,11 +51,6 @@ int UsageError(const std::string& reason) {
   return kExitUsage;
 }
 
-int Failure(const std::string& message) {
-  std::cerr << "lansuo-cli: " << message << "\n";
-  return kExitFailure;
-}
-
 // The run on the desktop: real input, real time, real captures, until the
 // passes are done, F8 is pressed or SIGINT / SIGTERM arrive.
 int RunLive(std::string_view plaintext, const std::string& base_folder, ScriptKind kind,
@@ -65,14 +60,10 @@ int RunLive(std::string_view plaintext, const std::string& base_folder, ScriptKi
   if (!sink) return Failure(error);
   auto screen = OpenX11Screen("", &error);
   if (!screen) return Failure(error);
-  auto hotkey = OpenX11Hotkey("", &error);
-  if (!hotkey) return Failure(error);
   std::stop_source stop;
+  auto hotkey = StopOnF8(stop, error);
+  if (!hotkey) return Failure(error);
   StopRequests signals(stop);
-  if (!hotkey->Register([stop]() mutable { stop.request_stop(); })) {
-    // A run that F8 could not stop is not started.
-    return Failure("cannot take the F8 key: another program holds it");
-  }
   std::cerr << kRunningLine << std::endl;
   SystemClock clock;
   RunSetup setup{.sink = *sink, .clock = clock, .screen = *screen, .random = random,

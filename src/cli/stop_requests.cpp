@@ -9,6 +9,8 @@
 #include <condition_variable>
 #include <mutex>
 
+#include "platform/x11/x11_platform.h"
+
 namespace lansuo::cli {
 namespace {
 
@@ -84,6 +86,16 @@ void StopRequests::Wait() {
   std::unique_lock lock(mutex);
   // The token's stop callback wakes the wait, whoever requests the stop.
   wake.wait(lock, source_.get_token(), [] { return false; });
+}
+
+std::unique_ptr<Hotkey> StopOnF8(std::stop_source source, std::string& error) {
+  auto hotkey = OpenX11Hotkey("", &error);
+  if (!hotkey) return nullptr;
+  if (!hotkey->Register([source]() mutable { source.request_stop(); })) {
+    error = "cannot take the F8 key: another program holds it";
+    return nullptr;
+  }
+  return hotkey;
 }
 
 }  // namespace lansuo::cli

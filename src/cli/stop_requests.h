@@ -1,7 +1,11 @@
 #pragma once
 
+#include <memory>
 #include <stop_token>
+#include <string>
 #include <thread>
+
+#include "platform/hotkey.h"
 
 namespace lansuo::cli {
 
@@ -31,5 +35,10 @@ class StopRequests {
   bool watching_ = false;
   std::thread watcher_;
 };
+
+// F8 on the X display, requesting a stop on `source` at each press. Null,
+// with one line saying why in `error`, when there is no display or another
+// program holds F8: nothing that F8 could not stop is started.
+std::unique_ptr<Hotkey> StopOnF8(std::stop_source source, std::string& error);
 
 }  // namespace lansuo::cli

@@ -1,5 +1,9 @@
 #include "cli/usage.h"
 
+#include <iostream>
+
+#include "cli/commands.h"
+
 namespace lansuo::cli {
 
 void PrintUsage(std::ostream& out, const std::string& reason) {
@@ -32,6 +36,11 @@ void PrintUsage(std::ostream& out, const std::string& reason) {
          "  --key KEY        the script key (default: LANSUO_SCRIPT_KEY or the built-in key)\n"
          "  --data-root DIR  the data folder (default: soft_data beside the program)\n"
          "  --help           this text\n";
+}
+
+int Failure(const std::string& message) {
+  std::cerr << "lansuo-cli: " << message << "\n";
+  return kExitFailure;
 }
 
 }  // namespace lansuo::cli

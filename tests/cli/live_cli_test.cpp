@@ -39,7 +39,7 @@ namespace lansuo {
 namespace {
 
 using testing::TempDir;
-using testing::WaitUntil;
+using testing::WaitFor;
 using testing::XClient;
 using testing::Xvfb;
 using namespace std::chrono_literals;
@@ -223,9 +223,9 @@ TEST_F(LiveCli, RunSendsTheRecordingToTheDisplayForItsPasses) {
   const std::string file = Recording(
       "124,100,150|160,200|124,700,500|160,20|125|160,5|126|160,5|101,65|160,5|102,65|160,5");
   auto cli = Start({"run", file, "--loops", "2"});
-  ASSERT_TRUE(WaitUntil([&] { return input_->Pointer() == XClient::Point{100, 150}; }, 10s))
+  ASSERT_TRUE(WaitFor([&] { return input_->Pointer() == XClient::Point{100, 150}; }, 10s))
       << cli->err();
-  ASSERT_TRUE(WaitUntil([&] { return input_->Pointer() == XClient::Point{700, 500}; }));
+  ASSERT_TRUE(WaitFor([&] { return input_->Pointer() == XClient::Point{700, 500}; }));
   auto code = cli->WaitForExit();
   ASSERT_TRUE(code) << "two passes end the run";
   EXPECT_EQ(*code, 0) << cli->err();
@@ -248,7 +248,7 @@ TEST_F(LiveCli, RunStopsOnF8AndOnSignals) {
     Sync();
     auto cli = Start({"run", file});
     ASSERT_TRUE(cli->WaitForErrorLine(kRunning)) << cli->err();
-    ASSERT_TRUE(WaitUntil([&] { return input_->Pointer() == XClient::Point{300, 300}; }));
+    ASSERT_TRUE(WaitFor([&] { return input_->Pointer() == XClient::Point{300, 300}; }));
     if (std::string(stop) == "F8") {
       Key(XK_F8);
       Sync();

@@ -17,19 +17,11 @@
 #include <utility>
 #include <vector>
 
+#include "support/wait.h"
+
 namespace lansuo::testing {
 
 using namespace std::chrono_literals;
-
-// Waits up to `limit` for `done`, polling every 10 ms.
-inline bool WaitFor(const std::function<bool()>& done, std::chrono::milliseconds limit = 10s) {
-  auto end = std::chrono::steady_clock::now() + limit;
-  while (std::chrono::steady_clock::now() < end) {
-    if (done()) return true;
-    std::this_thread::sleep_for(10ms);
-  }
-  return done();
-}
 
 // A program started on the display, ended (SIGTERM) with this object.
 class Program {

@@ -14,7 +14,7 @@
 namespace lansuo {
 namespace {
 
-using testing::WaitUntil;
+using testing::WaitFor;
 using testing::XClient;
 using testing::Xvfb;
 using namespace std::chrono_literals;
@@ -45,7 +45,7 @@ class HotkeyTest : public ::testing::Test {
   // The presses counted once `expected` have come and a quiet moment has
   // passed in which a further, wrong one would have come too.
   int PressesAfter(int expected) {
-    WaitUntil([&] { return presses_ >= expected; });
+    WaitFor([&] { return presses_ >= expected; });
     std::this_thread::sleep_for(100ms);
     return presses_;
   }
@@ -101,7 +101,7 @@ TEST_F(HotkeyTest, AHeldKeyIsOnePress) {
     if (e.vk_code == 119 && e.flags == 0) ++downs;
   }));
   Press(XK_F8, true);
-  ASSERT_TRUE(WaitUntil([&] { return downs >= 5; })) << "the server did not repeat the key";
+  ASSERT_TRUE(WaitFor([&] { return downs >= 5; })) << "the server did not repeat the key";
   Press(XK_F8, false);
   EXPECT_EQ(PressesAfter(1), 1);
   EXPECT_TRUE(hooks->RemoveKeyboard());

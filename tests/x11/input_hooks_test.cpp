@@ -14,7 +14,7 @@
 namespace lansuo {
 namespace {
 
-using testing::WaitUntil;
+using testing::WaitFor;
 using testing::XClient;
 using testing::Xvfb;
 using namespace std::chrono_literals;
@@ -119,7 +119,7 @@ TEST_F(HooksTest, DeviceEventsArriveAsTheWindowsHookMessages) {
       {163, 0x1D, 1},    {163, 0x1D, 129},  {38, 0x48, 1},  {38, 0x48, 129},
       {119, 0x42, 0},    {119, 0x42, 128},
   };
-  ASSERT_TRUE(WaitUntil([&] {
+  ASSERT_TRUE(WaitFor([&] {
     return seen.MouseCount() >= std::size(want_mouse) && seen.KeyCount() >= std::size(want_keys);
   }));
   std::lock_guard lock(seen.mutex);
@@ -158,7 +158,7 @@ TEST_F(HooksTest, KeypadKeysFollowNumLock) {
   Key(XK_KP_Home, true);
   Key(XK_KP_Home, false);
   Flush();
-  ASSERT_TRUE(WaitUntil([&] { return seen.KeyCount() >= 8; }));
+  ASSERT_TRUE(WaitFor([&] { return seen.KeyCount() >= 8; }));
   std::lock_guard lock(seen.mutex);
   std::vector<uint32_t> downs;
   for (const RawKeyEvent& e : seen.keys) {
@@ -175,7 +175,7 @@ TEST_F(HooksTest, InputArrivesWithoutAnyOtherClientActivity) {
   ASSERT_TRUE(hooks_->InstallMouse(seen.MouseHandler()));
   Motion(42, 43);
   XFlush(input_->get());  // sent, with no round trip after it
-  ASSERT_TRUE(WaitUntil([&] { return seen.MouseCount() >= 1; }, 2s));
+  ASSERT_TRUE(WaitFor([&] { return seen.MouseCount() >= 1; }, 2s));
   std::lock_guard lock(seen.mutex);
   EXPECT_EQ(seen.mouse[0].x, 42);
   EXPECT_EQ(seen.mouse[0].y, 43);
@@ -189,7 +189,7 @@ TEST_F(HooksTest, NothingSentAfterInstallReturnsIsMissed) {
     ASSERT_TRUE(hooks_->InstallMouse(seen.MouseHandler()));
     Motion(round, round + 1);
     Flush();
-    ASSERT_TRUE(WaitUntil([&] { return seen.MouseCount() >= 1; })) << "round " << round;
+    ASSERT_TRUE(WaitFor([&] { return seen.MouseCount() >= 1; })) << "round " << round;
     ASSERT_TRUE(hooks_->RemoveMouse());
     std::lock_guard lock(seen.mutex);
     EXPECT_EQ(seen.mouse[0].x, round);
@@ -209,7 +209,7 @@ TEST_F(HooksTest, ARemovedHookHearsNothingMore) {
   Key(XK_b, true);
   Key(XK_b, false);
   Flush();
-  ASSERT_TRUE(WaitUntil([&] { return keys.KeyCount() >= 2; }));
+  ASSERT_TRUE(WaitFor([&] { return keys.KeyCount() >= 2; }));
   EXPECT_EQ(mouse.MouseCount(), 0u);
   ASSERT_TRUE(hooks_->RemoveKeyboard());
   EXPECT_FALSE(hooks_->RemoveKeyboard());  // not installed any more
@@ -222,7 +222,7 @@ TEST_F(HooksTest, ASecondInstallKeepsTheFirstHandler) {
   EXPECT_FALSE(hooks_->InstallMouse(second.MouseHandler()));
   Motion(7, 8);
   Flush();
-  ASSERT_TRUE(WaitUntil([&] { return first.MouseCount() >= 1; }));
+  ASSERT_TRUE(WaitFor([&] { return first.MouseCount() >= 1; }));
   EXPECT_EQ(second.MouseCount(), 0u);
   EXPECT_TRUE(hooks_->RemoveMouse());
 }
@@ -245,7 +245,7 @@ TEST_F(HooksTest, ABurstOfFiveThousandEventsIsRecordedWhole) {
     if (i % 50 == 49) Flush();
   }
   Flush();
-  ASSERT_TRUE(WaitUntil(
+  ASSERT_TRUE(WaitFor(
       [&] { return seen.MouseCount() >= kMoves && seen.KeyCount() >= 2 * kMoves; }, 20s))
       << seen.MouseCount() << " moves and " << seen.KeyCount() << " keys";
   ASSERT_TRUE(hooks_->RemoveMouse());
@@ -272,13 +272,13 @@ TEST_F(HooksTest, AHandlerMayRemoveItsOwnHook) {
   Motion(1, 1);
   Motion(2, 2);
   Flush();
-  ASSERT_TRUE(WaitUntil([&] { return calls >= 1; }));
+  ASSERT_TRUE(WaitFor([&] { return calls >= 1; }));
   // Installing again works once the old listener has ended.
   Seen seen;
-  ASSERT_TRUE(WaitUntil([&] { return hooks_->InstallMouse(seen.MouseHandler()); }));
+  ASSERT_TRUE(WaitFor([&] { return hooks_->InstallMouse(seen.MouseHandler()); }));
   Motion(3, 3);
   Flush();
-  ASSERT_TRUE(WaitUntil([&] { return seen.MouseCount() >= 1; }));
+  ASSERT_TRUE(WaitFor([&] { return seen.MouseCount() >= 1; }));
   EXPECT_EQ(calls, 1);
   EXPECT_TRUE(hooks_->RemoveMouse());
 }

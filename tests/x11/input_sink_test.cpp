@@ -15,7 +15,7 @@
 namespace lansuo {
 namespace {
 
-using testing::WaitUntil;
+using testing::WaitFor;
 using testing::XClient;
 using testing::Xvfb;
 using namespace std::chrono_literals;
@@ -84,7 +84,7 @@ TEST_P(SinkPointerTest, MoveLandsOnEveryPixelOfARowAndAColumn) {
   for (int y = 0; y < size.height; ++y) targets.push_back({size.width / 3, y});
   for (const auto& target : targets) {
     sink->Send(MoveTo(target.x, target.y, screen));
-    ASSERT_TRUE(WaitUntil([&] { return observer.Pointer() == target; }, 500ms))
+    ASSERT_TRUE(WaitFor([&] { return observer.Pointer() == target; }, 500ms))
         << "asked for " << target.x << "," << target.y << ", the pointer is at "
         << observer.Pointer().x << "," << observer.Pointer().y;
   }
@@ -251,7 +251,7 @@ TEST_F(SinkTest, EveryVirtualKeyComesBackThroughTheServer) {
     size_t before = count();
     sink_->Send(Key(static_cast<uint16_t>(vk), sink_->ScanCode(static_cast<uint8_t>(vk)), 0));
     sink_->Send(Key(static_cast<uint16_t>(vk), sink_->ScanCode(static_cast<uint8_t>(vk)), kKeyUp));
-    ASSERT_TRUE(WaitUntil([&] { return count() >= before + 2; }, 1s)) << [&] {
+    ASSERT_TRUE(WaitFor([&] { return count() >= before + 2; }, 1s)) << [&] {
       std::lock_guard lock(mutex);
       std::string got;
       for (size_t i = before; i < seen.size(); ++i) got += " " + std::to_string(seen[i].vk_code);

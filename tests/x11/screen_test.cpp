@@ -17,7 +17,7 @@
 namespace lansuo {
 namespace {
 
-using testing::WaitUntil;
+using testing::WaitFor;
 using testing::XClient;
 using testing::Xvfb;
 using namespace std::chrono_literals;
@@ -300,8 +300,8 @@ TEST(PrimaryOutputTest, ThePrimaryOutputIsTheScreen) {
     move.mouse.flags = kMouseMove | kMouseAbsolute;
     sink->Send(move);
     XClient::Point want{100 + x, 50 + y};
-    ASSERT_TRUE(WaitUntil([&] { return client.Pointer() == want; }, 1s));
-    ASSERT_TRUE(WaitUntil([&] {
+    ASSERT_TRUE(WaitFor([&] { return client.Pointer() == want; }, 1s));
+    ASSERT_TRUE(WaitFor([&] {
       std::lock_guard lock(mutex);
       return !seen.empty() && seen.back().x == x && seen.back().y == y;
     })) << "the hooks report the point from the primary output's corner";

@@ -10,20 +10,11 @@
 #include <string>
 #include <thread>
 
+#include "support/wait.h"
+
 namespace lansuo::testing {
 
 using namespace std::chrono_literals;
-
-// Waits until `condition` holds, polling; false when `timeout` passes first.
-inline bool WaitUntil(const std::function<bool()>& condition,
-                      std::chrono::milliseconds timeout = 5s) {
-  auto deadline = std::chrono::steady_clock::now() + timeout;
-  while (!condition()) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    std::this_thread::sleep_for(100us);
-  }
-  return true;
-}
 
 // A plain Xlib client of the test's own, to draw, to inject input the way
 // other programs do, and to look at what the server did.
