@@ -25,7 +25,7 @@ class FakeWindow : public ui::Window {
       : form_(form), handler_(std::move(handler)) {
     for (const ui::ControlSpec& c : form.controls) {
       Control& control = controls_[c.name];
-      control.spec = c;
+      control.decl = c;
       control.text = c.text;
       control.colour = c.colour;
       control.visible = c.visible;
@@ -84,8 +84,8 @@ class FakeWindow : public ui::Window {
   void SetText(const std::string& control, const std::string& text) override {
     Control& c = controls_[control];
     c.text = text;
-    if (c.spec.kind == ui::ControlKind::kTransparentLabel) log.push_back("text " + text);
-    if (c.spec.kind == ui::ControlKind::kEdit) {
+    if (c.decl.kind == ui::ControlKind::kTransparentLabel) log.push_back("text " + text);
+    if (c.decl.kind == ui::ControlKind::kEdit) {
       Raise({ui::EventType::kTextChanged, control, -1, -1, 0, text});
     }
   }
@@ -202,7 +202,7 @@ class FakeWindow : public ui::Window {
     bool checked = false;
   };
   struct Control {
-    ui::ControlSpec spec;
+    ui::ControlSpec decl;
     std::string text;
     uint32_t colour = 0;
     bool visible = true;

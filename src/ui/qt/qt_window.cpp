@@ -124,57 +124,57 @@ QtWindow::~QtWindow() {
 }
 
 void QtWindow::Build(const FormSpec& form) {
-  for (const ControlSpec& spec : form.controls) AddControl(spec);
-  for (const MenuSpec& spec : form.menus) {
+  for (const ControlSpec& decl : form.controls) AddControl(decl);
+  for (const MenuSpec& decl : form.menus) {
     auto* menu = new QMenu(root_);
-    for (size_t i = 0; i < spec.items.size(); ++i) {
-      QAction* action = menu->addAction(Q(spec.items[i]));
+    for (size_t i = 0; i < decl.items.size(); ++i) {
+      QAction* action = menu->addAction(Q(decl.items[i]));
       int index = static_cast<int>(i);
-      std::string name = spec.name;
-      std::string text = spec.items[i];
+      std::string name = decl.name;
+      std::string text = decl.items[i];
       connect(action, &QAction::triggered, this, [this, name, index, text] {
         Raise({EventType::kMenuItem, name, -1, index, 0, text});
       });
     }
-    menus_[spec.name] = menu;
+    menus_[decl.name] = menu;
   }
 }
 
-QWidget* QtWindow::ParentOf(const ControlSpec& spec) {
-  if (spec.parent.empty()) return root_;
-  auto pages = pages_.find(spec.parent);
+QWidget* QtWindow::ParentOf(const ControlSpec& decl) {
+  if (decl.parent.empty()) return root_;
+  auto pages = pages_.find(decl.parent);
   if (pages != pages_.end()) {
-    if (spec.page >= 0 && spec.page < static_cast<int>(pages->second.size())) {
-      return pages->second[static_cast<size_t>(spec.page)];
+    if (decl.page >= 0 && decl.page < static_cast<int>(pages->second.size())) {
+      return pages->second[static_cast<size_t>(decl.page)];
     }
     return root_;
   }
-  auto it = controls_.find(spec.parent);
+  auto it = controls_.find(decl.parent);
   return it != controls_.end() ? it->second : root_.data();
 }
 
-void QtWindow::AddControl(const ControlSpec& spec) {
-  QWidget* parent = ParentOf(spec);
-  int y = spec.y;
-  if (pages_.count(spec.parent)) y -= kTabBarHeight;
+void QtWindow::AddControl(const ControlSpec& decl) {
+  QWidget* parent = ParentOf(decl);
+  int y = decl.y;
+  if (pages_.count(decl.parent)) y -= kTabBarHeight;
   QWidget* widget = nullptr;
-  const std::string name = spec.name;
+  const std::string name = decl.name;
 
-  switch (spec.kind) {
+  switch (decl.kind) {
     case ControlKind::kTab: {
       auto* tab = new QWidget(parent);
       auto* frame = new QFrame(tab);
       frame->setFrameShape(QFrame::StyledPanel);
-      frame->setGeometry(0, kTabBarHeight - 1, spec.width, spec.height - kTabBarHeight + 1);
+      frame->setGeometry(0, kTabBarHeight - 1, decl.width, decl.height - kTabBarHeight + 1);
       auto* bar = new QTabBar(tab);
       bar->setExpanding(false);
       bar->setDrawBase(false);
-      for (const std::string& title : spec.items) bar->addTab(Q(title));
-      bar->setGeometry(0, 0, spec.width, kTabBarHeight);
+      for (const std::string& title : decl.items) bar->addTab(Q(title));
+      bar->setGeometry(0, 0, decl.width, kTabBarHeight);
       std::vector<QWidget*>& pages = pages_[name];
-      for (size_t i = 0; i < spec.items.size(); ++i) {
+      for (size_t i = 0; i < decl.items.size(); ++i) {
         auto* page = new QWidget(tab);
-        page->setGeometry(0, kTabBarHeight, spec.width, spec.height - kTabBarHeight);
+        page->setGeometry(0, kTabBarHeight, decl.width, decl.height - kTabBarHeight);
         page->setVisible(i == 0);
         pages.push_back(page);
       }
@@ -187,11 +187,11 @@ void QtWindow::AddControl(const ControlSpec& spec) {
     }
     case ControlKind::kLabel:
     case ControlKind::kTransparentLabel: {
-      QLabel* label = spec.kind == ControlKind::kLabel ? new GridLabel(Q(spec.text), parent)
-                                                       : new QLabel(Q(spec.text), parent);
+      QLabel* label = decl.kind == ControlKind::kLabel ? new GridLabel(Q(decl.text), parent)
+                                                       : new QLabel(Q(decl.text), parent);
       label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-      label->setWordWrap(spec.kind == ControlKind::kTransparentLabel);
-      if (spec.kind == ControlKind::kTransparentLabel) {
+      label->setWordWrap(decl.kind == ControlKind::kTransparentLabel);
+      if (decl.kind == ControlKind::kTransparentLabel) {
         QFont font = label->font();
         font.setPointSize(9);
         font.setBold(true);
@@ -203,8 +203,8 @@ void QtWindow::AddControl(const ControlSpec& spec) {
       break;
     }
     case ControlKind::kEdit: {
-      auto* edit = new QLineEdit(Q(spec.text), parent);
-      if (spec.digits_only) {
+      auto* edit = new QLineEdit(Q(decl.text), parent);
+      if (decl.digits_only) {
         edit->setValidator(
             new QRegularExpressionValidator(QRegularExpression("[0-9-]*"), edit));
       }
@@ -215,7 +215,7 @@ void QtWindow::AddControl(const ControlSpec& spec) {
       break;
     }
     case ControlKind::kButton: {
-      auto* button = new QPushButton(Q(spec.text), parent);
+      auto* button = new QPushButton(Q(decl.text), parent);
       connect(button, &QPushButton::clicked, this,
               [this, name] { Raise({EventType::kClicked, name}); });
       widget = button;
@@ -230,15 +230,15 @@ void QtWindow::AddControl(const ControlSpec& spec) {
       list->setSelectionMode(QAbstractItemView::SingleSelection);
       list->setSelectionBehavior(QAbstractItemView::SelectRows);
       list->setAllColumnsShowFocus(true);
-      list->setColumnCount(static_cast<int>(spec.items.size()));
+      list->setColumnCount(static_cast<int>(decl.items.size()));
       QStringList headers;
-      for (const std::string& h : spec.items) headers << Q(h);
+      for (const std::string& h : decl.items) headers << Q(h);
       list->setHeaderLabels(headers);
       list->header()->setStretchLastSection(false);
-      for (size_t i = 0; i < spec.widths.size(); ++i) {
-        list->setColumnWidth(static_cast<int>(i), spec.widths[i]);
+      for (size_t i = 0; i < decl.widths.size(); ++i) {
+        list->setColumnWidth(static_cast<int>(i), decl.widths[i]);
       }
-      if (spec.kind == ControlKind::kCheckList) {
+      if (decl.kind == ControlKind::kCheckList) {
         checkable_.insert(name);
         connect(list, &QTreeWidget::itemChanged, this,
                 [this, name, list](QTreeWidgetItem* item, int column) {
@@ -263,8 +263,8 @@ void QtWindow::AddControl(const ControlSpec& spec) {
     }
     case ControlKind::kCombo: {
       auto* combo = new QComboBox(parent);
-      for (const std::string& item : spec.items) combo->addItem(Q(item));
-      if (!spec.items.empty()) combo->setCurrentIndex(0);
+      for (const std::string& item : decl.items) combo->addItem(Q(item));
+      if (!decl.items.empty()) combo->setCurrentIndex(0);
       connect(combo, &QComboBox::activated, this, [this, name, combo](int index) {
         Raise({EventType::kItemSelected, name, -1, index, 0, S(combo->itemText(index))});
       });
@@ -272,17 +272,17 @@ void QtWindow::AddControl(const ControlSpec& spec) {
       break;
     }
     case ControlKind::kGroup:
-      widget = new QGroupBox(Q(spec.text), parent);
+      widget = new QGroupBox(Q(decl.text), parent);
       break;
     case ControlKind::kCheckBox:
-      widget = new QCheckBox(Q(spec.text), parent);
+      widget = new QCheckBox(Q(decl.text), parent);
       break;
   }
-  widget->setGeometry(spec.x, y, spec.width, spec.height);
+  widget->setGeometry(decl.x, y, decl.width, decl.height);
   widget->setObjectName(QString::fromStdString(name));
   controls_[name] = widget;
-  if (spec.colour != 0 || spec.kind == ControlKind::kTransparentLabel) SetColour(name, spec.colour);
-  if (!spec.visible) widget->setVisible(false);
+  if (decl.colour != 0 || decl.kind == ControlKind::kTransparentLabel) SetColour(name, decl.colour);
+  if (!decl.visible) widget->setVisible(false);
 }
 
 void QtWindow::Show() {

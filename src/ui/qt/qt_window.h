@@ -74,8 +74,8 @@ class QtWindow : public QObject, public Window {
 
  private:
   void Build(const FormSpec& form);
-  void AddControl(const ControlSpec& spec);
-  QWidget* ParentOf(const ControlSpec& spec);
+  void AddControl(const ControlSpec& decl);
+  QWidget* ParentOf(const ControlSpec& decl);
   QTreeWidget* List(const std::string& name) const;
   QComboBox* Combo(const std::string& name) const;
 
