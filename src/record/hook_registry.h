@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string_view>
 
@@ -10,9 +11,14 @@ namespace lansuo {
 
 // What the hooks hand to the recorder: (kind, action, event text), the text
 // valid only during the call; and (ModifierState, virtual-key code,
-// direction 1 down / 2 up).
+// direction 1 down / 2 up). The timed forms add the event's time as the
+// platform gave it (RawMouseEvent::time, RawKeyEvent::time; 0 when none).
 using MouseHandler = std::function<void(int kind, int action, std::string_view event_text)>;
 using KeyboardHandler = std::function<void(int modifier, int code, int direction)>;
+using TimedMouseHandler =
+    std::function<void(int kind, int action, std::string_view event_text, uint32_t event_time)>;
+using TimedKeyboardHandler =
+    std::function<void(int modifier, int code, int direction, uint32_t event_time)>;
 
 // The two hook registrations over the platform's global hooks, with the
 // rules the recorder relies on:
@@ -33,6 +39,8 @@ class HookRegistry {
   // True when this call installed the hook.
   bool InstallMouseHook(MouseHandler handler);
   bool InstallKeyboardHook(KeyboardHandler handler);
+  bool InstallMouseHook(TimedMouseHandler handler);
+  bool InstallKeyboardHook(TimedKeyboardHandler handler);
 
   // Whether the removal worked.
   bool RemoveMouseHook();

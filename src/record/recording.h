@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -15,11 +16,15 @@ inline constexpr int kHotkeyVk = 119;
 // "124," + the point of the event text; left and right button downs and ups
 // and the two wheel directions their codes. Middle and X buttons and double
 // clicks give no line, so their time goes into the next delay.
-void RecordMouseEvent(RecordBuffer& buffer, int kind, int action, std::string_view event_text);
+// `event_time` is the server's time of the event, 0 when there is none (see
+// RecordBuffer::Append).
+void RecordMouseEvent(RecordBuffer& buffer, int kind, int action, std::string_view event_text,
+                      uint32_t event_time = 0);
 
 // The keyboard handler: "101," / "102," + the code for a key going down / up,
 // except the hotkey F8. The modifier value is not used.
-void RecordKeyEvent(RecordBuffer& buffer, int modifier, int code, int direction);
+void RecordKeyEvent(RecordBuffer& buffer, int modifier, int code, int direction,
+                    uint32_t event_time = 0);
 
 struct RecordingStarted {
   bool mouse = false;     // whether each hook was installed by this start

@@ -312,6 +312,42 @@ TEST_F(LiveCli, RecordWritesTheOutsideInputInOrderWithoutF8) {
   EXPECT_EQ(plaintext.find(",119"), std::string::npos) << "F8 is not recorded";
 }
 
+// The recorder is held still while the input goes on, so the events reach
+// it all at once afterwards: the delays are still the ones between the
+// events at the display.
+TEST_F(LiveCli, RecordKeepsTheSpacingOfEventsThatArriveTogether) {
+  const std::string out = dir_ / "late.l";
+  auto cli = Start({"record", out});
+  ASSERT_TRUE(cli->WaitForErrorLine(kRecording)) << cli->err();
+  cli->Signal(SIGSTOP);
+  Motion(50, 60);
+  Sync();
+  std::this_thread::sleep_for(200ms);
+  Button(1);
+  Sync();
+  std::this_thread::sleep_for(300ms);
+  Key(XK_a);
+  Sync();
+  cli->Signal(SIGCONT);
+  Key(XK_F8);
+  Sync();
+  auto code = cli->WaitForExit();
+  ASSERT_TRUE(code) << "F8 did not stop the recording";
+  ASSERT_EQ(*code, 0) << cli->err();
+
+  const std::string plaintext = ReadScriptFile(out);
+  const std::vector<std::string_view> lines = SplitLines(plaintext);
+  ASSERT_EQ(lines.size(), 10u) << plaintext;
+  EXPECT_EQ(lines[0], "124,50,60");
+  EXPECT_EQ(lines[2], "125");
+  EXPECT_EQ(lines[6], "101,65");
+  const auto delay = [&](size_t i) {
+    return std::stoll(std::string(SplitLine(lines[i]).params.at(0)));
+  };
+  EXPECT_GE(delay(3), 200) << plaintext;
+  EXPECT_GE(delay(7), 300) << plaintext;
+}
+
 // Stopped by a signal with nothing done in between: an empty file, as from
 // the window.
 TEST_F(LiveCli, RecordStoppedBySignalWritesWhatItHas) {
