@@ -27,11 +27,7 @@
 #include "editor/editor_form.h"
 #include "editor/macro_editor.h"
 #include "exec/key_mouse.h"
-#include "exec/pacer.h"
-#include "fakes/fake_clock.h"
-#include "fakes/fake_input_sink.h"
-#include "fakes/fake_picture_search.h"
-#include "fakes/fake_random.h"
+#include "fakes/fake_key_mouse.h"
 #include "fakes/fake_screen.h"
 #include "script/script_file.h"
 #include "support/temp_dir.h"
@@ -76,12 +72,8 @@ class EditorQtTest : public ::testing::Test {
   std::string data_root_ = dir_ / "soft_data";
   ui::QtToolkit toolkit_;
   testing::FakeScreen screen_;
-  testing::FakeInputSink sink_;
-  testing::FakeClock clock_;
-  Pacer pacer_{clock_, std::stop_token()};
-  testing::FakeRandom random_;
-  testing::FakePictureSearch search_;
-  KeyMouse key_mouse_{sink_, pacer_, random_, search_};
+  testing::FakeKeyMouse fake_;
+  KeyMouse& key_mouse_ = fake_.key_mouse;
 };
 
 TEST_F(EditorQtTest, FormAsDeclaredPanelsSwitchAndHidingKeepsItOpen) {

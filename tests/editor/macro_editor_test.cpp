@@ -20,11 +20,7 @@
 #include "editor/find_image_panel.h"
 #include "editor/macro_editor.h"
 #include "exec/key_mouse.h"
-#include "exec/pacer.h"
-#include "fakes/fake_clock.h"
-#include "fakes/fake_input_sink.h"
-#include "fakes/fake_picture_search.h"
-#include "fakes/fake_random.h"
+#include "fakes/fake_key_mouse.h"
 #include "fakes/fake_screen.h"
 #include "fakes/fake_toolkit.h"
 #include "imagesearch/pixel_image.h"
@@ -100,12 +96,8 @@ class MacroEditorTest : public ::testing::Test {
   std::string data_root_ = dir_ / "soft_data";
   testing::FakeToolkit toolkit_;
   testing::FakeScreen screen_;
-  testing::FakeInputSink sink_;
-  testing::FakeClock clock_;
-  Pacer pacer_{clock_, std::stop_token()};
-  testing::FakeRandom random_;
-  testing::FakePictureSearch search_;
-  KeyMouse key_mouse_{sink_, pacer_, random_, search_};
+  testing::FakeKeyMouse fake_;
+  KeyMouse& key_mouse_ = fake_.key_mouse;
   MacroEditorWindow editor_{toolkit_, screen_, key_mouse_, data_root_};
 };
 
@@ -511,12 +503,9 @@ class WatchedScreen : public testing::FakeScreen {
 
 TEST(TestFindPictureTest, SearchesAHiddenEditorsScreenAndSaysWhere) {
   testing::FakeToolkit toolkit;
-  testing::FakeInputSink sink;
-  testing::FakeClock clock;
-  Pacer pacer(clock, std::stop_token());
-  testing::FakeRandom random;
-  testing::FakePictureSearch search;
-  KeyMouse key_mouse(sink, pacer, random, search);
+  testing::FakeKeyMouse fake;
+  testing::FakePictureSearch& search = fake.search;
+  KeyMouse& key_mouse = fake.key_mouse;
   WatchedScreen screen;
   screen.size = {800, 600};
   screen.capture = "capture bytes";
@@ -630,12 +619,8 @@ class MainWindowEditorTest : public ::testing::Test {
 
   testing::AppFixture fixture_;
   testing::FakeScreen screen_;
-  testing::FakeInputSink sink_;
-  testing::FakeClock clock_;
-  Pacer pacer_{clock_, std::stop_token()};
-  testing::FakeRandom random_;
-  testing::FakePictureSearch search_;
-  KeyMouse key_mouse_{sink_, pacer_, random_, search_};
+  testing::FakeKeyMouse fake_;
+  KeyMouse& key_mouse_ = fake_.key_mouse;
 };
 
 TEST_F(MainWindowEditorTest, CreateMacroHidesMainWindowAndListsTheSavedMacro) {
