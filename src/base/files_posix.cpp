@@ -4,9 +4,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <dirent.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 
 namespace lansuo {
 namespace {
@@ -23,16 +26,47 @@ bool WriteAll(int fd, std::string_view data) {
   return true;
 }
 
+constexpr std::string_view kTemporaryInfix = ".tmp-";
+constexpr size_t kTemporarySuffixLength = 6;  // mkstemp's XXXXXX
+
+bool IsTemporaryName(std::string_view name) {
+  size_t at = name.rfind(kTemporaryInfix);
+  if (at == std::string_view::npos || at == 0) return false;
+  std::string_view suffix = name.substr(at + kTemporaryInfix.size());
+  if (suffix.size() != kTemporarySuffixLength) return false;
+  for (char c : suffix) {
+    bool alnum = (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+    if (!alnum) return false;
+  }
+  return true;
+}
+
+// A temporary file beside `path`, open for writing; -1 with errno set.
+int MakeTemporary(const std::string& path, std::string& tmp) {
+  tmp = path + std::string(kTemporaryInfix) + std::string(kTemporarySuffixLength, 'X');
+  return ::mkstemp(tmp.data());
+}
+
 }  // namespace
 
-bool TryReadWholeFile(const std::string& path, std::string& out) {
+IoResult ReadFileLimited(const std::string& path, std::string& out, uint64_t max_bytes) {
   out.clear();
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return false;
+  // O_NONBLOCK: opening a FIFO must not wait for a writer that never comes.
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return IoResult::FromErrno();
   struct stat st {};
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+  if (::fstat(fd, &st) != 0) {
+    IoResult error = IoResult::FromErrno();
     ::close(fd);
-    return false;
+    return error;
+  }
+  if (!S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return IoErrc::kNotAFile;
+  }
+  if (static_cast<uint64_t>(st.st_size) > max_bytes) {
+    ::close(fd);
+    return IoErrc::kTooLarge;
   }
   out.reserve(static_cast<size_t>(st.st_size));
   char buf[65536];
@@ -40,15 +74,25 @@ bool TryReadWholeFile(const std::string& path, std::string& out) {
     ssize_t n = ::read(fd, buf, sizeof buf);
     if (n < 0) {
       if (errno == EINTR) continue;
+      IoResult error = IoResult::FromErrno();
       ::close(fd);
       out.clear();
-      return false;
+      return error;
     }
     if (n == 0) break;
+    if (out.size() + static_cast<size_t>(n) > max_bytes) {  // it grew while we read
+      ::close(fd);
+      out.clear();
+      return IoErrc::kTooLarge;
+    }
     out.append(buf, static_cast<size_t>(n));
   }
   ::close(fd);
-  return true;
+  return {};
+}
+
+bool TryReadWholeFile(const std::string& path, std::string& out) {
+  return static_cast<bool>(ReadFileLimited(path, out, UINT64_MAX));
 }
 
 std::string ReadWholeFile(const std::string& path) {
@@ -57,20 +101,47 @@ std::string ReadWholeFile(const std::string& path) {
   return out;
 }
 
-bool WriteFileAtomic(const std::string& path, std::string_view data) {
-  if (path.empty() || IsFolder(path)) return false;
-  std::string tmp = path + ".tmp-XXXXXX";
-  int fd = ::mkstemp(tmp.data());
-  if (fd < 0) return false;
+IoResult WriteFileAtomic(const std::string& path, std::string_view data) {
+  if (path.empty()) return std::make_error_code(std::errc::no_such_file_or_directory);
+  if (IsFolder(path)) return std::make_error_code(std::errc::is_a_directory);
+  std::string tmp;
+  int fd = MakeTemporary(path, tmp);
+  if (fd < 0) return IoResult::FromErrno();
   // Keep the permissions a newly created file would have had.
   mode_t mask = ::umask(0);
   ::umask(mask);
   ::fchmod(fd, 0666 & ~mask);
-  bool ok = WriteAll(fd, data) && ::fsync(fd) == 0;
-  ok = (::close(fd) == 0) && ok;
-  if (ok) ok = ::rename(tmp.c_str(), path.c_str()) == 0;
-  if (!ok) ::unlink(tmp.c_str());
-  return ok;
+  IoResult result;
+  if (!WriteAll(fd, data) || ::fsync(fd) != 0) result = IoResult::FromErrno();
+  if (::close(fd) != 0 && result) result = IoResult::FromErrno();
+  if (result && ::rename(tmp.c_str(), path.c_str()) != 0) result = IoResult::FromErrno();
+  if (!result) ::unlink(tmp.c_str());
+  return result;
+}
+
+IoResult CheckWritableFolder(const std::string& folder) {
+  std::string tmp;
+  int fd = MakeTemporary(folder + "/.lansuo-write-check", tmp);
+  if (fd < 0) return IoResult::FromErrno();
+  ::close(fd);
+  ::unlink(tmp.c_str());
+  return {};
+}
+
+int RemoveStaleTemporaryFiles(const std::string& folder, int64_t min_age_seconds) {
+  DIR* dir = ::opendir(folder.c_str());
+  if (!dir) return 0;
+  const time_t now = ::time(nullptr);
+  int removed = 0;
+  while (dirent* e = ::readdir(dir)) {
+    if (!IsTemporaryName(e->d_name)) continue;
+    struct stat st {};
+    if (::fstatat(::dirfd(dir), e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
+    if (!S_ISREG(st.st_mode) || now - st.st_mtime < min_age_seconds) continue;
+    if (::unlinkat(::dirfd(dir), e->d_name, 0) == 0) ++removed;
+  }
+  ::closedir(dir);
+  return removed;
 }
 
 bool IsFile(const std::string& path) {

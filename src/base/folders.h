@@ -3,12 +3,15 @@
 #include <string>
 #include <vector>
 
+#include "base/io_result.h"
+
 namespace lansuo {
 
 // Creates each missing folder along `path` ("/" separates folders), then the
 // path itself. Existing folders and folders that cannot be made are passed
-// over. Returns whether the path is a folder afterwards.
-bool CreateFolderPath(const std::string& path);
+// over. Succeeds when the path is a folder afterwards; otherwise says why
+// the last folder could not be made.
+IoResult CreateFolderPath(const std::string& path);
 
 // The names (without the folder) of the regular files in `folder` whose
 // names end in ".l", sorted by name. A missing folder gives none.
@@ -19,12 +22,16 @@ std::vector<std::string> ListSubfolders(const std::string& folder);
 
 // Deletes the folder with everything in it, read-only files included. A
 // symbolic link inside is removed as a link: nothing outside the folder is
-// ever touched. Returns whether the folder itself is gone. An empty path or a
+// ever touched. Succeeds when the folder itself is gone. An empty path or a
 // path that is itself a link deletes nothing.
-bool DeleteFolderTree(const std::string& path);
+IoResult DeleteFolderTree(const std::string& path);
 
-// Deletes one file; whether it worked.
-bool DeleteFile(const std::string& path);
+// Deletes one file.
+IoResult RemoveFile(const std::string& path);
+
+// RemoveStaleTemporaryFiles (base/files.h) in every folder of the data root
+// that holds files we write: the recordings, each macro and its pictures.
+void RemoveStaleTemporaryFilesUnder(const std::string& data_root);
 
 // The folder that holds the running executable (real path, no trailing "/").
 std::string ExecutableFolder();

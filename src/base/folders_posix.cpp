@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 
@@ -14,17 +15,21 @@
 
 namespace lansuo {
 
-bool CreateFolderPath(const std::string& path) {
+IoResult CreateFolderPath(const std::string& path) {
   // Fewer than three characters: a root or a drive-like name, nothing to make.
-  if (path.size() >= 3) {
-    for (size_t i = 1; i < path.size(); ++i) {
-      if (path[i] == '/' && path[i - 1] != '/') {
-        ::mkdir(path.substr(0, i).c_str(), 0777);
-      }
-    }
-    ::mkdir(path.c_str(), 0777);
+  if (path.size() < 3) {
+    return IsFolder(path) ? IoResult() : std::make_error_code(std::errc::no_such_file_or_directory);
   }
-  return IsFolder(path);
+  for (size_t i = 1; i < path.size(); ++i) {
+    if (path[i] == '/' && path[i - 1] != '/') ::mkdir(path.substr(0, i).c_str(), 0777);
+  }
+  if (::mkdir(path.c_str(), 0777) == 0) return {};
+  if (errno != EEXIST) return IoResult::FromErrno();
+  // Something of that name is there: a folder, or what stat says it is not.
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return IoResult::FromErrno();
+  if (!S_ISDIR(st.st_mode)) return std::make_error_code(std::errc::not_a_directory);
+  return {};
 }
 
 namespace {
@@ -76,9 +81,12 @@ std::vector<std::string> ListSubfolders(const std::string& folder) {
   return names;
 }
 
-bool DeleteFolderTree(const std::string& path) {
+IoResult DeleteFolderTree(const std::string& path) {
   struct stat st {};
-  if (path.empty() || ::lstat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return false;
+  if (path.empty()) return std::make_error_code(std::errc::no_such_file_or_directory);
+  if (::lstat(path.c_str(), &st) != 0) return IoResult::FromErrno();
+  if (S_ISLNK(st.st_mode)) return IoErrc::kIsALink;
+  if (!S_ISDIR(st.st_mode)) return std::make_error_code(std::errc::not_a_directory);
   // A read-only folder keeps its entries: make it writable first.
   if ((st.st_mode & S_IWUSR) == 0) ::chmod(path.c_str(), (st.st_mode & 07777) | S_IRWXU);
   for (auto& [name, kind] : ListEntries(path, false)) {
@@ -89,10 +97,23 @@ bool DeleteFolderTree(const std::string& path) {
       ::unlink(child.c_str());
     }
   }
-  return ::rmdir(path.c_str()) == 0;
+  if (::rmdir(path.c_str()) != 0) return IoResult::FromErrno();
+  return {};
 }
 
-bool DeleteFile(const std::string& path) { return ::unlink(path.c_str()) == 0; }
+IoResult RemoveFile(const std::string& path) {
+  if (::unlink(path.c_str()) != 0) return IoResult::FromErrno();
+  return {};
+}
+
+void RemoveStaleTemporaryFilesUnder(const std::string& data_root) {
+  RemoveStaleTemporaryFiles(RecordingsFolder(data_root));
+  const std::string macros = MacrosFolder(data_root);
+  for (const std::string& name : ListSubfolders(macros)) {
+    RemoveStaleTemporaryFiles(MacroFolder(data_root, name));
+    RemoveStaleTemporaryFiles(MacroFolder(data_root, name) + "/" + kPictureFolderName);
+  }
+}
 
 std::string ExecutableFolder() {
   char buf[PATH_MAX + 1];

@@ -1,6 +1,7 @@
 #include "base/folders.h"
 
 #include <gtest/gtest.h>
+#include <sys/time.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -85,10 +86,40 @@ TEST(DeleteFolderTree, RemovesEverythingInsideAndNothingOutside) {
 
   // A macro folder that is itself a link is not followed.
   ::symlink((dir / "outside").c_str(), (dir / "macros/M2").c_str());
-  EXPECT_FALSE(DeleteFolderTree(dir / "macros/M2"));
+  EXPECT_EQ(DeleteFolderTree(dir / "macros/M2").error, IoErrc::kIsALink);
   EXPECT_EQ(ReadWholeFile(dir / "outside/keep.txt"), "keep");
   EXPECT_FALSE(DeleteFolderTree(""));
-  EXPECT_FALSE(DeleteFolderTree(dir / "missing"));
+  EXPECT_EQ(DeleteFolderTree(dir / "missing").error, std::errc::no_such_file_or_directory);
+  EXPECT_EQ(RemoveFile(dir / "missing").error, std::errc::no_such_file_or_directory);
+}
+
+TEST(CreateFolderPath, SaysWhyAFolderCannotBeMade) {
+  TempDir dir;
+  WriteFileAtomic(dir / "file", "x");
+  ::symlink((dir / "loop").c_str(), (dir / "loop").c_str());
+  EXPECT_EQ(CreateFolderPath(dir / "file").error, std::errc::not_a_directory);
+  EXPECT_EQ(CreateFolderPath(dir / "file/below").error, std::errc::not_a_directory);
+  EXPECT_EQ(CreateFolderPath(dir / "loop").error, std::errc::too_many_symbolic_link_levels);
+  EXPECT_TRUE(CreateFolderPath(dir / "a/b/c"));
+  EXPECT_TRUE(CreateFolderPath(dir / "a/b/c")) << "an existing folder is fine";
+}
+
+TEST(DataFolders, StaleTemporaryFilesGoFromEveryFolderWeWrite) {
+  TempDir dir;
+  const std::string root = dir / "soft_data";
+  const std::string pic = MacroFolder(root, "M") + "/Pic";
+  ASSERT_TRUE(CreateFolderPath(pic));
+  ASSERT_TRUE(CreateFolderPath(RecordingsFolder(root)));
+  const std::vector<std::string> stale = {RecordingsFolder(root) + "/A.l.tmp-000000",
+                                          MacroFolder(root, "M") + "/岚梭脚本.l.tmp-000000",
+                                          pic + "/P.bmp.tmp-000000"};
+  for (const std::string& path : stale) {
+    ASSERT_TRUE(WriteFileAtomic(path, "x"));
+    const timeval then[2] = {{1000, 0}, {1000, 0}};
+    ::utimes(path.c_str(), then);
+  }
+  RemoveStaleTemporaryFilesUnder(root);
+  for (const std::string& path : stale) EXPECT_FALSE(IsFile(path)) << path;
 }
 
 TEST(DataFolders, LayoutUnderTheRoot) {
