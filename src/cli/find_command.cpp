@@ -6,6 +6,7 @@
 #include "cli/commands.h"
 #include "cli/usage.h"
 #include "imagesearch/find_picture.h"
+#include "imagesearch/picture_decode.h"
 #include "platform/x11/x11_platform.h"
 
 namespace lansuo::cli {
@@ -54,8 +55,13 @@ int Find(const std::vector<std::string>& words, const Context&) {
   const std::string& picture_path = args->positional[0];
   std::string picture, screen;
   for (const std::string* path : {&picture_path, screen_path ? &*screen_path : nullptr}) {
-    if (path && !TryReadWholeFile(*path, path == &picture_path ? picture : screen)) {
-      return Failure("cannot read " + *path);
+    if (!path) continue;
+    std::string& bytes = path == &picture_path ? picture : screen;
+    if (!TryReadWholeFile(*path, bytes)) return Failure("cannot read " + *path);
+    // Damaged files of a format we read are simply not found; content of any
+    // other format is named as such.
+    if (!bytes.empty() && PictureFormatOf(bytes) == PictureFormat::kUnsupported) {
+      return Failure(*path + ": " + kUnsupportedPictureFormat);
     }
   }
   if (!screen_path && !CaptureLiveScreen(screen)) return kExitFailure;

@@ -15,22 +15,26 @@ struct DecodedPicture {
   std::vector<uint8_t> pixels;
 };
 
-// Whether the bytes are a BMP file that is read directly: signature "BM",
-// more than 54 bytes, a header of at least 40 bytes, 24 bits per pixel and
-// no compression.
-bool IsPlainBmp24(std::string_view bytes);
+// Whether the bytes are a BMP file of a kind ReadBmp reads: signature "BM",
+// a header of 12 (OS/2), 40, 52, 56, 108 or 124 bytes, and one of the
+// layouts below. Damage (a lying size, missing rows) is not looked at here.
+//   1, 4, 8 bits   indices into the colour table, uncompressed; 8 bits also
+//                  run-length encoded (RLE8), 4 bits also RLE4
+//   16, 32 bits    uncompressed, with the default masks (5-5-5; 8-8-8) or
+//                  with colour masks (BI_BITFIELDS)
+//   24 bits        uncompressed
+bool IsReadableBmp(std::string_view bytes);
 
 // Reads such a file. Rows stored bottom first (positive height) and top first
-// (negative height) both come out top row first. Refused, before anything is
-// allocated: a width below 1, a height of 0, a pixel offset inside the
-// headers, rows the file does not hold, or pixels beyond kMaxPixelBytes.
-// `out.pixels` keeps its capacity for the next picture.
-bool ReadPlainBmp24(std::string_view bytes, DecodedPicture& out);
-
-// For any other BMP file: whether its header is one worth decoding: bits per
-// pixel 1, 4, 8, 16, 24 or 32, a sound size within kMaxPixelBytes and, for
-// uncompressed rows, a file that holds them all.
-bool BmpHeaderIsSound(std::string_view bytes);
+// (negative height) both come out top row first; a fourth byte or an alpha
+// mask is no transparency and is dropped. Every pixel is written: an index
+// past the colour table is black, and so are the pixels that run-length rows
+// skip. Refused, before anything is allocated: a width below 1, a height of
+// 0, a pixel offset inside the headers, rows the file does not hold,
+// run-length data that ends before its end mark, or a size beyond
+// kMaxPixelBytes or beyond what the file can pack. `out.pixels` keeps its
+// capacity for the next picture.
+bool ReadBmp(std::string_view bytes, DecodedPicture& out);
 
 // A 24-bit BMP file of the pixels (layout of DecodedPicture): 54 bytes of
 // headers, rows bottom first, each padded to a multiple of 4 bytes.

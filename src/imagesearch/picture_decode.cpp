@@ -1,27 +1,26 @@
 #include "imagesearch/picture_decode.h"
 
-#include <cstring>
-
-#include "imagesearch/picture_limits.h"
-
 namespace lansuo {
 namespace {
-
-// No format we read packs more pixels into one byte of file than this (a
-// one-bit PNG of one colour comes to about 8,300 at deflate's best); a header
-// promising more is lying about what follows it.
-constexpr uint64_t kMaxPixelsPerFileByte = 16384;
 
 bool StartsWith(std::string_view bytes, std::string_view signature) {
   return bytes.substr(0, signature.size()) == signature;
 }
 
+// A BMP shorter than its smallest full header is damaged rather than of an
+// unknown kind: its reader refuses it.
+constexpr size_t kShortestBmpHeaders = 54;
+
 }  // namespace
 
-bool PictureSizeAllowed(uint64_t width, uint64_t height, size_t file_bytes) {
-  if (width < 1 || height < 1 || width > kMaxPixelBytes || height > kMaxPixelBytes) return false;
-  const uint64_t pixel_count = width * height;
-  return pixel_count * 3 <= kMaxPixelBytes && pixel_count <= uint64_t{file_bytes} * kMaxPixelsPerFileByte;
+PictureFormat PictureFormatOf(std::string_view bytes) {
+  if (StartsWith(bytes, "\x89PNG\r\n\x1a\n")) return PictureFormat::kPng;
+  if (StartsWith(bytes, "\xff\xd8")) return PictureFormat::kJpeg;
+  if (StartsWith(bytes, "GIF87a") || StartsWith(bytes, "GIF89a")) return PictureFormat::kGif;
+  if (StartsWith(bytes, "BM") && (bytes.size() < kShortestBmpHeaders || IsReadableBmp(bytes))) {
+    return PictureFormat::kBmp;
+  }
+  return PictureFormat::kUnsupported;
 }
 
 void LayBgraOverBlack(uint8_t* pixels, size_t count) {
@@ -36,18 +35,16 @@ void LayBgraOverBlack(uint8_t* pixels, size_t count) {
   }
 }
 
-bool DecodePicture(std::string_view bytes, bool ignore_alpha, DecodedPicture& out) {
+bool DecodePicture(std::string_view bytes, DecodedPicture& out) {
   out.width = out.height = 0;
   out.pixels.clear();
   bool ok = false;
-  if (StartsWith(bytes, "\x89PNG\r\n\x1a\n")) {
-    ok = DecodePng(bytes, out);
-  } else if (StartsWith(bytes, "\xff\xd8")) {
-    ok = DecodeJpeg(bytes, out);
-  } else if (StartsWith(bytes, "GIF87a") || StartsWith(bytes, "GIF89a")) {
-    ok = DecodeGif(bytes, out);
-  } else {
-    ok = DecodeBmpTgaAndOthers(bytes, ignore_alpha, out);
+  switch (PictureFormatOf(bytes)) {
+    case PictureFormat::kPng: ok = DecodePng(bytes, out); break;
+    case PictureFormat::kJpeg: ok = DecodeJpeg(bytes, out); break;
+    case PictureFormat::kGif: ok = DecodeGif(bytes, out); break;
+    case PictureFormat::kBmp: ok = ReadBmp(bytes, out); break;
+    case PictureFormat::kUnsupported: break;
   }
   if (!ok) {
     out.width = out.height = 0;

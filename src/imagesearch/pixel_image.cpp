@@ -3,7 +3,6 @@
 #include <cstring>
 #include <utility>
 
-#include "imagesearch/bmp.h"
 #include "imagesearch/picture_decode.h"
 #include "imagesearch/picture_limits.h"
 
@@ -26,17 +25,7 @@ bool PixelImage::LoadFromBytes(std::string_view bytes) {
   decoded.pixels = std::move(pixels_);
   width_ = height_ = 0;
   pixels_.clear();
-  bool ok = false;
-  if (bytes.size() >= kMinPictureBytes) {
-    const bool is_bmp = bytes[0] == 'B' && bytes[1] == 'M';
-    if (IsPlainBmp24(bytes)) {
-      ok = ReadPlainBmp24(bytes, decoded);
-    } else if (is_bmp) {
-      ok = BmpHeaderIsSound(bytes) && DecodePicture(bytes, /*ignore_alpha=*/true, decoded);
-    } else {
-      ok = DecodePicture(bytes, /*ignore_alpha=*/false, decoded);
-    }
-  }
+  const bool ok = bytes.size() >= kMinPictureBytes && DecodePicture(bytes, decoded);
   if (!ok) {
     Release();
     return false;

@@ -14,10 +14,10 @@ class PixelImage {
   // Empties the holder.
   void Release();
 
-  // Decodes picture bytes of any supported format; false (and an empty
-  // holder) when they do not decode. A 24-bit uncompressed BMP (a screen
-  // capture, a stored picture) is read directly; everything else goes through
-  // the picture decoder, with transparent parts over opaque black.
+  // Decodes picture bytes of a format we read (PNG, JPEG, GIF, BMP; see
+  // picture_decode.h); false (and an empty holder) when they do not decode,
+  // at once for content of any other format. Transparent parts come out
+  // over opaque black.
   bool LoadFromBytes(std::string_view bytes);
 
   // Takes `pixels` (width * height * 3 bytes in the layout above) as the

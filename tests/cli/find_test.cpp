@@ -59,7 +59,7 @@ TEST_F(CliFind, AnyPictureFileOnAnyScreenFile) {
   ExpectFound(FindIn(Write("p.png", testing::Png(noise_)), screen), "201 77");
   ExpectFound(FindIn(Write("p.bmp", testing::Bmp24(noise_)), screen), "201 77");
   ExpectFound(FindIn(Write("top.bmp", testing::Bmp24TopDown(noise_)), screen), "201 77");
-  ExpectFound(FindIn(Write("p.tga", testing::Tga(noise_)), Write("s.png", testing::Png(desktop_))),
+  ExpectFound(FindIn(Write("p.png", testing::Png(noise_)), Write("s.png", testing::Png(desktop_))),
               "201 77");
   ExpectFound(FindIn(Write("corner.bmp", testing::Bmp24(desktop_.Cut(0, 0, 7, 5))), screen), "0 0");
   ExpectNotFound(FindIn(Write("big.bmp", testing::Bmp24(Pixels(321, 2, 1, 2, 3))), screen));
@@ -108,6 +108,19 @@ TEST_F(CliFind, DamagedFilesAreSimplyNotFound) {
   ExpectNotFound(FindIn(Write("lying.bmp", lying), screen));
   const std::string capture = ReadWholeFile(screen);
   ExpectNotFound(FindIn(Write("p.png", png), Write("cut.bmp", capture.substr(0, capture.size() - 7))));
+}
+
+TEST_F(CliFind, OtherFormatsAreNamedUnsupported) {
+  // Told by the content, whatever the name says.
+  const std::string tga = Write("p.bmp", testing::Tga(noise_));
+  const std::string screen = dir_ / "screen.bmp";
+  for (const auto& [picture, screen_file] :
+       {std::pair{tga, screen}, {Write("p.png", testing::Png(noise_)), tga}}) {
+    auto r = FindIn(picture, screen_file);
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "lansuo-cli: " + tga + ": unsupported picture format\n");
+  }
 }
 
 TEST_F(CliFind, Mistakes) {

@@ -8,6 +8,7 @@
 
 #include "base/files.h"
 #include "imagesearch/bmp.h"
+#include "imagesearch/picture_decode.h"
 #include "imagesearch/picture_info.h"
 #include "imagesearch/pixel_image.h"
 #include "imagesearch/test_pictures.h"
@@ -34,6 +35,19 @@ void ExpectEmpty(const PixelImage& image) {
   EXPECT_EQ(image.Width(), 0);
   EXPECT_EQ(image.Height(), 0);
   EXPECT_EQ(image.Pixels(), image.PixelsEnd());
+}
+
+// A binary PGM of 16-bit samples (largest value 65535).
+std::string Pgm16(int w, int h) {
+  return "P5\n" + std::to_string(w) + " " + std::to_string(h) + "\n65535\n" +
+         std::string(size_t(w) * size_t(h) * 2, '\x80');
+}
+
+// A Radiance HDR picture of 8 x 8 whose first run-length row stops after two
+// runs of its first channel.
+std::string TruncatedRleHdr() {
+  return std::string("#?RADIANCE\nFORMAT=32-bit_rle_rgbe\n\n-Y 8 +X 8\n") +
+         std::string("\x02\x02\x00\x08\x82\x10\x82\x10", 8);
 }
 
 // A 3 x 2 24-bit BMP written byte by byte: each row 9 bytes and 3 of padding,
@@ -113,11 +127,9 @@ TEST(PixelImage, TopDownBmpLoadsTheRightWayUp) {
 TEST(PixelImage, OtherFormatsThroughTheDecoder) {
   std::mt19937 random(11);
   const Pixels picture = testing::RandomPixels(9, 6, random);
-  for (const std::string& file : {testing::Png(picture), testing::Tga(picture)}) {
-    PixelImage image;
-    ASSERT_TRUE(image.LoadFromBytes(file));
-    EXPECT_EQ(PixelsOf(image), picture.bgr);
-  }
+  PixelImage png;
+  ASSERT_TRUE(png.LoadFromBytes(testing::Png(picture)));
+  EXPECT_EQ(PixelsOf(png), picture.bgr);
   // JPEG is lossy: the size, and colours near a flat original.
   PixelImage jpeg;
   ASSERT_TRUE(jpeg.LoadFromBytes(testing::Jpeg(Pixels(32, 20, 40, 120, 200))));
@@ -263,7 +275,8 @@ TEST(PixelImage, GifFirstFrameOnItsScreen) {
   expect_rows(image, {{black, red, green}, {black, blue, red}}, "a frame past the screen widens it");
 }
 
-// BMP headers for the depths other than 24, with `data` after a colour table.
+// BMP headers for the depths other than 24, with `data` after a colour table
+// (or, with BI_BITFIELDS, the three masks).
 std::string Bmp(int32_t width, int32_t height, uint16_t bits, const std::string& table,
                 const std::string& rows, uint32_t compression = 0) {
   std::string b(54, '\0');
@@ -281,33 +294,138 @@ std::string Bmp(int32_t width, int32_t height, uint16_t bits, const std::string&
   return b;
 }
 
-TEST(PixelImage, BmpOfOtherDepths) {
-  // Colour table entries: blue, green, red, unused.
-  const std::string table2("\x10\x20\x30\0\xa0\xb0\xc0\0", 8);
+// An OS/2 BMP: a 12-byte header with 16-bit sizes and 3-byte table entries.
+std::string BmpCore(uint16_t width, uint16_t height, uint16_t bits, const std::string& table,
+                    const std::string& rows) {
+  std::string b(26, '\0');
+  b[0] = 'B';
+  b[1] = 'M';
+  PutU32(b, 10, static_cast<uint32_t>(26 + table.size()));
+  PutU32(b, 14, 12);
+  PutU16(b, 18, width);
+  PutU16(b, 20, height);
+  PutU16(b, 22, 1);
+  PutU16(b, 24, bits);
+  b += table + rows;
+  PutU32(b, 2, static_cast<uint32_t>(b.size()));
+  return b;
+}
+
+// A BMP with the 124-byte header paint programs write for 32 bits: colour
+// masks red, green, blue, alpha inside the header.
+std::string BmpV5(int32_t width, int32_t height, const uint32_t masks[4], const std::string& rows) {
+  std::string b(14 + 124, '\0');
+  b[0] = 'B';
+  b[1] = 'M';
+  PutU32(b, 10, 14 + 124);
+  PutU32(b, 14, 124);
+  PutU32(b, 18, static_cast<uint32_t>(width));
+  PutU32(b, 22, static_cast<uint32_t>(height));
+  PutU16(b, 26, 1);
+  PutU16(b, 28, 32);
+  PutU32(b, 30, 3);
+  for (int i = 0; i < 4; ++i) PutU32(b, 54 + 4 * size_t(i), masks[i]);
+  b += rows;
+  PutU32(b, 2, static_cast<uint32_t>(b.size()));
+  return b;
+}
+
+// Colour table entries: blue, green, red, unused.
+const std::string kTable2("\x10\x20\x30\0\xa0\xb0\xc0\0", 8);
+const std::string kMasks565("\0\xf8\0\0\xe0\x07\0\0\x1f\0\0\0", 12);
+
+TEST(PixelImage, BmpOfEveryDepth) {
+  const std::vector<uint8_t> c0 = {0x10, 0x20, 0x30}, c1 = {0xa0, 0xb0, 0xc0}, black = {0, 0, 0};
+  auto row = [](std::initializer_list<std::vector<uint8_t>> pixels) {
+    std::vector<uint8_t> all;
+    for (const auto& p : pixels) all.insert(all.end(), p.begin(), p.end());
+    return all;
+  };
+  auto rows = [](std::vector<uint8_t> top, const std::vector<uint8_t>& bottom) {
+    top.insert(top.end(), bottom.begin(), bottom.end());
+    return top;
+  };
+  const uint32_t rgba_masks[4] = {0xFF, 0xFF00, 0xFF0000, 0xFF000000};  // bytes R G B A
   struct Case {
     const char* name;
     std::string file;
     std::vector<uint8_t> expected;  // top row first
   } cases[] = {
-      {"1 bit, 3 x 2", Bmp(3, 2, 1, table2, std::string("\x40\0\0\0\xa0\0\0\0", 8)),
-       {0xa0, 0xb0, 0xc0, 0x10, 0x20, 0x30, 0xa0, 0xb0, 0xc0,  // top: 1 0 1
-        0x10, 0x20, 0x30, 0xa0, 0xb0, 0xc0, 0x10, 0x20, 0x30}},
-      {"8 bit, 2 x 1", Bmp(2, 1, 8, table2, std::string("\x01\x00\0\0", 4)),
-       {0xa0, 0xb0, 0xc0, 0x10, 0x20, 0x30}},
-      {"4 bit top down, 2 x 2", Bmp(2, -2, 4, table2, std::string("\x10\0\0\0\x01\0\0\0", 8)),
-       {0xa0, 0xb0, 0xc0, 0x10, 0x20, 0x30, 0x10, 0x20, 0x30, 0xa0, 0xb0, 0xc0}},
+      {"1 bit, 3 x 2", Bmp(3, 2, 1, kTable2, std::string("\x40\0\0\0\xa0\0\0\0", 8)),
+       rows(row({c1, c0, c1}), row({c0, c1, c0}))},
+      {"8 bit, 2 x 1", Bmp(2, 1, 8, kTable2, std::string("\x01\x00\0\0", 4)), row({c1, c0})},
+      {"8 bit, index past the table", Bmp(3, 1, 8, kTable2, std::string("\x01\x02\xff\0", 4)),
+       row({c1, black, black})},
+      {"4 bit top down, 2 x 2", Bmp(2, -2, 4, kTable2, std::string("\x10\0\0\0\x01\0\0\0", 8)),
+       rows(row({c1, c0}), row({c0, c1}))},
       // 16 bits, 5-5-5: pure red and pure blue.
       {"16 bit, 2 x 1", Bmp(2, 1, 16, "", std::string("\x00\x7c\x1f\x00", 4)),
        {0, 0, 255, 255, 0, 0}},
+      // 5-6-5 masks: pure green, then green 32 of 63 and blue 16 of 31.
+      {"16 bit with masks, 2 x 1", Bmp(2, 1, 16, kMasks565, std::string("\xe0\x07\x10\x04", 4), 3),
+       {0, 255, 0, 132, 130, 0}},
       // 32 bits: the fourth byte is no transparency.
       {"32 bit, 2 x 1", Bmp(2, 1, 32, "", std::string("\x01\x02\x03\x00\x04\x05\x06\x80", 8)),
        {1, 2, 3, 4, 5, 6}},
+      {"32 bit, 124-byte header with masks", BmpV5(2, 1, rgba_masks, std::string("\x01\x02\x03\x00\x04\x05\x06\xff", 8)),
+       {3, 2, 1, 6, 5, 4}},
+      {"OS/2 24 bit, 2 x 1", BmpCore(2, 1, 24, "", std::string("\x01\x02\x03\x04\x05\x06\0\0", 8)),
+       {1, 2, 3, 4, 5, 6}},
+      {"OS/2 8 bit, 3-byte table", BmpCore(2, 1, 8, std::string("\x10\x20\x30\xa0\xb0\xc0", 6), std::string("\x01\x00\0\0", 4)),
+       row({c1, c0})},
+      // Bottom row: a run of three; top row: three indices as they are.
+      {"RLE8, 3 x 2", Bmp(3, 2, 8, kTable2, std::string("\x03\x01\0\0\0\x03\x00\x01\x00\0\0\x01", 12), 1),
+       rows(row({c0, c1, c0}), row({c1, c1, c1}))},
+      // One pixel, a move of 2 right and 1 up, one pixel: the rest stays black.
+      {"RLE8 with a move, 4 x 2", Bmp(4, 2, 8, kTable2, std::string("\x01\x01\0\x02\x02\x01\x01\x00\0\x01", 10), 1),
+       rows(row({black, black, black, c0}), row({c1, black, black, black}))},
+      {"RLE8 run of two, 2 x 1", Bmp(2, 1, 8, kTable2, std::string("\x02\x01\0\x01", 4), 1), row({c1, c1})},
+      // Bottom row: a run alternating 1 0 1; top row: 0 1 0 as they are.
+      {"RLE4, 3 x 2", Bmp(3, 2, 4, kTable2, std::string("\x03\x10\0\0\0\x03\x01\x00\0\x01", 10), 2),
+       rows(row({c0, c1, c0}), row({c1, c0, c1}))},
   };
   for (const Case& c : cases) {
+    EXPECT_EQ(PictureFormatOf(c.file), PictureFormat::kBmp) << c.name;
     PixelImage image;
     ASSERT_TRUE(image.LoadFromBytes(c.file)) << c.name;
     EXPECT_EQ(PixelsOf(image), c.expected) << c.name;
   }
+}
+
+// Content of no format we read is refused by what it is, before any decoder
+// sees it; a name ending in .bmp changes nothing, since only the bytes count.
+TEST(PixelImage, OtherFormatsAreRefusedUnread) {
+  std::mt19937 random(13);
+  const std::string tga = testing::Tga(testing::RandomPixels(8, 8, random));
+  const std::pair<const char*, std::string> cases[] = {
+      {"16-bit PGM", Pgm16(4, 4)},
+      {"16-bit PGM, 256 x 256", Pgm16(256, 256)},
+      {"run-length HDR cut short", TruncatedRleHdr()},
+      {"TGA", tga},
+      {"TGA cut short", tga.substr(0, tga.size() / 2)},
+      {"PSD", "8BPS" + std::string(60, '\0')},
+      {"BMP of 2 bits", Bmp(4, 1, 2, kTable2, std::string(4, '\0'))},
+      {"BMP of 64 bits", Bmp(1, 1, 64, "", std::string(8, '\0'))},
+      {"BMP of 24 bits with masks", Bmp(1, 1, 24, kMasks565, std::string(4, '\0'), 3)},
+      {"BMP holding a JPEG", Bmp(1, 1, 0, "", testing::Jpeg(Pixels(1, 1)), 4)},
+      {"BMP run-length at 4 bits marked RLE8", Bmp(2, 1, 4, kTable2, std::string("\x02\x01\0\x01", 4), 1)},
+  };
+  for (const auto& [name, bytes] : cases) {
+    EXPECT_EQ(PictureFormatOf(bytes), PictureFormat::kUnsupported) << name;
+    PixelImage image;
+    EXPECT_FALSE(image.LoadFromBytes(bytes)) << name;
+    ExpectEmpty(image);
+    EXPECT_EQ(PictureToBmp(bytes), "") << name;
+  }
+  const Pixels one(3, 2, 1, 2, 3);
+  EXPECT_EQ(PictureFormatOf(testing::Png(one)), PictureFormat::kPng);
+  EXPECT_EQ(PictureFormatOf(testing::Jpeg(one)), PictureFormat::kJpeg);
+  EXPECT_EQ(PictureFormatOf(testing::Gif({.screen_width = 1, .screen_height = 1, .width = 1, .height = 1,
+                                          .indices = {0}, .palette = {1, 2, 3, 4, 5, 6}})),
+            PictureFormat::kGif);
+  EXPECT_EQ(PictureFormatOf(testing::Bmp24(one)), PictureFormat::kBmp);
+  EXPECT_EQ(PictureFormatOf(testing::Bmp24(one).substr(0, 30)), PictureFormat::kBmp)
+      << "a BMP cut short is damaged, not of another format";
 }
 
 TEST(PixelImage, TransparencyOverBlack) {
@@ -399,7 +517,17 @@ TEST(PixelImage, DamagedAndLyingHeadersFailCleanly) {
       {"bit depth 2", with16(good, 28, 2)},
       {"bit depth 7", with16(good, 28, 7)},
       {"bit depth 0", with16(good, 28, 0)},
-      {"run-length rows", Bmp(2, 1, 8, table2, std::string("\x02\x01\0\x01", 4), 1)},
+      {"RLE8 without its end mark", Bmp(2, 1, 8, table2, std::string("\x02\x01", 2), 1)},
+      {"RLE8 stopping mid-pair", Bmp(2, 1, 8, table2, std::string("\x02\x01\0", 3), 1)},
+      {"RLE8 indices past the end", Bmp(8, 1, 8, table2, std::string("\0\x05\x01", 3), 1)},
+      {"RLE8 move cut short", Bmp(2, 2, 8, table2, std::string("\0\x02\x01", 3), 1)},
+      {"RLE4 indices past the end", Bmp(8, 1, 4, table2, std::string("\0\x08\x11\x11", 4), 2)},
+      {"RLE8 stored top first", Bmp(2, -1, 8, table2, std::string("\x02\x01\0\x01", 4), 1)},
+      {"RLE8 huge", with(with(Bmp(2, 1, 8, table2, std::string("\0\x01", 2), 1), 18, 60000), 22, 60000)},
+      {"mask with a hole", Bmp(1, 1, 16, std::string("\0\x7c\0\0\xe0\x03\0\0\x15\0\0\0", 12), "\0\0\0\0", 3)},
+      {"mask past 16 bits", Bmp(1, 1, 16, std::string("\0\0\x01\0\xe0\x03\0\0\x1f\0\0\0", 12), "\0\0\0\0", 3)},
+      {"masks missing", Bmp(1, 1, 32, "", "", 3).substr(0, 60)},
+      {"16 bit rows missing", Bmp(2, 2, 16, "", std::string(4, '\0'))},
       {"8 bit rows missing", Bmp(2, 3, 8, table2, std::string("\x01\x00\0\0", 4))},
       {"8 bit huge", with(with(Bmp(2, 1, 8, table2, "\0\0\0\0"), 18, 30000), 22, 30000)},
       {"PNG truncated", png.substr(0, png.size() / 2)},
@@ -434,18 +562,42 @@ TEST(PixelImage, DamagedAndLyingHeadersFailCleanly) {
 }
 
 // Mutated pictures: whatever the bytes, a load either fails with an empty
-// holder or gives a picture whose buffer fits its size.
+// holder or gives a picture whose buffer fits its size. The seeds are a file
+// of every kind each reader takes and the files of other formats that must be
+// refused unread, whole or cut short.
 TEST(PixelImage, MutatedPicturesNeverCrash) {
   std::mt19937 random(2024);
   const Pixels small = testing::RandomPixels(7, 5, random);
   std::vector<uint8_t> rgba(6 * 4 * 4);
   for (auto& b : rgba) b = static_cast<uint8_t>(random());
   const std::string table4("\x10\x20\x30\0\xa0\xb0\xc0\0\x01\x02\x03\0\x04\x05\x06\0", 16);
+  const uint32_t bgra_masks[4] = {0xFF0000, 0xFF00, 0xFF, 0xFF000000};
+  const std::string tga = testing::Tga(small);
+  const std::string refused[] = {
+      Pgm16(3, 2),
+      Pgm16(256, 256),
+      TruncatedRleHdr(),
+      tga.substr(0, tga.size() / 2),
+      tga,
+  };
+  for (const std::string& bytes : refused) {
+    PixelImage image;
+    EXPECT_FALSE(image.LoadFromBytes(bytes)) << bytes.substr(0, 16);
+    ExpectEmpty(image);
+  }
   const std::string seeds[] = {
       testing::Bmp24(small),
       testing::Bmp24TopDown(small),
+      Bmp(5, 3, 1, kTable2, std::string("\x40\0\0\0\xa8\0\0\0\x58\0\0\0", 12)),
+      Bmp(5, 2, 4, table4, std::string("\x01\x23\x10\0\x32\x10\x30\0", 8)),
       Bmp(3, 2, 8, table4, std::string("\x00\x01\x02\0\x03\x02\x01\0", 8)),
+      Bmp(2, 2, 16, "", std::string("\x00\x7c\x1f\x00\xe0\x03\xff\x7f", 8)),
+      Bmp(2, 2, 16, kMasks565, std::string("\xe0\x07\x10\x04\x1f\xf8\0\0", 8), 3),
       Bmp(2, 2, 32, "", std::string(16, '\x7f')),
+      BmpV5(2, 2, bgra_masks, std::string("\x01\x02\x03\x04\x05\x06\x07\x08\x09\x0a\x0b\x0c\x0d\x0e\x0f\x10", 16)),
+      BmpCore(3, 2, 8, std::string("\x10\x20\x30\xa0\xb0\xc0", 6), std::string("\x00\x01\x00\0\x01\x00\x01\0", 8)),
+      Bmp(4, 3, 8, table4, std::string("\x03\x01\0\0\0\x03\x00\x01\x02\0\0\x02\x01\x01\x02\x03\0\x01", 18), 1),
+      Bmp(5, 2, 4, table4, std::string("\x05\x12\0\0\0\x05\x01\x23\x00\0\0\x01", 12), 2),
       testing::Png(small),
       testing::PngRgba(6, 4, rgba),
       testing::PngRaw(5, 2, 2, 3, {std::string("\x1b\x40", 2), std::string("\xe4\0", 2)},
@@ -457,10 +609,12 @@ TEST(PixelImage, MutatedPicturesNeverCrash) {
                     .height = 3, .indices = {0, 1, 2, 3, 3, 2, 1, 0, 1, 1, 2, 2},
                     .palette = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}, .transparent = 3,
                     .interlace = true, .second_frame = true}),
-      testing::Tga(small),
+      refused[0],
+      refused[2],
+      refused[4],
   };
   int loaded = 0;
-  for (int round = 0; round < 6000; ++round) {
+  for (int round = 0; round < 20000; ++round) {
     std::string bytes = seeds[size_t(round) % std::size(seeds)];
     const int mutations = 1 + int(random() % 6);
     for (int m = 0; m < mutations; ++m) {
@@ -506,8 +660,7 @@ TEST(PictureInfo, WidthHeightFromBytesOrFile) {
 TEST(PictureInfo, PictureToBmpGivesA24BitBmpOfTheDecodedPicture) {
   std::mt19937 random(5);
   const Pixels picture = testing::RandomPixels(5, 3, random);
-  for (const std::string& source : {testing::Png(picture), testing::Tga(picture),
-                                    testing::Bmp24TopDown(picture)}) {
+  for (const std::string& source : {testing::Png(picture), testing::Bmp24TopDown(picture)}) {
     const std::string bmp = PictureToBmp(source);
     ASSERT_EQ(bmp.size(), 54u + 3 * 16);
     EXPECT_EQ(bmp.substr(0, 2), "BM");

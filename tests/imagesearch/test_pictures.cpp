@@ -5,11 +5,6 @@
 
 #include "imagesearch/bmp.h"
 
-#define STB_IMAGE_WRITE_IMPLEMENTATION
-#define STB_IMAGE_WRITE_STATIC
-#define STBI_WRITE_NO_STDIO
-#include <stb/stb_image_write.h>
-
 namespace lansuo::testing {
 
 Pixels::Pixels(int32_t w, int32_t h, uint8_t blue, uint8_t green, uint8_t red)
@@ -122,51 +117,6 @@ std::string Bmp24TopDown(const Pixels& pixels) {
   for (int32_t r = 0; r < pixels.height; ++r) {
     std::memcpy(file.data() + 54 + size_t(r) * stride, pixels.At(0, r), row_bytes);
   }
-  return file;
-}
-
-namespace {
-
-void Append(void* context, void* data, int size) {
-  static_cast<std::string*>(context)->append(static_cast<const char*>(data), size_t(size));
-}
-
-std::vector<uint8_t> Rgb(const Pixels& pixels) {
-  std::vector<uint8_t> rgb(pixels.bgr.size());
-  for (size_t i = 0; i < rgb.size(); i += 3) {
-    rgb[i] = pixels.bgr[i + 2];
-    rgb[i + 1] = pixels.bgr[i + 1];
-    rgb[i + 2] = pixels.bgr[i];
-  }
-  return rgb;
-}
-
-}  // namespace
-
-std::string PngRgba(int32_t w, int32_t h, const std::vector<uint8_t>& rgba) {
-  std::string file;
-  stbi_write_png_to_func(Append, &file, w, h, 4, rgba.data(), w * 4);
-  return file;
-}
-
-std::string Png(const Pixels& pixels) {
-  std::string file;
-  const auto rgb = Rgb(pixels);
-  stbi_write_png_to_func(Append, &file, pixels.width, pixels.height, 3, rgb.data(), pixels.width * 3);
-  return file;
-}
-
-std::string Tga(const Pixels& pixels) {
-  std::string file;
-  const auto rgb = Rgb(pixels);
-  stbi_write_tga_to_func(Append, &file, pixels.width, pixels.height, 3, rgb.data());
-  return file;
-}
-
-std::string Jpeg(const Pixels& pixels) {
-  std::string file;
-  const auto rgb = Rgb(pixels);
-  stbi_write_jpg_to_func(Append, &file, pixels.width, pixels.height, 3, rgb.data(), 95);
   return file;
 }
 

@@ -42,7 +42,7 @@ std::string Bmp24TopDown(const Pixels& pixels);
 
 // PNG of 8-bit RGBA pixels (4 bytes red, green, blue, alpha per pixel).
 std::string PngRgba(int32_t w, int32_t h, const std::vector<uint8_t>& rgba);
-// PNG, TGA and JPEG files of the pixels (opaque).
+// PNG, uncompressed TGA and baseline 4:4:4 JPEG files of the pixels (opaque).
 std::string Png(const Pixels& pixels);
 std::string Tga(const Pixels& pixels);
 std::string Jpeg(const Pixels& pixels);
@@ -55,10 +55,11 @@ std::string PngRaw(int32_t w, int32_t h, int bit_depth, int colour_type,
                    const std::vector<std::string>& rows, const std::string& palette = {},
                    const std::string& transparency = {});
 
-// JPEG files written by TurboJPEG: the pixels' luminance alone, progressive
-// with chroma at half size both ways, or CMYK stored inverted as Adobe writes
-// it (so that red = C * K / 255 gives the pixels back).
-enum class JpegKind { kGrey, kProgressive420, kCmyk };
+// JPEG files written by TurboJPEG: baseline with full-size chroma, the
+// pixels' luminance alone, progressive with chroma at half size both ways,
+// or CMYK stored inverted as Adobe writes it (so that red = C * K / 255 gives
+// the pixels back).
+enum class JpegKind { kBaseline444, kGrey, kProgressive420, kCmyk };
 std::string JpegOf(const Pixels& pixels, JpegKind kind);
 
 // A GIF file written by giflib: a logical screen with a global palette and a

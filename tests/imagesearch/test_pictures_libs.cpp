@@ -52,11 +52,51 @@ std::string PngRaw(int32_t w, int32_t h, int bit_depth, int colour_type,
   return file;
 }
 
+std::string PngRgba(int32_t w, int32_t h, const std::vector<uint8_t>& rgba) {
+  std::vector<std::string> rows;
+  for (int32_t y = 0; y < h; ++y) {
+    rows.emplace_back(reinterpret_cast<const char*>(rgba.data()) + size_t(y) * size_t(w) * 4,
+                      size_t(w) * 4);
+  }
+  return PngRaw(w, h, 8, 6, rows);
+}
+
+std::string Png(const Pixels& pixels) {
+  std::vector<std::string> rows;
+  for (int32_t y = 0; y < pixels.height; ++y) {
+    std::string row;
+    for (int32_t x = 0; x < pixels.width; ++x) {
+      const uint8_t* p = pixels.At(x, y);
+      row += {static_cast<char>(p[2]), static_cast<char>(p[1]), static_cast<char>(p[0])};
+    }
+    rows.push_back(row);
+  }
+  return PngRaw(pixels.width, pixels.height, 8, 2, rows);
+}
+
+std::string Tga(const Pixels& pixels) {
+  // Uncompressed true colour, rows from the top (descriptor bit 5).
+  std::string file(18, '\0');
+  file[2] = 2;
+  file[12] = static_cast<char>(pixels.width & 0xFF);
+  file[13] = static_cast<char>(pixels.width >> 8);
+  file[14] = static_cast<char>(pixels.height & 0xFF);
+  file[15] = static_cast<char>(pixels.height >> 8);
+  file[16] = 24;
+  file[17] = 0x20;
+  file.append(reinterpret_cast<const char*>(pixels.bgr.data()), pixels.bgr.size());
+  return file;
+}
+
+std::string Jpeg(const Pixels& pixels) { return JpegOf(pixels, JpegKind::kBaseline444); }
+
 std::string JpegOf(const Pixels& pixels, JpegKind kind) {
   tjhandle tj = tjInitCompress();
   std::vector<uint8_t> source = pixels.bgr;
   int format = TJPF_BGR;
-  int subsampling = kind == JpegKind::kGrey ? TJSAMP_GRAY : TJSAMP_420;
+  int subsampling = kind == JpegKind::kGrey            ? TJSAMP_GRAY
+                    : kind == JpegKind::kBaseline444 ? TJSAMP_444
+                                                     : TJSAMP_420;
   int flags = kind == JpegKind::kProgressive420 ? TJFLAG_PROGRESSIVE : 0;
   if (kind == JpegKind::kCmyk) {
     source.clear();
