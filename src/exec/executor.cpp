@@ -4,6 +4,8 @@
 #include <charconv>
 #include <cmath>
 #include <limits>
+#include <memory>
+#include <utility>
 #include <vector>
 
 #include "base/files.h"
@@ -11,15 +13,15 @@
 #include "base/integers.h"
 #include "base/names.h"
 #include "base/text.h"
+#include "exec/held_input.h"
 #include "exec/key_mouse.h"
 #include "exec/pacer.h"
+#include "imagesearch/picture_limits.h"
 #include "script/lines.h"
 #include "script/script_file.h"
 
 namespace lansuo {
 namespace {
-
-using Lines = std::vector<std::string_view>;
 
 constexpr std::string_view kExactColours = "000000-000000";
 constexpr int64_t kLoopPauseMs = 100;
@@ -59,22 +61,23 @@ int32_t TruncToInt32(double value) {
 
 int32_t NotNegative(int32_t value) { return value < 0 ? 0 : value; }
 
-// One run: the schedule, the random draws and the nesting depths that all
-// frames of the run share. Each call of Run is one frame with its own
-// KeyMouse, so the last pointer position belongs to that frame alone.
+// One run: the schedule, the random draws, the nesting depths and the
+// account of held keys that all frames of the run share. Each call of Run is
+// one frame with its own KeyMouse, so the last pointer position belongs to
+// that frame alone. Lines are walked in place, never stored.
 class Interpreter {
  public:
   explicit Interpreter(const RunSetup& setup)
-      : setup_(setup), pacer_(setup.clock, setup.stop) {}
+      : setup_(setup), sink_(setup.sink), pacer_(setup.clock, setup.stop) {}
 
-  void Run(const Lines& lines, const std::string& base_folder, ScriptKind kind,
-           size_t stop_line) {
-    KeyMouse key_mouse(setup_.sink, pacer_, setup_.random, setup_.pictures);
-    size_t end = lines.size();
-    if (stop_line != 0) end = std::min(end, stop_line - 1);
-    for (size_t i = 0; i < end; ++i) {
+  // The lines of `text` (a whole script, or the part above a loop line).
+  void Run(std::string_view text, const std::string& base_folder, ScriptKind kind) {
+    KeyMouse key_mouse(sink_, pacer_, setup_.random, setup_.pictures);
+    PieceWalker walker(text, kLineSeparator);
+    size_t line_start = 0;
+    for (std::string_view text_line; walker.Next(text_line); line_start = walker.offset()) {
       if (pacer_.StopRequested()) return;
-      ScriptLine line = SplitLine(lines[i]);
+      const LineFields line = ReadFields(text_line);
       switch (CodeNumber(line.code)) {
         case 124:
           key_mouse.MoveTo(ReadInt(line.Param(0)), ReadInt(line.Param(1)));
@@ -92,15 +95,45 @@ class Interpreter {
         case 103: key_mouse.KeyPress(ReadInt(line.Param(0))); break;
         case 160: Wait(line, kind); break;
         case 777: Replay(line); break;
-        case 1: Loop(line, lines, base_folder, kind, i + 1); break;
+        case 1: Loop(line, text.substr(0, line_start), base_folder, kind); break;
         case 150: FindPictureLine(line, key_mouse, base_folder); break;
         default: break;
       }
     }
   }
 
+  // Runs the script `passes` times, then releases what it holds.
+  void RunPasses(std::string_view text, const std::string& base_folder, ScriptKind kind,
+                 uint64_t passes) {
+    Activity before = Now();
+    for (uint64_t pass = 0; passes == kUntilStopped || pass < passes; ++pass) {
+      if (pass > 0) PauseIfIdle(before);
+      if (pacer_.StopRequested()) break;
+      before = Now();
+      Run(text, base_folder, kind);
+    }
+    sink_.ReleaseAll();
+  }
+
  private:
-  void Wait(const ScriptLine& line, ScriptKind kind) {
+  // What a repetition has done so far: records sent and pauses asked for.
+  struct Activity {
+    uint64_t sent = 0;
+    uint64_t paused_ms = 0;
+    bool operator==(const Activity&) const = default;
+  };
+  Activity Now() const { return {sink_.sent(), pacer_.scheduled_ms()}; }
+
+  // After a repetition that sent nothing and paused for nothing since
+  // `before`, a short real pause, so that repeating nothing never spins a core.
+  void PauseIfIdle(const Activity& before) {
+    if (Now() == before) {
+      setup_.clock.SleepFor(kIdlePassPauseMs, setup_.stop);
+      pacer_.Resync();
+    }
+  }
+
+  void Wait(const LineFields& line, ScriptKind kind) {
     if (kind == ScriptKind::kRecording) {
       pacer_.Pause(ReadInt(line.Param(0)));
       return;
@@ -110,36 +143,53 @@ class Interpreter {
     pacer_.Pause(seconds * 1000);
   }
 
+  // The plaintext of a recording that a "777" line replays. A recording that
+  // is being replayed already further up (one that replays itself) is shared,
+  // not read again, so nesting costs no memory.
+  std::shared_ptr<const std::string> OpenRecording(const std::string& path) {
+    for (const auto& [open_path, text] : open_recordings_) {
+      if (open_path == path) return text;
+    }
+    auto text = std::make_shared<std::string>();
+    ReadScriptFileChecked(path, *text);  // what cannot be read replays as nothing
+    return text;
+  }
+
   // "777": replay a recording `count` times, each followed by a random wait
   // in whole seconds between the two bounds.
-  void Replay(const ScriptLine& line) {
+  void Replay(const LineFields& line) {
     if (replay_depth_ >= kMaxReplayDepth) return;
     std::string name = GbkToUtf8(line.Param(0));
     if (!IsPlainName(name)) return;
     const std::string folder = RecordingsFolder(setup_.data_root);
-    const std::string recording = ReadScriptFile(folder + "/" + name + kScriptExtension);
-    const Lines lines = SplitLines(recording);
+    const std::string path = folder + "/" + name + kScriptExtension;
+    const std::shared_ptr<const std::string> recording = OpenRecording(path);
     int32_t count = ReadInt(line.Param(1));
     int32_t low = NotNegative(ReadInt(line.Param(2)));
     int32_t high = NotNegative(ReadInt(line.Param(3)));
     if (low > high) std::swap(low, high);
     ++replay_depth_;
+    open_recordings_.emplace_back(path, recording);
+    Activity before = Now();
     for (int32_t k = 0; k < count && !pacer_.StopRequested(); ++k) {
-      Run(lines, folder, ScriptKind::kRecording, 0);
+      if (k > 0) PauseIfIdle(before);
+      before = Now();
+      Run(*recording, folder, ScriptKind::kRecording);
       if (!pacer_.Pause(static_cast<int64_t>(setup_.random.Between(low, high)) * 1000)) break;
     }
+    open_recordings_.pop_back();
     --replay_depth_;
   }
 
-  // "001" on line `line_number`: run the lines above it again, `count`
-  // times, with a short pause after each.
-  void Loop(const ScriptLine& line, const Lines& lines, const std::string& base_folder,
-            ScriptKind kind, size_t line_number) {
+  // "001": run `above`, the lines above it, again, `count` times, with a
+  // short pause after each.
+  void Loop(const LineFields& line, std::string_view above, const std::string& base_folder,
+            ScriptKind kind) {
     if (loop_depth_ >= kMaxLoopDepth) return;
     int32_t count = ReadInt(line.Param(0));
     ++loop_depth_;
     for (int32_t k = 0; k < count && !pacer_.StopRequested(); ++k) {
-      Run(lines, base_folder, kind, line_number);
+      Run(above, base_folder, kind);
       if (!pacer_.Pause(kLoopPauseMs)) break;
     }
     --loop_depth_;
@@ -148,20 +198,25 @@ class Interpreter {
   // "150": capture and search `attempts` times, acting on each find and
   // waiting after each attempt; with the until-found flag, passes of attempts
   // follow each other until one has acted.
-  void FindPictureLine(const ScriptLine& line, KeyMouse& key_mouse,
+  void FindPictureLine(const LineFields& line, KeyMouse& key_mouse,
                        const std::string& base_folder) {
     std::string name = GbkToUtf8(line.Param(0));
     if (!IsPlainName(name)) return;
     const ScreenSize display = setup_.screen.GetDisplaySize();
-    const std::string picture =
-        ReadWholeFile(base_folder + "/" + kPictureFolderName + "/" + name);
+    std::string picture;  // what cannot be read is no picture, and never found
+    ReadFileLimited(base_folder + "/" + kPictureFolderName + "/" + name, picture,
+                    kMaxPictureFileBytes);
     const ScreenSize size = setup_.pictures.PictureSize(picture);
     const float accuracy = ReadAccuracy(line.Param(1));
     const std::string_view action = line.Param(4);
     const bool until_found = line.Param(5) == "1";
     const int64_t wait_ms = static_cast<int64_t>(ReadInt(line.Param(3))) * 1000;
     bool acted = false;
-    do {
+    Activity before = Now();
+    for (bool first_round = true; first_round || (!acted && until_found); first_round = false) {
+      if (!first_round) PauseIfIdle(before);
+      if (pacer_.StopRequested()) return;
+      before = Now();
       const int32_t attempts = ReadInt(line.Param(2));
       for (int32_t k = 0; k < attempts; ++k) {
         if (pacer_.StopRequested()) return;
@@ -179,47 +234,65 @@ class Interpreter {
         }
         if (!pacer_.Pause(wait_ms)) return;
       }
-    } while (!acted && until_found && !pacer_.StopRequested());
+    }
   }
 
   const RunSetup& setup_;
+  HeldInputSink sink_;
   Pacer pacer_;
   int replay_depth_ = 0;
   int loop_depth_ = 0;
+  std::vector<std::pair<std::string, std::shared_ptr<const std::string>>> open_recordings_;
 };
+
+// The text before line `stop_line` (counted from 1); all of it for 0.
+std::string_view LinesBefore(std::string_view text, size_t stop_line) {
+  if (stop_line == 0) return text;
+  PieceWalker walker(text, kLineSeparator);
+  std::string_view line;
+  for (size_t i = 1; i < stop_line && walker.Next(line);) ++i;
+  return text.substr(0, walker.offset());
+}
+
+RunStart RunNamedScript(const RunSetup& setup, const std::string& path,
+                        const std::string& base_folder, ScriptKind kind, uint64_t passes) {
+  RunStart start;
+  start.path = path;
+  std::string plaintext;
+  start.read = ReadScriptFileChecked(path, plaintext);
+  if (!start.read) return start;
+  start.started = true;
+  RunRepeatedly(setup, plaintext, base_folder, kind, passes);
+  return start;
+}
 
 }  // namespace
 
 void RunScript(const RunSetup& setup, std::string_view plaintext, const std::string& base_folder,
                ScriptKind kind, size_t stop_line) {
   Interpreter interpreter(setup);
-  interpreter.Run(SplitLines(plaintext), base_folder, kind, stop_line);
+  interpreter.Run(LinesBefore(plaintext, stop_line), base_folder, kind);
 }
 
 void RunRepeatedly(const RunSetup& setup, std::string_view plaintext,
                    const std::string& base_folder, ScriptKind kind, uint64_t passes) {
   Interpreter interpreter(setup);
-  const Lines lines = SplitLines(plaintext);
-  for (uint64_t pass = 0; passes == kUntilStopped || pass < passes; ++pass) {
-    if (setup.stop.stop_requested()) return;
-    interpreter.Run(lines, base_folder, kind, 0);
-  }
+  interpreter.RunPasses(plaintext, base_folder, kind, passes);
 }
 
-bool ReplayCheckedRecording(const RunSetup& setup, std::string_view file_name, uint64_t passes) {
-  if (!IsPlainName(file_name)) return false;
+RunStart ReplayCheckedRecording(const RunSetup& setup, std::string_view file_name,
+                                uint64_t passes) {
+  if (!IsPlainName(file_name)) return {};
   const std::string folder = RecordingsFolder(setup.data_root);
-  const std::string plaintext = ReadScriptFile(folder + "/" + std::string(file_name));
-  RunRepeatedly(setup, plaintext, folder, ScriptKind::kRecording, passes);
-  return true;
+  return RunNamedScript(setup, folder + "/" + std::string(file_name), folder,
+                        ScriptKind::kRecording, passes);
 }
 
-bool RunCheckedMacro(const RunSetup& setup, std::string_view macro_name, uint64_t passes) {
-  if (!IsPlainName(macro_name)) return false;
+RunStart RunCheckedMacro(const RunSetup& setup, std::string_view macro_name, uint64_t passes) {
+  if (!IsPlainName(macro_name)) return {};
   const std::string folder = MacroFolder(setup.data_root, std::string(macro_name));
-  const std::string plaintext = ReadScriptFile(folder + "/" + kMacroScriptFileName);
-  RunRepeatedly(setup, plaintext, folder, ScriptKind::kMacro, passes);
-  return true;
+  return RunNamedScript(setup, folder + "/" + kMacroScriptFileName, folder, ScriptKind::kMacro,
+                        passes);
 }
 
 }  // namespace lansuo

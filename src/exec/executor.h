@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "base/io_result.h"
 #include "exec/picture_search.h"
 #include "exec/random_source.h"
 #include "platform/clock.h"
@@ -44,27 +45,43 @@ inline constexpr uint64_t kUntilStopped = 0;
 // Executes the lines of one script once, from the first line up to the last,
 // or up to but not including `stop_line` (counted from 1) when it is not 0.
 // `base_folder` is the folder whose "Pic" folder holds the pictures of its
-// find-picture lines. Returns early when a stop is requested.
+// find-picture lines. Returns early when a stop is requested. Keys and
+// buttons it leaves down stay down: it is one pass of a run, not a run.
 void RunScript(const RunSetup& setup, std::string_view plaintext, const std::string& base_folder,
                ScriptKind kind, size_t stop_line = 0);
 
 // Executes the whole script `passes` times (kUntilStopped: until a stop is
 // requested), each pass right after the one before. One schedule spans all
-// passes.
+// passes. A pass that sends nothing and pauses for nothing is followed by a
+// pause of kIdlePassPauseMs, so a script that does nothing does not spin a
+// core. When the run ends, stopped or done, it releases the keys and buttons
+// it pressed and did not release, the last pressed first.
 void RunRepeatedly(const RunSetup& setup, std::string_view plaintext,
                    const std::string& base_folder, ScriptKind kind, uint64_t passes);
 
+inline constexpr int64_t kIdlePassPauseMs = 1;
+
+// How a run of a named script went: whether it started, and when its file
+// could not be read, which file and why. A name that is no plain name starts
+// nothing and names no file.
+struct RunStart {
+  bool started = false;
+  std::string path;
+  IoResult read;
+
+  explicit operator bool() const { return started; }
+};
+
 // The replay of a recording: `file_name` (with its ".l") in the recordings
 // folder, read and deciphered once, run as a recording. A missing file runs
-// as the empty script. Returns false at once, having done nothing, when the
-// name is not a plain name.
-bool ReplayCheckedRecording(const RunSetup& setup, std::string_view file_name,
-                            uint64_t passes = kUntilStopped);
+// as the empty script. Does nothing when the name is not a plain name or the
+// file cannot be read (not a regular file, too large, no permission).
+RunStart ReplayCheckedRecording(const RunSetup& setup, std::string_view file_name,
+                                uint64_t passes = kUntilStopped);
 
 // The run of a macro: the script of the macro folder `macro_name`, run as a
-// macro with that folder as its base folder. Returns false at once when the
-// name is not a plain name.
-bool RunCheckedMacro(const RunSetup& setup, std::string_view macro_name,
-                     uint64_t passes = kUntilStopped);
+// macro with that folder as its base folder; otherwise as above.
+RunStart RunCheckedMacro(const RunSetup& setup, std::string_view macro_name,
+                         uint64_t passes = kUntilStopped);
 
 }  // namespace lansuo

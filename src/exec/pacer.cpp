@@ -8,6 +8,7 @@ Pacer::Pacer(Clock& clock, std::stop_token stop)
 bool Pacer::Pause(int64_t ms) {
   if (stop_.stop_requested()) return false;
   if (ms <= 0) return true;
+  scheduled_ms_ += static_cast<uint64_t>(ms);
   uint64_t target = deadline_ + static_cast<uint64_t>(ms);
   uint64_t now = clock_.UptimeMs();
   if (now > target + static_cast<uint64_t>(kMaxLagMs)) {

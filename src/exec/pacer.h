@@ -28,6 +28,8 @@ class Pacer {
   void Resync();
 
   bool StopRequested() const { return stop_.stop_requested(); }
+  // The sum of all pauses asked for so far, in milliseconds.
+  uint64_t scheduled_ms() const { return scheduled_ms_; }
   const std::stop_token& stop_token() const { return stop_; }
   Clock& clock() { return clock_; }
 
@@ -35,6 +37,7 @@ class Pacer {
   Clock& clock_;
   std::stop_token stop_;
   uint64_t deadline_;
+  uint64_t scheduled_ms_ = 0;
 };
 
 }  // namespace lansuo

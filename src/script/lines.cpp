@@ -4,17 +4,28 @@ namespace lansuo {
 
 std::vector<std::string_view> SplitBy(std::string_view text, char separator) {
   std::vector<std::string_view> pieces;
-  size_t start = 0;
-  while (start < text.size()) {
-    size_t end = text.find(separator, start);
-    if (end == std::string_view::npos) {
-      pieces.push_back(text.substr(start));
-      break;
-    }
-    pieces.push_back(text.substr(start, end - start));
-    start = end + 1;
-  }
+  PieceWalker walker(text, separator);
+  for (std::string_view piece; walker.Next(piece);) pieces.push_back(piece);
   return pieces;
+}
+
+LineFields ReadFields(std::string_view line) {
+  LineFields fields;
+  PieceWalker walker(line, kFieldSeparator);
+  if (!walker.Next(fields.code)) return fields;
+  fields.params = line.substr(walker.offset());
+  fields.has_params = walker.offset() < line.size();
+  return fields;
+}
+
+std::string_view LineFields::Param(size_t index) const {
+  if (!has_params) return {};
+  PieceWalker walker(params, kFieldSeparator);
+  std::string_view piece;
+  for (size_t i = 0; i <= index; ++i) {
+    if (!walker.Next(piece)) return {};
+  }
+  return piece;
 }
 
 std::vector<std::string_view> SplitLines(std::string_view plaintext) {

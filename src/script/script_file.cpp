@@ -5,11 +5,21 @@
 
 namespace lansuo {
 
-std::string ReadScriptFile(const std::string& path) {
-  return FileCipher(ReadWholeFile(path), ScriptKey());
+IoResult ReadScriptFileChecked(const std::string& path, std::string& plaintext) {
+  std::string bytes;
+  IoResult result = ReadFileLimited(path, bytes, kMaxScriptFileBytes);
+  if (result.error == std::errc::no_such_file_or_directory) result = {};
+  plaintext = FileCipher(bytes, ScriptKey());
+  return result;
 }
 
-bool WriteScriptFile(const std::string& path, std::string_view plaintext) {
+std::string ReadScriptFile(const std::string& path) {
+  std::string plaintext;
+  ReadScriptFileChecked(path, plaintext);
+  return plaintext;
+}
+
+IoResult WriteScriptFile(const std::string& path, std::string_view plaintext) {
   return WriteFileAtomic(path, FileCipher(plaintext, ScriptKey()));
 }
 

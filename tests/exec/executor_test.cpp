@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <filesystem>
 #include <thread>
 
 #include "base/files.h"
@@ -98,7 +101,8 @@ TEST_F(ExecutorTest, EveryCodeOfTheTable) {
 TEST_F(ExecutorTest, MissingParametersReadAsZeroAndEmptyLinesDoNothing) {
   Recording("124|125||126|101|102,|103|160|160,-5|160,abc|160,2.9|127");
   EXPECT_EQ(Sent(), (Lines{"0 mouse 0 0 0 0x8001", "0 mouse 0 0 0 0x0002",
-                           "0 mouse 0 0 0 0x0004", "2 mouse 0 0 0 0x0008"}));
+                           "0 mouse 0 0 0 0x0004", "2 mouse 0 0 0 0x0008",
+                           "2 mouse 0 0 0 0x0010"}));  // released as the run ends
   EXPECT_TRUE(random.asked.empty());
 }
 
@@ -106,19 +110,22 @@ TEST_F(ExecutorTest, WaitLinesOfAMacroAreSecondsWithARandomPart) {
   random.queue = {2};
   Macro("101,65|160,3,5|101,66|160,-2,-3|101,67|160,2147483647,0|101,68");
   EXPECT_EQ(Sent(), (Lines{"0 key 65 0x1e 0x0000", "5000 key 66 0x30 0x0000",
-                           "5000 key 67 0x2e 0x0000", "2147483652000 key 68 0x20 0x0000"}));
+                           "5000 key 67 0x2e 0x0000", "2147483652000 key 68 0x20 0x0000",
+                           "2147483652000 key 68 0x20 0x0002", "2147483652000 key 67 0x2e 0x0002",
+                           "2147483652000 key 66 0x30 0x0002",
+                           "2147483652000 key 65 0x1e 0x0002"}));
   EXPECT_EQ(random.asked, (Ranges{{0, 5}, {0, 0}, {0, 0}}));
   // The same line in a recording: milliseconds, the rest ignored.
   sink.Clear();
   clock = FakeClock();
   Recording("160,3,5|101,65");
-  EXPECT_EQ(Sent(), (Lines{"3 key 65 0x1e 0x0000"}));
+  EXPECT_EQ(Sent(), (Lines{"3 key 65 0x1e 0x0000", "3 key 65 0x1e 0x0002"}));
 }
 
 TEST_F(ExecutorTest, LoopRepeatsEverythingAboveIt) {
   // A, B, loop 2, C, loop 3: A and B twelve times each, C four times.
   Macro("101,65|101,66|001,2|101,67|001,3");
-  EXPECT_EQ(KeyLetters(), "ABABABCABABABCABABABCABABABC");
+  EXPECT_EQ(KeyLetters(), "ABABABCABABABCABABABCABABABC" "CBA");  // then the releases
   EXPECT_EQ(clock.now(), 1100u) << "100 ms after each of the 2 + 3 * (2 + 1) repetitions";
 
   for (const char* script : {"001,3", "101,65|001,0|001,-4|001|001,abc"}) {
@@ -126,7 +133,7 @@ TEST_F(ExecutorTest, LoopRepeatsEverythingAboveIt) {
     clock = FakeClock();
     Macro(script);
     EXPECT_EQ(clock.now(), std::string(script) == "001,3" ? 300u : 0u) << script;
-    EXPECT_EQ(KeyLetters(), std::string(script) == "001,3" ? "" : "A") << script;
+    EXPECT_EQ(KeyLetters(), std::string(script) == "001,3" ? "" : "AA") << script;
   }
 }
 
@@ -137,7 +144,8 @@ TEST_F(ExecutorTest, ReplayLineRunsTheRecordingWithItsOwnMillisecondsAndWaitsSec
   // The nested run has its own pointer memory: its buttons carry 0, 0.
   EXPECT_EQ(Sent(), (Lines{"0 mouse 3416 6074 0 0x8001", "0 mouse 0 0 0 0x0002",
                            "1500 mouse 0 0 0 0x0004", "6510 mouse 0 0 0 0x0002",
-                           "8010 mouse 0 0 0 0x0004", "13020 key 65 0x1e 0x0000"}));
+                           "8010 mouse 0 0 0 0x0004", "13020 key 65 0x1e 0x0000",
+                           "13020 key 65 0x1e 0x0002"}));
   EXPECT_EQ(random.asked, (Ranges{{2, 5}, {2, 5}})) << "bounds in either order";
 
   sink.Clear();
@@ -169,11 +177,11 @@ TEST_F(ExecutorTest, ReplaysNestAtMostEightDeep) {
   // the key once; the ninth replay line does nothing.
   SaveRecording("SELF", "777,SELF,1,0,0|101,65");
   Macro("777,SELF,1,0,0");
-  EXPECT_EQ(KeyLetters(), "AAAAAAAA");
+  EXPECT_EQ(KeyLetters(), "AAAAAAAA" "A");  // and the one release at the end
   // In either kind of script, also inside a recording run on its own.
   sink.Clear();
   Recording("777,SELF,1,0,0");
-  EXPECT_EQ(KeyLetters(), "AAAAAAAA");
+  EXPECT_EQ(KeyLetters(), "AAAAAAAA" "A");
 }
 
 class FindPictureTest : public ExecutorTest {
@@ -261,25 +269,33 @@ TEST_F(FindPictureTest, BadPictureNamesDoNothingAndAMissingPictureIsNotFound) {
   EXPECT_EQ(clock.now(), 2000u);
 }
 
-TEST_F(ExecutorTest, AStopDuringALongWaitReturnsAtOnceAndReleasesNothing) {
+TEST_F(ExecutorTest, AStopDuringALongWaitReturnsAtOnceAndReleasesTheButton) {
   clock.StopAt(1000, stop);
   Recording("125|160,3600000|126|160,10", kUntilStopped);
-  EXPECT_EQ(Sent(), (Lines{"0 mouse 0 0 0 0x0002"}));
+  EXPECT_EQ(Sent(), (Lines{"0 mouse 0 0 0 0x0002", "1000 mouse 0 0 0 0x0004"}));
   EXPECT_EQ(clock.now(), 1000u);
 }
 
 TEST_F(ExecutorTest, TheStopIsCheckedBeforeEveryRecord) {
   sink.StopAfter(2, stop);
   Macro("125|133|101,65|777,REC,5,1,1|001,5", kUntilStopped);
-  EXPECT_EQ(Sent(), (Lines{"0 mouse 0 0 0 0x0002", "0 mouse 0 0 0 0x0002"}));
+  EXPECT_EQ(Sent(), (Lines{"0 mouse 0 0 0 0x0002", "0 mouse 0 0 0 0x0002",
+                           "0 mouse 0 0 0 0x0004"}));  // nothing after the stop but the release
   EXPECT_EQ(clock.now(), 0u);
 }
 
-TEST_F(ExecutorTest, AnEmptyScriptSpinsWithoutPauseUntilStopped) {
+TEST_F(ExecutorTest, PassesThatDoNothingAreAMillisecondApart) {
+  // So a script that sends nothing and waits nothing never spins a core.
   Recording("", 1'000'000);
-  Recording("||", 1'000'000);
-  EXPECT_EQ(clock.now(), 0u);
+  EXPECT_EQ(clock.now(), 999'999u);
+  clock = FakeClock();
+  Recording("||160,0|001,0|777,NONE,1000,0,0", 1'000);
+  EXPECT_EQ(clock.now(), 999u + 1000u * 999u) << "and so are the replays of nothing";
   EXPECT_TRUE(sink.sent().empty());
+  // A pass that sends something, or waits, is not idle.
+  clock = FakeClock();
+  Recording("101,65|102,65", 1'000);
+  EXPECT_EQ(clock.now(), 0u);
 
   std::jthread task([this](std::stop_token) { Recording("", kUntilStopped); });
   stop.request_stop();
@@ -318,7 +334,7 @@ TEST_F(ExecutorTest, RunScriptStopsBeforeItsStopLine) {
 TEST_F(ExecutorTest, ThreadBodiesReadTheNamedScriptOnce) {
   SaveRecording("0A1B2C3D4E5F6", "101,65|160,10");
   EXPECT_TRUE(ReplayCheckedRecording(MakeSetup(), "0A1B2C3D4E5F6.l", 3));
-  EXPECT_EQ(KeyLetters(), "AAA");
+  EXPECT_EQ(KeyLetters(), "AAAA") << "three downs, and the release at the end of the run";
   EXPECT_EQ(clock.now(), 30u);
 
   sink.Clear();
@@ -326,7 +342,7 @@ TEST_F(ExecutorTest, ThreadBodiesReadTheNamedScriptOnce) {
   ASSERT_TRUE(WriteScriptFile(MacroFolder(dir.path(), "M") + "/" + kMacroScriptFileName,
                               "101,66|160,1,0"));
   EXPECT_TRUE(RunCheckedMacro(MakeSetup(), "M", 2));
-  EXPECT_EQ(KeyLetters(), "BB");
+  EXPECT_EQ(KeyLetters(), "BB" "B");
   EXPECT_EQ(clock.now(), 2000u) << "a macro waits in seconds";
 
   sink.Clear();
@@ -337,6 +353,72 @@ TEST_F(ExecutorTest, ThreadBodiesReadTheNamedScriptOnce) {
   EXPECT_TRUE(ReplayCheckedRecording(MakeSetup(), "missing.l", 5));  // the empty script
   EXPECT_TRUE(sink.sent().empty());
 }
+
+TEST_F(ExecutorTest, AScriptThatCannotBeReadRunsNothingAndSaysWhichAndWhy) {
+  const std::string path = RecordingsFolder(dir.path()) + "/fifo.l";
+  ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);  // would block a plain open for ever
+  RunStart start = ReplayCheckedRecording(MakeSetup(), "fifo.l", kUntilStopped);
+  EXPECT_FALSE(start);
+  EXPECT_EQ(start.path, path);
+  EXPECT_EQ(start.read.error, IoErrc::kNotAFile);
+
+  const std::string macro = MacroFolder(dir.path(), "M") + "/" + kMacroScriptFileName;
+  std::filesystem::create_directory(macro);
+  start = RunCheckedMacro(MakeSetup(), "M", kUntilStopped);
+  EXPECT_FALSE(start);
+  EXPECT_EQ(start.path, macro);
+  EXPECT_TRUE(sink.sent().empty());
+}
+
+// What a run leaves held when it ends: the keys and buttons it pressed and
+// did not release are released, the last pressed first, and nothing else.
+TEST_F(ExecutorTest, AnEndedRunReleasesWhatItHolds) {
+  struct Case {
+    const char* script;
+    size_t stop_after;  // records sent before the stop; 0: the run ends by itself
+    Lines releases;     // what follows them
+  };
+  const Case cases[] = {
+      // Ctrl and A down, stopped in the pause: A, then Ctrl.
+      {"101,17|101,65|160,5000|102,65|102,17", 2,
+       {"0 key 65 0x1e 0x0002", "0 key 17 0x1d 0x0002"}},
+      // A drag stopped half way: the button comes up where the pointer is.
+      {"124,10,10|125|160,100|124,500,500|160,100|126", 3, {"100 mouse 0 0 0 0x0004"}},
+      // Shift and the right button, then stopped while the click holds.
+      {"101,160|127|160,10|133", 3, {"10 mouse 0 0 0 0x0004", "10 mouse 0 0 0 0x0010",
+                                      "10 key 16 0x2a 0x0002"}},
+      // Released already: nothing more. A key held at the end of the last
+      // pass is released once, not once per pass.
+      {"101,65|102,65|125|126", 0, {}},
+      {"101,65|101,65", 0, {"0 key 65 0x1e 0x0002"}},
+      // The extended right Ctrl is its own key.
+      {"101,163|101,17", 0, {"0 key 17 0x1d 0x0002", "0 key 17 0x1d 0x0003"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.script);
+    sink.Clear();
+    clock = FakeClock();
+    stop = std::stop_source();
+    if (c.stop_after) sink.StopAfter(c.stop_after, stop);
+    Recording(c.script, c.stop_after ? kUntilStopped : 2);
+    Lines sent = Sent();
+    const size_t before = c.stop_after ? c.stop_after : sent.size() - c.releases.size();
+    ASSERT_GE(sent.size(), before);
+    EXPECT_EQ(Lines(sent.begin() + static_cast<std::ptrdiff_t>(before), sent.end()), c.releases);
+    sink.StopAfter(0, stop);
+  }
+}
+
+TEST_F(ExecutorTest, FindingUntilFoundWithoutAPauseDoesNotSpin) {
+  // Never found, no wait of its own: each round of attempts is a millisecond
+  // apart, and the stop ends it.
+  clock.StopAt(50, stop);
+  Macro("150,P.bmp,1,3,0,0,1");
+  EXPECT_EQ(clock.now(), 50u);
+  EXPECT_GE(pictures.calls.size(), 3u * 49);
+  EXPECT_LE(pictures.calls.size(), 3u * 51);
+}
+
 
 }  // namespace
 }  // namespace lansuo
