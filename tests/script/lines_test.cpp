@@ -48,6 +48,12 @@ TEST(SplitLine, CodeAndParameters) {
     ScriptLine line = SplitLine(c.line);
     EXPECT_EQ(line.code, c.code) << c.line;
     EXPECT_EQ(line.params, c.params) << c.line;
+    // The in-place reader the executor uses gives the same fields.
+    LineFields fields = ReadFields(c.line);
+    EXPECT_EQ(fields.code, c.code) << c.line;
+    for (size_t i = 0; i <= c.params.size(); ++i) {
+      EXPECT_EQ(fields.Param(i), line.Param(i)) << c.line << " parameter " << i;
+    }
   }
   ScriptLine move = SplitLine("124,-12,300");
   EXPECT_EQ(ReadInt(move.Param(0)), -12);
