@@ -1,4 +1,5 @@
-// FindPicture's search on a 1920x1080 capture against two references
+// FindPicture's search on 1920x1080 captures (noise, a desktop, and the
+// flat screen that is the search's worst case) against two references
 // measured in the same run: one pass over the capture's memory (the least a
 // search can cost) and OpenCV's matchTemplate (TM_SQDIFF) + minMaxLoc.
 // After the table, one line per case:
@@ -86,6 +87,34 @@ std::vector<Case> CasesOf(const std::string& screen_name, const Pixels& screen) 
   return cases;
 }
 
+// The unluckiest screen we know: one flat colour, with a picture of the same
+// colour but for one pixel at its last corner, at the last place. Every
+// position of the screen looks like the picture until that pixel: a search
+// that compares the whole picture wherever its probes pass does so two
+// million times. Once plain, once inside a one-colour frame (the point list).
+std::vector<Case> FlatCases() {
+  std::vector<Case> cases;
+  const uint8_t flat[3] = {200, 200, 200};
+  auto add = [&](const std::string& name, Pixels picture) {
+    Case c;
+    c.name = "flat/" + name;
+    c.screen = Pixels(kWidth, kHeight, flat[0], flat[1], flat[2]);
+    c.x = kWidth - picture.width;
+    c.y = kHeight - picture.height;
+    c.screen.Paste(picture, c.x, c.y);
+    c.picture = std::move(picture);
+    cases.push_back(std::move(c));
+  };
+  Pixels plain(200, 150, flat[0], flat[1], flat[2]);
+  plain.Set(199, 149, 0, 0, 0);
+  add("200x150", plain);
+  Pixels framed(200, 150, 48, 40, 32);
+  framed.Paste(Pixels(198, 148, flat[0], flat[1], flat[2]), 1, 1);
+  framed.Set(198, 148, 0, 0, 0);
+  add("frame200x150", framed);
+  return cases;
+}
+
 std::vector<Case>& Cases() {
   static std::vector<Case> cases = [] {
     std::mt19937 random(1);
@@ -93,6 +122,7 @@ std::vector<Case>& Cases() {
     for (Case& c : CasesOf("desktop", testing::DesktopPixels(kWidth, kHeight, 7))) {
       all.push_back(std::move(c));
     }
+    for (Case& c : FlatCases()) all.push_back(std::move(c));
     for (Case& c : all) {
       c.screen_image = Image(c.screen);
       c.picture_image = Image(c.picture);

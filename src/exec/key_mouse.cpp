@@ -177,7 +177,7 @@ PictureMatch KeyMouse::FindPicture(std::string_view picture, std::string_view sc
                                    std::string_view colour_deviation, float accuracy,
                                    int32_t option) {
   return search_.Find(picture, screen, colour_deviation, accuracy, option, screen_picture_,
-                      release_after_find_);
+                      release_after_find_, pacer_.stop_token());
 }
 
 }  // namespace lansuo

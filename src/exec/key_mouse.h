@@ -48,7 +48,8 @@ class KeyMouse {
   void WheelForward();
 
   // Looks for the picture in the screen capture, keeping the capture in this
-  // object's screen picture.
+  // object's screen picture. The run's stop ends the search at once, not
+  // found.
   PictureMatch FindPicture(std::string_view picture, std::string_view screen,
                            std::string_view colour_deviation, float accuracy, int32_t option);
 

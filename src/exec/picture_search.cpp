@@ -13,9 +13,10 @@ class ImageSearch final : public PictureSearch {
 
   PictureMatch Find(std::string_view picture, std::string_view screen,
                     std::string_view colour_deviation, float accuracy, int32_t option,
-                    PixelImage& screen_picture, bool release_after_find) override {
+                    PixelImage& screen_picture, bool release_after_find,
+                    std::stop_token stop) override {
     return FindPicture(picture, screen, colour_deviation, accuracy, option, screen_picture,
-                       release_after_find);
+                       release_after_find, stop);
   }
 };
 

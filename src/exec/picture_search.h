@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <stop_token>
 #include <string_view>
 
 #include "imagesearch/find_picture.h"
@@ -18,9 +19,12 @@ class PictureSearch {
   // The picture's width and height; 0, 0 when the bytes do not decode.
   virtual ScreenSize PictureSize(std::string_view picture) = 0;
 
+  // FindPicture; a stop requested through `stop` ends the search at once,
+  // not found.
   virtual PictureMatch Find(std::string_view picture, std::string_view screen,
                             std::string_view colour_deviation, float accuracy, int32_t option,
-                            PixelImage& screen_picture, bool release_after_find) = 0;
+                            PixelImage& screen_picture, bool release_after_find,
+                            std::stop_token stop) = 0;
 };
 
 // The image search itself: PixelImage decoding and FindPicture.

@@ -103,7 +103,8 @@ PointList BuildPointList(const PixelImage& picture, Colour background, Tolerance
 }
 
 PictureMatch FindLoadedPicture(const PixelImage& picture, const PixelImage& screen,
-                               std::string_view colour_deviation, float accuracy, int32_t option) {
+                               std::string_view colour_deviation, float accuracy, int32_t option,
+                               std::stop_token stop) {
   PictureMatch match;
   const Tolerances t = TolerancesFor(accuracy, colour_deviation);
   const std::optional<Colour> background = BackgroundColour(picture);
@@ -112,7 +113,7 @@ PictureMatch FindLoadedPicture(const PixelImage& picture, const PixelImage& scre
   if (!background) {
     match.found = SearchPicture(screen.Pixels(), picture.Pixels(), screen.Width(), screen.Height(),
                                 picture.Width(), picture.Height(), t.blue, t.green, t.red, option,
-                                &x, &y) == 1;
+                                &x, &y, stop) == 1;
   } else {
     // Matched on its subject alone: the background colour is left out
     // wherever it occurs.
@@ -121,7 +122,7 @@ PictureMatch FindLoadedPicture(const PixelImage& picture, const PixelImage& scre
     match.found = SearchPoints(screen.Pixels(), screen.Width(), screen.Height(), picture.Width(),
                                picture.Height(), list.anchor_x, list.anchor_y, b[0], b[1], b[2],
                                b[3], b[4], b[5], list.count, list.upper.data(), list.lower.data(),
-                               list.dx.data(), list.dy.data(), &x, &y, option) == 1;
+                               list.dx.data(), list.dy.data(), &x, &y, option, stop) == 1;
     x -= list.anchor_x;
     y -= list.anchor_y;
   }
@@ -134,12 +135,13 @@ PictureMatch FindLoadedPicture(const PixelImage& picture, const PixelImage& scre
 
 PictureMatch FindPicture(std::string_view picture, std::string_view screen,
                          std::string_view colour_deviation, float accuracy, int32_t option,
-                         PixelImage& screen_picture, bool release_after_find) {
+                         PixelImage& screen_picture, bool release_after_find,
+                         std::stop_token stop) {
   if (!screen_picture.LoadFromBytes(screen)) return {};
   PixelImage image;
   if (!image.LoadFromBytes(picture)) return {};
   const PictureMatch match =
-      FindLoadedPicture(image, screen_picture, colour_deviation, accuracy, option);
+      FindLoadedPicture(image, screen_picture, colour_deviation, accuracy, option, stop);
   if (match.found && release_after_find) screen_picture.Release();
   return match;
 }

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <stop_token>
 #include <string_view>
 #include <vector>
 
@@ -18,15 +19,18 @@ struct PictureMatch {
 // Looks for `picture` (any supported picture bytes) in `screen` (the bytes of a
 // screen capture). The capture is loaded into `screen_picture`, the caller's
 // holder, which keeps it until the next load, or is emptied after a find when
-// `release_after_find` is set.
+// `release_after_find` is set. A stop requested through `stop` ends the
+// search within milliseconds, not found.
 PictureMatch FindPicture(std::string_view picture, std::string_view screen,
                          std::string_view colour_deviation, float accuracy, int32_t option,
-                         PixelImage& screen_picture, bool release_after_find);
+                         PixelImage& screen_picture, bool release_after_find,
+                         std::stop_token stop = {});
 
 // The search itself, on pictures already loaded: tolerances, background
 // colour, then the plain or the point-list search routine.
 PictureMatch FindLoadedPicture(const PixelImage& picture, const PixelImage& screen,
-                               std::string_view colour_deviation, float accuracy, int32_t option);
+                               std::string_view colour_deviation, float accuracy, int32_t option,
+                               std::stop_token stop = {});
 
 // The largest difference allowed in each channel.
 struct Tolerances {

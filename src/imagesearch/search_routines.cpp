@@ -27,7 +27,7 @@ using scan::ScanJob;
 // A position is rejected at its first mismatching point, so the points that
 // rarely match decide the speed: a point of the picture's most common colour
 // passes all over the flat parts of a desktop. The points are ranked by how
-// rare their colour is within the picture. The probes (tested at every
+// rare their colour is within the picture (all of its points counted). The probes (tested at every
 // position, many positions at once) are chosen so that no two of them can
 // match the same colour, which no flat area survives, and are then ordered by
 // how often a sparse sample of the screen matches them; the extras, the next
@@ -41,12 +41,10 @@ struct Candidate {
   uint8_t hi[3] = {255, 255, 255};
 };
 
-// Enough points to rank the colours of any picture; a larger picture is
-// sampled evenly.
-constexpr size_t kPlanSample = 1024;
 constexpr size_t kMaxExtras = 16;
 constexpr size_t kProbeReach = 256;
-constexpr int kRarityClasses = 11;  // bit widths of counts up to kPlanSample
+// Bit widths of the counts of a colour: up to the pixels of any picture.
+constexpr int kRarityClasses = 34;
 
 struct Plan {
   std::vector<Candidate> probes;
@@ -64,34 +62,46 @@ bool AreNeighbours(const Candidate& a, const Candidate& b) {
   return std::abs(int64_t{a.dx} - b.dx) < 2 && std::abs(int64_t{a.dy} - b.dy) < 2;
 }
 
+// The colour of a point, 4 bits a channel.
+uint16_t ColourKey(const Candidate& c) {
+  unsigned key = 0;
+  for (int ch = 0; ch < 3; ++ch) key = key << 4 | ((unsigned{c.lo[ch]} + c.hi[ch]) / 2) >> 4;
+  return static_cast<uint16_t>(key);
+}
+
 template <class Get>
 Plan MakePlan(size_t count, Get get) {
-  const size_t step = (count + kPlanSample - 1) / kPlanSample;
+  // Rarity: how many points of the whole picture share the colour. Every
+  // point is counted: a single odd pixel is exactly the one that rejects a
+  // flat area, and a sample would miss it.
+  std::array<uint32_t, 4096> histogram{};
+  for (size_t i = 0; i < count; ++i) ++histogram[ColourKey(get(i))];
+  // The rarest points (by the bit width of the count), no more of a class
+  // than could ever be used, taken evenly over the picture in picture order.
+  constexpr size_t kWanted = kProbeReach + kMaxExtras;
+  auto rarity = [](uint32_t n) { return static_cast<size_t>(std::bit_width(n) - 1); };
+  std::array<size_t, kRarityClasses> members{};
+  for (uint32_t n : histogram) {
+    if (n > 0) members[rarity(n)] += n;
+  }
+  std::array<size_t, kRarityClasses> step{};
+  std::array<size_t, kRarityClasses> seen{};
+  for (int r = 0; r < kRarityClasses; ++r) step[r] = std::max<size_t>(1, members[r] / kWanted);
+  std::vector<std::vector<Candidate>> classes(kRarityClasses);
+  for (size_t i = 0; i < count; ++i) {
+    const Candidate c = get(i);
+    const size_t r = rarity(histogram[ColourKey(c)]);
+    if (seen[r]++ % step[r] == 0 && classes[r].size() < kWanted) classes[r].push_back(c);
+  }
   std::vector<Candidate> sample;
-  sample.reserve(count / step + 1);
-  for (size_t i = 0; i < count; i += step) sample.push_back(get(i));
-
-  // Rarity: how many sampled points share the colour, 4 bits a channel.
-  std::vector<uint16_t> keys(sample.size());
-  std::array<uint16_t, 4096> histogram{};
-  for (size_t i = 0; i < sample.size(); ++i) {
-    const Candidate& c = sample[i];
-    unsigned key = 0;
-    for (int ch = 0; ch < 3; ++ch) key = key << 4 | ((unsigned{c.lo[ch]} + c.hi[ch]) / 2) >> 4;
-    keys[i] = static_cast<uint16_t>(key);
-    ++histogram[key];
+  for (const auto& group : classes) {
+    for (const Candidate& c : group) {
+      if (sample.size() == kWanted) break;
+      sample.push_back(c);
+    }
   }
-  // Rarest first (by the bit width of the count), in picture order within a
-  // class.
-  std::array<uint32_t, kRarityClasses + 1> starts{};
-  std::vector<uint8_t> rarity(sample.size());
-  for (size_t i = 0; i < sample.size(); ++i) {
-    rarity[i] = static_cast<uint8_t>(std::bit_width(unsigned{histogram[keys[i]]}) - 1);
-    ++starts[rarity[i] + 1];
-  }
-  for (int r = 0; r < kRarityClasses; ++r) starts[r + 1] += starts[r];
   std::vector<uint32_t> order(sample.size());
-  for (size_t i = 0; i < sample.size(); ++i) order[starts[rarity[i]]++] = static_cast<uint32_t>(i);
+  for (size_t i = 0; i < sample.size(); ++i) order[i] = static_cast<uint32_t>(i);
 
   Plan plan;
   std::vector<uint8_t> taken(sample.size(), 0);
@@ -232,15 +242,84 @@ void FitProbesToScreen(std::vector<Probe>& probes, ScanJob& job) {
   job.group_sift = static_cast<double>(passed) < kGroupPassShare * static_cast<double>(tried);
 }
 
-bool RunPlan(ScanJob& job, const Plan& plan, int32_t* x, int32_t* y) {
-  std::vector<Probe> probes = ToProbes(plan.probes, job.stride);
+// What the verifiers learn: the points of the picture at which their last
+// full compares failed. Where flat or repeating parts of the screen pass
+// every probe, the neighbouring positions fail at the same point: it is
+// tested first there, and once many positions have come that far the scan
+// takes it as a probe, so that it rejects them many at a time.
+constexpr int kLearnedPoints = 4;
+// Full compares after which the learned points join the probes.
+constexpr uint64_t kRefitCompares = 256;
+// Positions scanned between two looks at the stop and at what was learned.
+constexpr int64_t kBandPositions = 1 << 16;
+
+struct Learned {
+  Probe points[kLearnedPoints];
+  int size = 0;
+  uint64_t full_compares = 0;  // since the probes were last fitted
+
+  // Most recent first; a point already known moves to the front.
+  void Add(const Probe& point) {
+    int at = 0;
+    while (at < size && points[at].offset != point.offset) ++at;
+    if (at == size && size < kLearnedPoints) ++size;
+    for (int k = std::min(at, size - 1); k > 0; --k) points[k] = points[k - 1];
+    points[0] = point;
+  }
+
+  bool Rejects(const uint8_t* anchor) const {
+    for (int k = 0; k < size; ++k) {
+      if (!ProbeMatches(points[k], anchor + points[k].offset)) return true;
+    }
+    return false;
+  }
+};
+
+// What every verifier shares: the stop of the search (once it is requested,
+// no position matches) and what it has learned.
+struct CheckBase {
+  const std::stop_token* stop = nullptr;
+  mutable Learned learned;
+};
+
+void UseProbes(std::vector<Probe>& probes, ScanJob& job) {
   FitProbesToScreen(probes, job);
   job.probes = probes.data();
   job.probe_count = static_cast<int>(probes.size());
   job.exact = std::all_of(probes.begin(), probes.end(), [](const Probe& p) {
     return std::memcmp(p.lo, p.hi, 3) == 0;
   });
-  return RunScan(job, x, y);
+}
+
+// Scans band after band of rows: between bands it looks at the stop, and
+// turns what the verifier learned into probes when many positions got as far
+// as a full compare.
+bool RunPlan(ScanJob& job, const Plan& plan, const CheckBase& check, int32_t* x, int32_t* y) {
+  const std::vector<Probe> planned = ToProbes(plan.probes, job.stride);
+  std::vector<Probe> probes = planned;
+  UseProbes(probes, job);
+  const int64_t row_positions = int64_t{job.x1} - job.x0 + 1;
+  const auto band = static_cast<int32_t>(std::max<int64_t>(1, kBandPositions / row_positions));
+  const int32_t last = job.y1;
+  for (int64_t first = job.y0; first <= last; first += band) {
+    if (check.stop->stop_requested()) return false;
+    job.y0 = static_cast<int32_t>(first);
+    job.y1 = static_cast<int32_t>(std::min<int64_t>(last, first + band - 1));
+    if (RunScan(job, x, y)) return true;
+    Learned& learned = check.learned;
+    if (learned.full_compares > kRefitCompares && learned.size > 0) {
+      learned.full_compares = 0;
+      probes.assign(learned.points, learned.points + learned.size);
+      for (const Probe& p : planned) {
+        if (probes.size() == static_cast<size_t>(kMaxProbes)) break;
+        const bool known = std::any_of(probes.begin(), probes.end(),
+                                       [&](const Probe& q) { return q.offset == p.offset; });
+        if (!known) probes.push_back(p);
+      }
+      UseProbes(probes, job);
+    }
+  }
+  return false;
 }
 
 bool ExtrasMatch(const std::vector<Probe>& extras, const uint8_t* anchor) {
@@ -281,7 +360,7 @@ bool RowWithin(const uint8_t* screen, const uint8_t* picture, size_t bytes,
   return true;
 }
 
-struct PlainCheck {
+struct PlainCheck : CheckBase {
   const uint8_t* screen = nullptr;
   ptrdiff_t stride = 0;
   const uint8_t* picture = nullptr;
@@ -292,15 +371,35 @@ struct PlainCheck {
   std::vector<Probe> extras;
 };
 
+// The picture's pixel that starts at byte `at` of row `row`, as a probe.
+Probe PicturePoint(const PlainCheck& check, int32_t row, size_t at) {
+  Probe p;
+  p.offset = row * check.stride + static_cast<ptrdiff_t>(at);
+  const uint8_t* pixel = check.picture + static_cast<size_t>(row) * check.row_bytes + at;
+  for (int c = 0; c < 3; ++c) {
+    p.lo[c] = static_cast<uint8_t>(std::max(0, pixel[c] - check.tolerance[c]));
+    p.hi[c] = static_cast<uint8_t>(std::min(255, pixel[c] + check.tolerance[c]));
+  }
+  return p;
+}
+
 bool VerifyPlain(const void* context, ptrdiff_t anchor) {
   const auto& check = *static_cast<const PlainCheck*>(context);
+  if (check.stop->stop_requested()) return false;
   const uint8_t* at = check.screen + anchor;
-  if (!ExtrasMatch(check.extras, at)) return false;
+  if (check.learned.Rejects(at) || !ExtrasMatch(check.extras, at)) return false;
+  ++check.learned.full_compares;
   for (int32_t r = 0; r < check.rows; ++r) {
     const uint8_t* s = at + r * check.stride;
     const uint8_t* p = check.picture + static_cast<size_t>(r) * check.row_bytes;
     if (check.exact ? std::memcmp(s, p, check.row_bytes) != 0
                     : !RowWithin(s, p, check.row_bytes, check.tolerance)) {
+      size_t j = 0;
+      while (j + 1 < check.row_bytes &&
+             std::abs(int{s[j]} - int{p[j]}) <= check.tolerance[j % 3]) {
+        ++j;
+      }
+      check.learned.Add(PicturePoint(check, r, j - j % 3));
       return false;
     }
   }
@@ -310,7 +409,7 @@ bool VerifyPlain(const void* context, ptrdiff_t anchor) {
 // ---------------------------------------------------------------------------
 // Point-list search.
 
-struct PointCheck {
+struct PointCheck : CheckBase {
   const uint8_t* screen = nullptr;
   ptrdiff_t stride = 0;
   Probe anchor;
@@ -324,15 +423,26 @@ struct PointCheck {
 
 bool VerifyPoints(const void* context, ptrdiff_t anchor) {
   const auto& check = *static_cast<const PointCheck*>(context);
+  if (check.stop->stop_requested()) return false;
   const uint8_t* at = check.screen + anchor;
-  if (!ExtrasMatch(check.extras, at) || !ProbeMatches(check.anchor, at)) return false;
+  if (check.learned.Rejects(at) || !ExtrasMatch(check.extras, at) ||
+      !ProbeMatches(check.anchor, at)) {
+    return false;
+  }
+  ++check.learned.full_compares;
   for (int32_t k = 0; k < check.count; ++k) {
-    const uint8_t* p = at + static_cast<ptrdiff_t>(check.dy[k]) * check.stride +
-                       3 * static_cast<ptrdiff_t>(check.dx[k]);
+    const ptrdiff_t offset =
+        static_cast<ptrdiff_t>(check.dy[k]) * check.stride + 3 * static_cast<ptrdiff_t>(check.dx[k]);
+    const uint8_t* p = at + offset;
     const uint8_t* hi = check.upper + 3 * static_cast<size_t>(k);
     const uint8_t* lo = check.lower + 3 * static_cast<size_t>(k);
     if (p[0] < lo[0] || p[0] > hi[0] || p[1] < lo[1] || p[1] > hi[1] || p[2] < lo[2] ||
         p[2] > hi[2]) {
+      Probe point;
+      point.offset = offset;
+      std::memcpy(point.lo, lo, 3);
+      std::memcpy(point.hi, hi, 3);
+      check.learned.Add(point);
       return false;
     }
   }
@@ -357,8 +467,8 @@ SearchVector ActiveSearchVector() {
 int32_t SearchPicture(const uint8_t* screen, const uint8_t* picture, int32_t screen_width,
                       int32_t screen_height, int32_t picture_width, int32_t picture_height,
                       int32_t tolerance_blue, int32_t tolerance_green, int32_t tolerance_red,
-                      int32_t /*option*/, int32_t* x, int32_t* y) {
-  if (!screen || !picture || !x || !y) return 0;
+                      int32_t /*option*/, int32_t* x, int32_t* y, std::stop_token stop) {
+  if (!screen || !picture || !x || !y || stop.stop_requested()) return 0;
   if (screen_width < 1 || screen_height < 1 || picture_width < 1 || picture_height < 1 ||
       picture_width > screen_width || picture_height > screen_height) {
     return 0;
@@ -398,9 +508,10 @@ int32_t SearchPicture(const uint8_t* screen, const uint8_t* picture, int32_t scr
   check.rows = picture_height;
   check.exact = exact;
   check.extras = ToProbes(plan.extras, job.stride);
+  check.stop = &stop;
   job.verify = VerifyPlain;
   job.context = &check;
-  return RunPlan(job, plan, x, y) ? 1 : 0;
+  return RunPlan(job, plan, check, x, y) ? 1 : 0;
 }
 
 int32_t SearchPoints(const uint8_t* screen, int32_t screen_width, int32_t screen_height,
@@ -408,8 +519,9 @@ int32_t SearchPoints(const uint8_t* screen, int32_t screen_width, int32_t screen
                      int32_t anchor_y, int32_t upper_blue, int32_t upper_green, int32_t upper_red,
                      int32_t lower_blue, int32_t lower_green, int32_t lower_red, int32_t count,
                      const uint8_t* upper, const uint8_t* lower, const int32_t* dx,
-                     const int32_t* dy, int32_t* x, int32_t* y, int32_t /*option*/) {
-  if (!screen || !x || !y || count < 0) return 0;
+                     const int32_t* dy, int32_t* x, int32_t* y, int32_t /*option*/,
+                     std::stop_token stop) {
+  if (!screen || !x || !y || count < 0 || stop.stop_requested()) return 0;
   if (count > 0 && (!upper || !lower || !dx || !dy)) return 0;
   if (screen_width < 1 || screen_height < 1 || picture_width < 1 || picture_height < 1) return 0;
 
@@ -475,9 +587,10 @@ int32_t SearchPoints(const uint8_t* screen, int32_t screen_width, int32_t screen
   check.dx = dx;
   check.dy = dy;
   check.extras = ToProbes(plan.extras, job.stride);
+  check.stop = &stop;
   job.verify = VerifyPoints;
   job.context = &check;
-  return RunPlan(job, plan, x, y) ? 1 : 0;
+  return RunPlan(job, plan, check, x, y) ? 1 : 0;
 }
 
 }  // namespace lansuo

@@ -19,6 +19,7 @@ class FakePictureSearch : public PictureSearch {
     std::string colour_deviation;
     float accuracy;
     int32_t option;
+    bool stop_possible;  // the search was handed a stop it can watch
   };
 
   ScreenSize PictureSize(std::string_view picture) override {
@@ -27,9 +28,9 @@ class FakePictureSearch : public PictureSearch {
 
   PictureMatch Find(std::string_view picture, std::string_view screen,
                     std::string_view colour_deviation, float accuracy, int32_t option,
-                    PixelImage&, bool) override {
+                    PixelImage&, bool, std::stop_token stop) override {
     calls.push_back({std::string(picture), std::string(screen), std::string(colour_deviation),
-                     accuracy, option});
+                     accuracy, option, stop.stop_possible()});
     if (results.empty()) return otherwise;
     PictureMatch match = results.front();
     results.pop_front();

@@ -5,6 +5,10 @@
 #include <limits>
 #include <random>
 
+#include "exec/key_mouse.h"
+#include "fakes/fake_clock.h"
+#include "fakes/fake_input_sink.h"
+#include "fakes/fake_random.h"
 #include "imagesearch/find_picture.h"
 #include "imagesearch/test_pictures.h"
 
@@ -192,6 +196,28 @@ TEST(FindPicture, LoadsBothAndReleasesTheScreenAfterAFindWhenAsked) {
     EXPECT_EQ(m.x, -1);
     EXPECT_EQ(m.y, -1);
   }
+}
+
+// A run's KeyMouse hands the run's stop to the search: once F8 has stopped
+// the run, a search finds nothing, even what is on the screen.
+TEST(FindPicture, KeyMouseSearchEndsWithTheRunsStop) {
+  std::mt19937 random(4);
+  const Pixels screen = testing::RandomPixels(64, 48, random);
+  const std::string capture = testing::Bmp24(screen);
+  const std::string picture = testing::Bmp24(screen.Cut(30, 40, 6, 5));
+  testing::FakeInputSink sink;
+  testing::FakeClock clock;
+  testing::FakeRandom draws;
+  std::stop_source run;
+  Pacer pacer(clock, run.get_token());
+  KeyMouse key_mouse(sink, pacer, draws);
+  PictureMatch m = key_mouse.FindPicture(picture, capture, "000000-000000", 1.0f, 0);
+  EXPECT_TRUE(m.found);
+  EXPECT_EQ(m.x, 30);
+  run.request_stop();
+  m = key_mouse.FindPicture(picture, capture, "000000-000000", 1.0f, 0);
+  EXPECT_FALSE(m.found);
+  EXPECT_EQ(m.x, -1);
 }
 
 }  // namespace

@@ -300,6 +300,69 @@ TEST_P(SearchRoutines, RefusesWhatCannotMatch) {
                          nullptr, nullptr, nullptr, &x, &y, 0), 0) << "missing lists";
 }
 
+// The screens that used to cost a full compare of the picture at every
+// position: one flat colour, and a picture of that colour but for one pixel in
+// its last corner, found only at the last place. Plain, and in a frame of
+// another colour (the point list); with exact colours and with a tolerance.
+struct Unlucky {
+  Pixels screen;
+  Pixels picture;
+  int32_t x = 0, y = 0;  // where it is
+};
+
+Unlucky UnluckyScreen(bool framed) {
+  Unlucky u;
+  u.screen = Pixels(1920, 1080, 200, 200, 200);
+  u.picture = Pixels(200, 150, 200, 200, 200);
+  if (framed) {
+    u.picture = Pixels(200, 150, 48, 40, 32);
+    u.picture.Paste(Pixels(198, 148, 200, 200, 200), 1, 1);
+  }
+  u.picture.Set(framed ? 198 : 199, framed ? 148 : 149, 0, 0, 0);
+  u.x = 1920 - 200;
+  u.y = 1080 - 150;
+  u.screen.Paste(u.picture, u.x, u.y);
+  return u;
+}
+
+Found Find(const Unlucky& u, float accuracy, std::stop_token stop = {}) {
+  PixelImage screen, picture;
+  EXPECT_TRUE(screen.Assign(u.screen.width, u.screen.height, u.screen.bgr));
+  EXPECT_TRUE(picture.Assign(u.picture.width, u.picture.height, u.picture.bgr));
+  const PictureMatch m = FindLoadedPicture(picture, screen, "000000-000000", accuracy, 0, stop);
+  return {m.found, m.x, m.y};
+}
+
+TEST_P(SearchRoutines, UnluckyFlatScreensFoundAtTheLastPlace) {
+  for (bool framed : {false, true}) {
+    const Unlucky u = UnluckyScreen(framed);
+    for (float accuracy : {1.0f, 0.9f}) {
+      EXPECT_EQ(Find(u, accuracy), (Found{true, u.x, u.y})) << framed << " " << accuracy;
+    }
+  }
+}
+
+// A stop requested before the search gives "not found" at once, wherever the
+// picture is; a search not stopped still finds it.
+TEST_P(SearchRoutines, AStopEndsTheSearchNotFound) {
+  std::stop_source stop;
+  stop.request_stop();
+  for (bool framed : {false, true}) {
+    const Unlucky u = UnluckyScreen(framed);
+    EXPECT_EQ(Find(u, 1.0f, stop.get_token()), Found{}) << framed;
+  }
+  const Pixels screen(20, 10, 5, 5, 5);
+  const Pixels picture(3, 3, 5, 5, 5);
+  int32_t x = -1, y = -1;
+  EXPECT_EQ(SearchPicture(screen.bgr.data(), picture.bgr.data(), 20, 10, 3, 3, 0, 0, 0, 0, &x, &y,
+                          stop.get_token()), 0);
+  EXPECT_EQ(SearchPoints(screen.bgr.data(), 20, 10, 1, 1, 0, 0, 9, 9, 9, 0, 0, 0, 0, nullptr,
+                         nullptr, nullptr, nullptr, &x, &y, 0, stop.get_token()), 0);
+  EXPECT_EQ(x, -1);
+  EXPECT_EQ(SearchPicture(screen.bgr.data(), picture.bgr.data(), 20, 10, 3, 3, 0, 0, 0, 0, &x, &y,
+                          std::stop_source().get_token()), 1);
+}
+
 std::string VectorName(const ::testing::TestParamInfo<SearchVector>& param) {
   switch (param.param) {
     case SearchVector::kSse2: return "Sse2";
