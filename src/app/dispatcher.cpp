@@ -3,8 +3,17 @@
 #include "app/clicker.h"
 #include "app/main_form.h"
 #include "app/script_lists.h"
+#include "base/files.h"
+#include "base/folders.h"
 
 namespace lansuo::app {
+namespace {
+
+std::string WithReason(const std::string& text, const std::error_code& error) {
+  return text + "（" + ReasonTextChinese(error) + "）";
+}
+
+}  // namespace
 
 void Dispatcher::Set(const char* label, const char* text, uint32_t colour) {
   window_.SetText(label, text);
@@ -15,6 +24,58 @@ void Dispatcher::Hide() { window_.SetVisible("", false); }
 void Dispatcher::Show() { window_.SetVisible("", true); }
 void Dispatcher::Beep() { beeper_.Beep(kBeepFrequency, kBeepMilliseconds); }
 
+void Dispatcher::StartTask(std::function<void(std::stop_token)> body) {
+  ++run_;
+  hotkey_.SetAnyModifiers(true);
+  task_.Start(std::move(body));
+}
+
+void Dispatcher::StopTask() {
+  task_.Stop();
+  hotkey_.SetAnyModifiers(false);
+}
+
+void Dispatcher::StartScript(
+    int page, const std::string& name,
+    const std::function<RunStart(const std::string&, std::stop_token)>& run) {
+  StartTask([this, page, name, run, id = run_ + 1](std::stop_token stop) {
+    RunStart start = run(name, stop);
+    // Only a run that ended by itself reports; a stopped one has nothing to say.
+    if (!start.read && !stop.stop_requested()) {
+      toolkit_.Post([this, id, page, start] { OnScriptUnreadable(id, page, start); });
+    }
+  });
+}
+
+void Dispatcher::OnScriptUnreadable(uint64_t run, int page, const RunStart& start) {
+  const bool recorder = page == kRecorderPage;
+  const char* status = recorder ? kRecorderStatus : kMacroStatus;
+  const char* running = recorder ? kRecorderReplaying : kMacroRunning;
+  if (run != run_ || window_.Text(status) != running) return;  // stopped meanwhile
+  StopTask();
+  Set(status, recorder ? kRecorderReady : kMacroReady, recorder ? ui::kBlue : ui::kDarkGreen);
+  Show();
+  window_.ShowMessage(WithReason(kScriptUnreadable + start.path, start.read.error),
+                      ui::kMessageOk | ui::kMessageErrorIcon);
+}
+
+void Dispatcher::SaveTakeElsewhere(const RecordingSaved& saved) {
+  std::string failed = WithReason(kRecordingWriteFailed + saved.path, saved.result.error);
+  for (;;) {
+    if (window_.ShowMessage(failed + "\n" + kSaveTakeElsewhere,
+                            ui::kMessageOkCancel | ui::kMessageErrorIcon) != ui::kAnswerOk) {
+      return;
+    }
+    const std::string path = toolkit_.ChooseSaveFile(
+        &window_, kSaveTakeTitle, kSaveTakeFilter, toolkit_.DesktopFolder() + "/" + saved.name +
+                                                       kScriptExtension);
+    if (path.empty()) return;
+    const IoResult written = WriteFileAtomic(path, saved.unsaved);
+    if (written) return;
+    failed = WithReason(kRecordingWriteFailed + path, written.error);
+  }
+}
+
 void Dispatcher::OnHotkey() {
   switch (window_.CurrentPage(kTab)) {
     case kClickerPage: {
@@ -24,11 +85,11 @@ void Dispatcher::OnHotkey() {
         Hide();
         Set(kClickerStatus, kClickerRunning, ui::kRed);
         Beep();
-        task_.Start([this, interval](std::stop_token stop) { actions_.clicker(interval, stop); });
+        StartTask([this, interval](std::stop_token stop) { actions_.clicker(interval, stop); });
       } else {
         Beep();
         Set(kClickerStatus, kClickerIdle, ui::kDarkGreen);
-        task_.Stop();
+        StopTask();
         Show();
       }
       return;
@@ -36,29 +97,44 @@ void Dispatcher::OnHotkey() {
     case kRecorderPage: {
       const std::string status = window_.Text(kRecorderStatus);
       if (status == kRecorderIdle) {
+        // Found out now, not after the user has performed the whole take.
+        const std::string folder = RecordingsFolder(state_.data_root);
+        IoResult writable = CreateFolderPath(folder);
+        if (writable) writable = CheckWritableFolder(folder);
+        if (!writable &&
+            window_.ShowMessage(WithReason(kRecordingFolderUnwritable + folder, writable.error) +
+                                    "\n" + kRecordAnyway,
+                                ui::kMessageOkCancel | ui::kMessageErrorIcon) != ui::kAnswerOk) {
+          return;
+        }
         Hide();
         Beep();
         Set(kRecorderStatus, kRecorderRecording, ui::kRed);
+        hotkey_.SetAnyModifiers(true);
         actions_.start_recording();
       } else if (status == kRecorderRecording) {
         Beep();
-        TaskActions::Written written = actions_.stop_recording();
+        const RecordingSaved saved = actions_.stop_recording();
+        hotkey_.SetAnyModifiers(false);
         Set(kRecorderStatus, kRecorderIdle, ui::kDarkGreen);
         FillRecordingsList(window_, state_);
         Show();
-        if (!written.ok) {
-          window_.ShowMessage(kRecordingWriteFailed + written.path,
-                              ui::kMessageOk | ui::kMessageErrorIcon);
-        }
+        if (!saved.written) SaveTakeElsewhere(saved);
       } else if (status == kRecorderReady) {
-        std::string name = ScriptNameAt(window_, kRecordingsList, state_.checked_row);
+        // The ticked recording; a page whose tick is gone has nothing to run.
+        std::string name =
+            ScriptNameAt(window_, kRecordingsList, TickedRow(window_, kRecordingsList));
+        if (name.empty()) {
+          Set(kRecorderStatus, kRecorderIdle, ui::kDarkGreen);
+          return;
+        }
         Hide();
         Beep();
         Set(kRecorderStatus, kRecorderReplaying, ui::kRed);
-        task_.Start([this, name](std::stop_token stop) { actions_.replay(name, stop); });
+        StartScript(kRecorderPage, name, actions_.replay);
       } else if (status == kRecorderReplaying) {
         Beep();
-        task_.Stop();
+        StopTask();
         Set(kRecorderStatus, kRecorderReady, ui::kBlue);
         Show();
       }
@@ -67,15 +143,19 @@ void Dispatcher::OnHotkey() {
     case kMacroPage: {
       const std::string status = window_.Text(kMacroStatus);
       if (status == kMacroReady) {
-        std::string name = ScriptNameAt(window_, kMacrosList, state_.checked_row);
+        std::string name = ScriptNameAt(window_, kMacrosList, TickedRow(window_, kMacrosList));
+        if (name.empty()) {
+          Set(kMacroStatus, kMacroNone, ui::kDarkGreen);
+          return;
+        }
         Hide();
         Beep();
         Set(kMacroStatus, kMacroRunning, ui::kRed);
-        task_.Start([this, name](std::stop_token stop) { actions_.run_macro(name, stop); });
+        StartScript(kMacroPage, name, actions_.run_macro);
       } else if (status == kMacroRunning) {
         Beep();
         Set(kMacroStatus, kMacroReady, ui::kDarkGreen);
-        task_.Stop();
+        StopTask();
         Show();
       }
       return;

@@ -7,24 +7,25 @@
 
 #include "app/app_state.h"
 #include "app/task_thread.h"
+#include "exec/executor.h"
 #include "platform/beeper.h"
+#include "platform/hotkey.h"
+#include "record/recording.h"
 #include "ui/toolkit.h"
 
 namespace lansuo::app {
 
-// What F8 starts and stops, provided by the program (and by tests).
+// What F8 starts and stops, provided by the program (and by tests). A replay
+// or a macro run returns only when stopped, or at once when its script could
+// not be read (which the result says).
 struct TaskActions {
   std::function<void(int32_t interval_ms, std::stop_token)> clicker;
-  std::function<void(const std::string& recording, std::stop_token)> replay;
-  std::function<void(const std::string& macro, std::stop_token)> run_macro;
+  std::function<RunStart(const std::string& recording, std::stop_token)> replay;
+  std::function<RunStart(const std::string& macro, std::stop_token)> run_macro;
   std::function<void()> start_recording;
-  // Stops the recording and writes it; returns the path written, or the path
-  // it could not write with `ok` false.
-  struct Written {
-    bool ok = false;
-    std::string path;
-  };
-  std::function<Written()> stop_recording;
+  // Stops the recording and writes it; a take that could not be written comes
+  // back in `unsaved`.
+  std::function<RecordingSaved()> stop_recording;
 };
 
 inline constexpr int kBeepFrequency = 532;
@@ -34,10 +35,10 @@ inline constexpr int kBeepMilliseconds = 200;
 // state, and performs one transition.
 class Dispatcher {
  public:
-  Dispatcher(ui::Window& window, AppState& state, Beeper& beeper, TaskThread& task,
-             TaskActions actions)
-      : window_(window), state_(state), beeper_(beeper), task_(task),
-        actions_(std::move(actions)) {}
+  Dispatcher(ui::Toolkit& toolkit, ui::Window& window, AppState& state, Beeper& beeper,
+             Hotkey& hotkey, TaskThread& task, TaskActions actions)
+      : toolkit_(toolkit), window_(window), state_(state), beeper_(beeper), hotkey_(hotkey),
+        task_(task), actions_(std::move(actions)) {}
 
   void OnHotkey();
 
@@ -46,12 +47,26 @@ class Dispatcher {
   void Hide();
   void Show();
   void Beep();
+  // While anything runs, F8 stops it whatever modifiers the run holds down.
+  void StartTask(std::function<void(std::stop_token)> body);
+  void StopTask();
+  // A replay or macro run that could not read its script: back to ready, the
+  // window shown, and a message naming the file.
+  void StartScript(int page, const std::string& name,
+                   const std::function<RunStart(const std::string&, std::stop_token)>& run);
+  void OnScriptUnreadable(uint64_t run, int page, const RunStart& start);
+  // Offers to save a take that could not be written somewhere else, until it
+  // is saved or the user declines.
+  void SaveTakeElsewhere(const RecordingSaved& saved);
 
+  ui::Toolkit& toolkit_;
   ui::Window& window_;
   AppState& state_;
   Beeper& beeper_;
+  Hotkey& hotkey_;
   TaskThread& task_;
   TaskActions actions_;
+  uint64_t run_ = 0;  // counts the tasks started, to match a late report to its run
 };
 
 }  // namespace lansuo::app

@@ -1,14 +1,17 @@
 // lansuo: the desktop program. Start-up in its fixed order: the toolkit, the
 // process-wide objects, the data folders, the main window, the event loop.
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "app/app_state.h"
 #include "app/clicker.h"
 #include "app/logo.h"
+#include "app/main_form.h"
 #include "app/main_window.h"
 #include "base/folders.h"
 #include "editor/macro_editor.h"
@@ -45,6 +48,7 @@ class NoHotkey : public Hotkey {
  public:
   bool Register(std::function<void()>) override { return false; }
   void Unregister() override {}
+  void SetAnyModifiers(bool) override {}
 };
 class NoScreen : public Screen {
  public:
@@ -88,6 +92,18 @@ int main(int argc, char** argv) {
   Options options;
   if (!ParseOptions(argc, argv, options)) return 0;
 
+  // The window needs a display; without one the toolkit would abort with a
+  // core dump instead of saying so. (A toolkit told to draw elsewhere, as
+  // QT_QPA_PLATFORM=offscreen does, needs none.)
+  const char* platform = std::getenv("QT_QPA_PLATFORM");
+  if (!platform || !*platform || std::strncmp(platform, "xcb", 3) == 0) {
+    std::string display_error;
+    if (!CheckX11Display("", &display_error)) {
+      std::fprintf(stderr, "lansuo: %s\n", display_error.c_str());
+      return 1;
+    }
+  }
+
   // 1. The toolkit.
   ui::QtToolkit toolkit(argc, argv);
 
@@ -111,9 +127,17 @@ int main(int argc, char** argv) {
   // 3. The data folders.
   app::AppState state;
   state.data_root = options.data_root.empty() ? DefaultDataRoot() : options.data_root;
-  CreateFolderPath(state.data_root);
-  CreateFolderPath(RecordingsFolder(state.data_root));
-  CreateFolderPath(MacrosFolder(state.data_root));
+  std::vector<std::string> start_problems;
+  for (const std::string& folder :
+       {state.data_root, RecordingsFolder(state.data_root), MacrosFolder(state.data_root)}) {
+    if (IoResult made = CreateFolderPath(folder); !made) {
+      start_problems.push_back(std::string(app::kDataFolderFailed) + folder + "（" +
+                               ReasonTextChinese(made.error) + "）");
+      break;  // the folders below it fail for the same reason
+    }
+  }
+  // Temporary files of writes that a crash or a kill cut short.
+  RemoveStaleTemporaryFilesUnder(state.data_root);
 
   // What F8 starts. Each run gets its own clock and random draws.
   app::TaskActions actions;
@@ -124,17 +148,17 @@ int main(int argc, char** argv) {
   actions.replay = [&](const std::string& name, std::stop_token stop) {
     SystemClock clock;
     SeededRandom random(std::random_device{}());
-    ReplayCheckedRecording(RunSetup{*sink, clock, *screen, random, state.data_root, stop}, name);
+    return ReplayCheckedRecording(RunSetup{*sink, clock, *screen, random, state.data_root, stop},
+                                  name);
   };
   actions.run_macro = [&](const std::string& name, std::stop_token stop) {
     SystemClock clock;
     SeededRandom random(std::random_device{}());
-    RunCheckedMacro(RunSetup{*sink, clock, *screen, random, state.data_root, stop}, name);
+    return RunCheckedMacro(RunSetup{*sink, clock, *screen, random, state.data_root, stop}, name);
   };
   actions.start_recording = [&] { StartRecording(record_buffer, hook_registry); };
   actions.stop_recording = [&] {
-    RecordingSaved saved = StopRecording(record_buffer, hook_registry, state.data_root);
-    return app::TaskActions::Written{saved.written, saved.path};
+    return StopRecording(record_buffer, hook_registry, state.data_root);
   };
 
   // 4. The main window, then the event loop until it closes.
@@ -146,7 +170,8 @@ int main(int argc, char** argv) {
                                                                       key_mouse, state.data_root);
                                      editor.Open(&owner, state.macro_being_edited);
                                    },
-                               .logo = app::LogoBmp()});
+                               .logo = app::LogoBmp(),
+                               .start_problems = std::move(start_problems)});
   if (!main_window.Open()) return 1;
   return toolkit.Run();
 }

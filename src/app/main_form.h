@@ -47,6 +47,15 @@ inline constexpr const char* kSelectMacroToEdit = "请选中需要编辑的宏�
 inline constexpr const char* kDisclaimerTitle = "请认真观看后点击确认";
 extern const char* const kDisclaimerText;
 inline constexpr const char* kRecordingWriteFailed = "录制脚本保存失败：";
+inline constexpr const char* kRecordingFolderUnwritable = "录制脚本无法保存到：";
+inline constexpr const char* kRecordAnyway = "仍要开始录制吗？录制结束后可另存到其他位置。";
+inline constexpr const char* kSaveTakeElsewhere = "这段录制尚未保存，是否另存到其他位置？";
+inline constexpr const char* kSaveTakeTitle = "另存录制脚本";
+inline constexpr const char* kSaveTakeFilter = "录制脚本(*.l)";
+inline constexpr const char* kScriptUnreadable = "无法读取脚本：";
+inline constexpr const char* kDeleteFailed = "删除失败：";
+inline constexpr const char* kDataFolderFailed = "无法创建数据文件夹：";
+inline constexpr const char* kHotkeyTaken = "热键 F8 已被其他程序占用，按 F8 不会有反应。";
 
 // The project's web page, opened by the logo.
 inline constexpr const char* kHomePage = "https://lansuo.example/";

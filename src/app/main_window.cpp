@@ -34,9 +34,15 @@ void MainWindow::Handle(ui::Window& window, const ui::Event& event) {
       }
       FillRecordingsList(window, state_);
       FillMacrosList(window, state_);
-      dispatcher_ = std::make_unique<Dispatcher>(window, state_, beeper_, task_, actions_);
+      dispatcher_ = std::make_unique<Dispatcher>(toolkit_, window, state_, beeper_, hotkey_,
+                                                 task_, actions_);
+      for (const std::string& problem : options_.start_problems) {
+        window.ShowMessage(problem, ui::kMessageOk | ui::kMessageErrorIcon);
+      }
       // F8 arrives on the hotkey's own thread: queue it to the UI thread.
-      hotkey_.Register([this] { toolkit_.Post([this] { OnHotkey(); }); });
+      if (!hotkey_.Register([this] { toolkit_.Post([this] { OnHotkey(); }); })) {
+        window.ShowMessage(kHotkeyTaken, ui::kMessageOk);
+      }
       return;
     case ui::EventType::kPictureReleased:
       if (event.control == kLogo) {

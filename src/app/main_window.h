@@ -3,6 +3,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/app_state.h"
 #include "app/dispatcher.h"
@@ -23,6 +24,9 @@ class MainWindow {
     std::function<void(ui::Window& owner)> open_editor = {};
     // The logo picture's bytes.
     std::string logo = {};
+    // What went wrong at start-up (a data folder that could not be made),
+    // each shown in a message once the window is open.
+    std::vector<std::string> start_problems = {};
   };
 
   MainWindow(ui::Toolkit& toolkit, AppState& state, Hotkey& hotkey, Beeper& beeper,

@@ -1,6 +1,8 @@
 #include "app/script_lists.h"
 
 #include <string>
+#include <tuple>
+#include <vector>
 
 #include "app/main_form.h"
 #include "base/folders.h"
@@ -8,14 +10,6 @@
 
 namespace lansuo::app {
 namespace {
-
-void AddRow(ui::Window& window, const char* list, const std::string& number,
-            const std::string& name, const std::string& path) {
-  int row = window.ListInsertRow(list, -1);
-  window.ListSetCell(list, row, 0, number);
-  window.ListSetCell(list, row, 1, name);
-  window.ListSetCell(list, row, 2, path);
-}
 
 // The single-check rule shared by both lists.
 void OnCheckChanged(ui::Window& window, AppState& state, const char* list, const char* status,
@@ -32,6 +26,48 @@ void OnCheckChanged(ui::Window& window, AppState& state, const char* list, const
     window.SetText(status, unchecked_text);
     window.SetColour(status, ui::kDarkGreen);
   }
+}
+
+// The page of a list: its status label and the texts of its two tick states.
+struct ListPage {
+  const char* list;
+  const char* status;
+  const char* ticked_text;
+  const char* unticked_text;
+};
+constexpr ListPage kRecordingsPage{kRecordingsList, kRecorderStatus, kRecorderReady,
+                                   kRecorderIdle};
+constexpr ListPage kMacrosPage{kMacrosList, kMacroStatus, kMacroReady, kMacroNone};
+
+// Refills a list with `rows` (name, path), keeping the tick on its script.
+template <typename Rows>
+void Refill(ui::Window& window, AppState& state, const ListPage& page, const Rows& rows) {
+  const std::string ticked = ScriptNameAt(window, page.list, TickedRow(window, page.list));
+  window.ListDeleteAll(page.list);
+  int ticked_row = -1;
+  for (const auto& [number, name, path] : rows) {
+    const int row = window.ListInsertRow(page.list, -1);
+    window.ListSetCell(page.list, row, 0, number);
+    window.ListSetCell(page.list, row, 1, name);
+    window.ListSetCell(page.list, row, 2, path);
+    if (!ticked.empty() && name == ticked) ticked_row = row;
+  }
+  if (ticked_row >= 0) {
+    window.ListSetCheck(page.list, ticked_row, true);
+    state.checked_row = ticked_row;
+  } else if (!ticked.empty() || window.Text(page.status) == page.ticked_text) {
+    window.SetText(page.status, page.unticked_text);
+    window.SetColour(page.status, ui::kDarkGreen);
+    state.checked_row = -1;
+  }
+}
+
+// Tells the user what could not be deleted, and why.
+void ReportDeleteFailure(ui::Window& window, const std::string& path, const IoResult& result) {
+  if (result) return;
+  window.ShowMessage(std::string(kDeleteFailed) + path + "（" + ReasonTextChinese(result.error) +
+                         "）",
+                     ui::kMessageOk | ui::kMessageErrorIcon);
 }
 
 // The selected row's name after the user confirmed; "" when there is no
@@ -51,22 +87,32 @@ std::string ScriptNameAt(ui::Window& window, const char* list, int row) {
   return window.ListGetCell(list, row, 1);
 }
 
-void FillRecordingsList(ui::Window& window, const AppState& state) {
-  window.ListDeleteAll(kRecordingsList);
-  int i = 0;
-  for (const std::string& name : ListScriptFiles(RecordingsFolder(state.data_root))) {
-    AddRow(window, kRecordingsList, std::to_string(++i), name,
-           std::string("/") + kRecordingsFolderName + "/" + name);
+int TickedRow(ui::Window& window, const char* list) {
+  const int count = window.ListRowCount(list);
+  for (int row = 0; row < count; ++row) {
+    if (window.ListChecked(list, row)) return row;
   }
+  return -1;
 }
 
-void FillMacrosList(ui::Window& window, const AppState& state) {
-  window.ListDeleteAll(kMacrosList);
+void FillRecordingsList(ui::Window& window, AppState& state) {
+  std::vector<std::tuple<std::string, std::string, std::string>> rows;
   int i = 0;
-  for (const std::string& name : ListSubfolders(MacrosFolder(state.data_root))) {
-    AddRow(window, kMacrosList, std::to_string(i++), name,
-           std::string("/") + kMacrosFolderName + "/" + name + "/");
+  for (std::string& name : ListScriptFiles(RecordingsFolder(state.data_root))) {
+    std::string path = std::string("/") + kRecordingsFolderName + "/" + name;
+    rows.emplace_back(std::to_string(++i), std::move(name), std::move(path));
   }
+  Refill(window, state, kRecordingsPage, rows);
+}
+
+void FillMacrosList(ui::Window& window, AppState& state) {
+  std::vector<std::tuple<std::string, std::string, std::string>> rows;
+  int i = 0;
+  for (std::string& name : ListSubfolders(MacrosFolder(state.data_root))) {
+    std::string path = std::string("/") + kMacrosFolderName + "/" + name + "/";
+    rows.emplace_back(std::to_string(i++), std::move(name), std::move(path));
+  }
+  Refill(window, state, kMacrosPage, rows);
 }
 
 void OnRecordingCheckChanged(ui::Window& window, AppState& state, int row, bool checked) {
@@ -79,19 +125,24 @@ void OnMacroCheckChanged(ui::Window& window, AppState& state, int row, bool chec
                  kMacroNone);
 }
 
-void DeleteRecording(ui::Window& window, const AppState& state) {
+void DeleteRecording(ui::Window& window, AppState& state) {
   std::string name = ConfirmedSelection(window, kRecordingsList);
   if (name.empty()) return;
-  DeleteFile(RecordingsFolder(state.data_root) + "/" + name);
+  const std::string path = RecordingsFolder(state.data_root) + "/" + name;
+  const IoResult deleted = RemoveFile(path);
   FillRecordingsList(window, state);
-  window.SetText(kRecorderStatus, kRecorderIdle);  // the colour stays as it was
+  // The state follows the tick: a recording still ticked stays ready.
+  if (TickedRow(window, kRecordingsList) < 0) window.SetText(kRecorderStatus, kRecorderIdle);
+  ReportDeleteFailure(window, path, deleted);
 }
 
-void DeleteMacro(ui::Window& window, const AppState& state) {
+void DeleteMacro(ui::Window& window, AppState& state) {
   std::string name = ConfirmedSelection(window, kMacrosList);
   if (name.empty()) return;
-  DeleteFolderTree(MacroFolder(state.data_root, name));
+  const std::string path = MacroFolder(state.data_root, name);
+  const IoResult deleted = DeleteFolderTree(path);
   FillMacrosList(window, state);
+  ReportDeleteFailure(window, path, deleted);
 }
 
 }  // namespace lansuo::app

@@ -111,7 +111,7 @@ std::string MacroPlaintext(ui::Window& window) {
 }
 
 bool SaveMacro(ui::Window& window, const std::string& folder) {
-  return WriteScriptFile(MacroScriptPath(folder), MacroPlaintext(window));
+  return static_cast<bool>(WriteScriptFile(MacroScriptPath(folder), MacroPlaintext(window)));
 }
 
 }  // namespace lansuo::editor

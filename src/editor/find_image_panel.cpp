@@ -2,7 +2,6 @@
 
 #include <charconv>
 #include <cmath>
-#include <filesystem>
 #include <limits>
 
 #include "base/files.h"
@@ -18,17 +17,13 @@ namespace {
 // The search compares exact colours; only the accuracy widens it.
 constexpr std::string_view kExactColours = "000000-000000";
 
-// A file longer than this holds no picture the search could take, so it is
-// not read into memory at all.
-constexpr uintmax_t kMaxPictureFileBytes = 2 * kMaxPixelBytes;
-
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
+// A file longer than kMaxPictureFileBytes holds no picture the search could
+// take, so it is not read into memory at all.
 std::string ReadPictureFile(const std::string& path) {
-  std::error_code error;
-  const uintmax_t size = std::filesystem::file_size(path, error);
   std::string bytes;
-  if (error || size > kMaxPictureFileBytes || !TryReadWholeFile(path, bytes)) return {};
+  ReadFileLimited(path, bytes, kMaxPictureFileBytes);
   return bytes;
 }
 
@@ -107,7 +102,7 @@ FindImageParams MakeFindImageParams(ui::Window& window, const std::string& folde
   const std::string bmp = PictureToBmp(window.Picture(kFindPicture));
   const std::string name = UniqueName() + ".bmp";
   result.picture_path = folder + "/" + kPictureFolderName + "/" + name;
-  result.picture_written = WriteFileAtomic(result.picture_path, bmp);
+  result.picture_written = static_cast<bool>(WriteFileAtomic(result.picture_path, bmp));
   result.params = name + "," + AccuracyField(window.Text(kFindAccuracy)) + "," +
                   window.Text(kFindLoopCount) + "," + window.Text(kFindWait) + "," +
                   std::to_string(window.SelectedItem(kFindAction)) + "," +

@@ -72,9 +72,11 @@ RecordingSaved StopRecording(RecordBuffer& buffer, HookRegistry& hooks,
   saved.name = UniqueName();
   const std::string folder = RecordingsFolder(data_root);
   saved.path = folder + "/" + saved.name + kScriptExtension;
-  const std::string bytes = buffer.TakeEnciphered();
+  std::string bytes = buffer.TakeEnciphered();
   CreateFolderPath(folder);
-  saved.written = WriteFileAtomic(saved.path, bytes);
+  saved.result = WriteFileAtomic(saved.path, bytes);
+  saved.written = static_cast<bool>(saved.result);
+  if (!saved.written) saved.unsaved = std::move(bytes);
   return saved;
 }
 

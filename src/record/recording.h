@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "base/io_result.h"
 #include "record/hook_registry.h"
 #include "record/record_buffer.h"
 
@@ -39,12 +40,15 @@ struct RecordingSaved {
   std::string name;   // the new recording's name: UniqueName
   std::string path;   // recordings folder + "/" + name + ".l"
   bool written = false;
+  IoResult result;    // why it could not be written
+  std::string unsaved;  // the enciphered take when it could not be written,
+                        // so that it can still be saved somewhere else
 };
 
 // Removes the mouse hook and the keyboard hook, in this order, then writes
 // the enciphered buffer as a new recording file in the recordings folder of
 // `data_root` (made first when it is missing). A recording without events is
-// an empty file.
+// an empty file. A take that cannot be written is handed back, not lost.
 RecordingSaved StopRecording(RecordBuffer& buffer, HookRegistry& hooks,
                              const std::string& data_root);
 

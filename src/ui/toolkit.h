@@ -111,6 +111,12 @@ class Toolkit {
   virtual std::string ChooseFile(Window* owner, const std::string& title,
                                  const std::string& filter, const std::string& folder) = 0;
 
+  // The save-file dialog, opened on `suggested` (a path); the chosen path, or
+  // "" when cancelled. Choosing an existing file asks before replacing it.
+  virtual std::string ChooseSaveFile(Window* owner, const std::string& title,
+                                     const std::string& filter,
+                                     const std::string& suggested) = 0;
+
   // The user's desktop folder.
   virtual std::string DesktopFolder() = 0;
 

@@ -27,11 +27,15 @@ class RecordingBeeper : public Beeper {
 class ManualHotkey : public Hotkey {
  public:
   bool Register(std::function<void()> on_press) override {
+    if (taken) return false;
     press = std::move(on_press);
     return true;
   }
   void Unregister() override { press = nullptr; }
+  void SetAnyModifiers(bool on) override { any_modifiers = on; }
   std::function<void()> press;
+  bool any_modifiers = false;
+  bool taken = false;  // another program holds the key
 };
 
 // The main window on the fake toolkit, over a data folder of its own, with
@@ -44,6 +48,7 @@ struct AppFixture {
   ManualHotkey hotkey;
   std::vector<std::string> started;  // "clicker 25", "replay NAME", "macro NAME", "record"
   bool write_ok = true;
+  std::string unreadable;  // when set, every replay and macro run fails to read this path
   std::unique_ptr<app::MainWindow> main;
   FakeWindow* window = nullptr;
 
@@ -71,14 +76,36 @@ struct AppFixture {
     actions.clicker = [run](int32_t interval, std::stop_token stop) {
       run("clicker " + std::to_string(interval), stop);
     };
-    actions.replay = [run](const std::string& name, std::stop_token stop) { run("replay " + name, stop); };
-    actions.run_macro = [run](const std::string& name, std::stop_token stop) { run("macro " + name, stop); };
+    // A script the fixture cannot read ends its run at once, as the real one does.
+    auto run_script = [this, run](std::string what, std::stop_token stop) {
+      if (!unreadable.empty()) {
+        started.push_back(std::move(what));
+        return RunStart{.started = false, .path = unreadable,
+                        .read = std::make_error_code(std::errc::permission_denied)};
+      }
+      run(std::move(what), stop);
+      return RunStart{.started = true};
+    };
+    actions.replay = [run_script](const std::string& name, std::stop_token stop) {
+      return run_script("replay " + name, stop);
+    };
+    actions.run_macro = [run_script](const std::string& name, std::stop_token stop) {
+      return run_script("macro " + name, stop);
+    };
     actions.start_recording = [this] { started.push_back("record"); };
     actions.stop_recording = [this] {
       started.push_back("stop record");
-      std::string path = RecordingsFolder(state.data_root) + "/0123456789ABC.l";
-      if (write_ok) WriteFileAtomic(path, "");
-      return app::TaskActions::Written{write_ok, path};
+      RecordingSaved saved;
+      saved.name = "0123456789ABC";
+      saved.path = RecordingsFolder(state.data_root) + "/0123456789ABC.l";
+      saved.result = write_ok ? IoResult() : IoResult(std::make_error_code(std::errc::no_space_on_device));
+      saved.written = write_ok;
+      if (write_ok) {
+        WriteFileAtomic(saved.path, "");
+      } else {
+        saved.unsaved = "the take";
+      }
+      return saved;
     };
     return actions;
   }

@@ -1,7 +1,12 @@
 // F8 on every page and state, on the fake toolkit.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <filesystem>
+#include <thread>
+
 #include "app_fixture.h"
+#include "support/wait.h"
 
 namespace lansuo::app {
 namespace {
@@ -45,8 +50,13 @@ TEST(Dispatcher, EveryTransitionInItsOrder) {
   for (const Transition& row : table) {
     SCOPED_TRACE(row.before);
     AppFixture app;
+    app.AddRecording("AAAAAAAAAAAAA.l");
+    app.AddMacro("M0");
     app.Open();
     auto& w = *app.window;
+    // A ready page has its script ticked.
+    w.UserToggleCheck(kRecordingsList, 0);
+    w.UserToggleCheck(kMacrosList, 0);
     w.SetCurrentPage(kTab, row.page);
     w.SetText(row.label, row.before);
     w.SetColour(row.label, 12345);
@@ -80,7 +90,7 @@ TEST(Dispatcher, ClickerGetsTheIntervalReadAtItsStart) {
   EXPECT_EQ(app.started, (std::vector<std::string>{"clicker 25"}));
 }
 
-TEST(Dispatcher, ReplayAndMacroTakeTheCheckedRowOfTheirOwnList) {
+TEST(Dispatcher, ReplayAndMacroRunTheScriptTickedInTheirOwnList) {
   AppFixture app;
   app.AddRecording("AAAAAAAAAAAAA.l");
   app.AddRecording("BBBBBBBBBBBBB.l");
@@ -88,16 +98,18 @@ TEST(Dispatcher, ReplayAndMacroTakeTheCheckedRowOfTheirOwnList) {
   app.Open();
   auto& w = *app.window;
   w.UserToggleCheck(kRecordingsList, 1);
-  w.UserToggleCheck(kMacrosList, 0);  // CheckedRow is now 0 for both pages
+  w.UserToggleCheck(kMacrosList, 0);  // CheckedRow is now 0, but B stays ticked
   w.SetCurrentPage(kTab, kRecorderPage);
   EXPECT_EQ(w.Text(kRecorderStatus), kRecorderReady);
   app.PressF8();
+  EXPECT_TRUE(app.hotkey.any_modifiers) << "a run can be stopped whatever it holds down";
   app.PressF8();
+  EXPECT_FALSE(app.hotkey.any_modifiers);
   w.SetCurrentPage(kTab, kMacroPage);
   app.PressF8();
   app.PressF8();
   EXPECT_EQ(app.started,
-            (std::vector<std::string>{"replay AAAAAAAAAAAAA.l", "macro M0"}));
+            (std::vector<std::string>{"replay BBBBBBBBBBBBB.l", "macro M0"}));
   EXPECT_EQ(w.Colour(kMacroStatus), ui::kDarkGreen) << "a stopped run shows ready in dark green";
 }
 
@@ -113,13 +125,78 @@ TEST(Dispatcher, RecordingStopRefillsAndReportsAFailedWrite) {
   EXPECT_EQ(w.ListGetCell(kRecordingsList, 0, 1), "0123456789ABC.l");
   EXPECT_TRUE(w.messages.empty());
 
+  // The write fails: the take is kept and offered for another place until it
+  // is saved there or the user declines.
   app.write_ok = false;
+  const std::string elsewhere = app.dir / "elsewhere.l";
+  app.toolkit.save_answers = {app.dir / "no-such-folder/x.l", elsewhere};
+  w.answers = {ui::kAnswerOk, ui::kAnswerOk};
   app.PressF8();
+  app.PressF8();
+  EXPECT_TRUE(w.Visible(""));
+  ASSERT_EQ(w.messages.size(), 2u);
+  EXPECT_NE(w.messages[0].text.find("0123456789ABC.l（磁盘空间不足）"), std::string::npos)
+      << w.messages[0].text;
+  EXPECT_EQ(w.messages[0].style, ui::kMessageOkCancel | ui::kMessageErrorIcon);
+  EXPECT_NE(w.messages[1].text.find("no-such-folder/x.l（文件或文件夹不存在）"), std::string::npos)
+      << "a second failure names its own place and cause: " << w.messages[1].text;
+  ASSERT_EQ(app.toolkit.save_dialogs.size(), 2u);
+  EXPECT_EQ(app.toolkit.save_dialogs[0].folder, app.toolkit.desktop + "/0123456789ABC.l");
+  EXPECT_EQ(ReadWholeFile(elsewhere), "the take");
+
+  // Declined: nothing more is asked.
+  w.messages.clear();
+  app.toolkit.save_dialogs.clear();
+  w.answers = {ui::kAnswerCancel};
+  app.PressF8();
+  app.PressF8();
+  EXPECT_EQ(w.messages.size(), 1u);
+  EXPECT_TRUE(app.toolkit.save_dialogs.empty());
+}
+
+TEST(Dispatcher, ARecordingIntoAFolderThatCannotTakeItAsksFirst) {
+  AppFixture app;
+  app.Open();
+  auto& w = *app.window;
+  w.SetCurrentPage(kTab, kRecorderPage);
+  // Something that is no folder stands where the recordings go.
+  const std::string folder = RecordingsFolder(app.state.data_root);
+  std::filesystem::remove_all(folder);
+  WriteFileAtomic(folder, "");
+  w.answers = {ui::kAnswerCancel};
   app.PressF8();
   ASSERT_EQ(w.messages.size(), 1u);
-  EXPECT_NE(w.messages[0].text.find("0123456789ABC.l"), std::string::npos);
-  EXPECT_EQ(w.messages[0].style, ui::kMessageErrorIcon);
+  EXPECT_NE(w.messages[0].text.find(folder), std::string::npos);
+  EXPECT_EQ(w.Text(kRecorderStatus), kRecorderIdle) << "cancelled: nothing starts";
+  EXPECT_TRUE(app.started.empty());
+  w.answers = {ui::kAnswerOk};
+  app.PressF8();
+  EXPECT_EQ(w.Text(kRecorderStatus), kRecorderRecording) << "the user may record all the same";
+  EXPECT_EQ(app.started, (std::vector<std::string>{"record"}));
+}
+
+TEST(Dispatcher, AScriptThatCannotBeReadBringsTheWindowBackWithItsCause) {
+  AppFixture app;
+  app.AddMacro("M0");
+  app.unreadable = "/data/M0/岚梭脚本.l";
+  app.Open();
+  auto& w = *app.window;
+  w.UserToggleCheck(kMacrosList, 0);
+  w.SetCurrentPage(kTab, kMacroPage);
+  app.PressF8();
+  // The run ends at once and says so from its thread.
+  ASSERT_TRUE(testing::WaitFor([&] { return app.toolkit.PostedCount() > 0; }))
+      << "the failed run did not report";
+  app.toolkit.RunPosted();
   EXPECT_TRUE(w.Visible(""));
+  EXPECT_EQ(w.Text(kMacroStatus), kMacroReady);
+  EXPECT_FALSE(app.hotkey.any_modifiers);
+  ASSERT_EQ(w.messages.size(), 1u);
+  EXPECT_EQ(w.messages[0].text, std::string(kScriptUnreadable) + app.unreadable + "（没有权限）");
+  // F8 works as before.
+  app.unreadable.clear();
+  app.PressF8();
+  EXPECT_EQ(w.Text(kMacroStatus), kMacroRunning);
 }
 
 TEST(Dispatcher, NothingOnTheMacroPageWithoutATick) {
@@ -130,6 +207,23 @@ TEST(Dispatcher, NothingOnTheMacroPageWithoutATick) {
   EXPECT_TRUE(app.beeper.beeps.empty());
   EXPECT_TRUE(app.started.empty());
   EXPECT_TRUE(app.window->Visible(""));
+}
+
+TEST(TaskThread, TheUiThreadWaitsAMomentAtMostForAStop) {
+  std::atomic<bool> let_go{false};
+  std::atomic<bool> finished{false};
+  TaskThread task;
+  // A task slow to wind up (a read or a search that has not yet seen its stop).
+  task.Start([&](std::stop_token) {
+    while (!let_go) std::this_thread::yield();
+    finished = true;
+  });
+  task.Stop();  // returns although the task goes on
+  EXPECT_FALSE(finished);
+  EXPECT_FALSE(task.Running());
+  let_go = true;
+  task.Start([](std::stop_token) {});  // the earlier task is joined before the next starts
+  EXPECT_TRUE(finished);
 }
 
 }  // namespace

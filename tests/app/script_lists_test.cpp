@@ -1,5 +1,8 @@
 // The two lists of the main window on the fake toolkit, over real folders.
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
 #include <sys/stat.h>
 
 #include "app/script_lists.h"
@@ -58,9 +61,27 @@ TEST(ScriptLists, OneTickPerListAndOneCheckedRowForBoth) {
   EXPECT_EQ(w.Colour(kMacroStatus), ui::kDarkGreen);
   EXPECT_EQ(app.state.checked_row, 1) << "clearing keeps the row";
 
+  // A refill keeps the tick on its script, wherever it now stands...
+  app.AddRecording("0.l");
   FillRecordingsList(w, app.state);
-  EXPECT_FALSE(w.ListChecked(kRecordingsList, 0)) << "a refill has no ticks";
+  EXPECT_FALSE(w.ListChecked(kRecordingsList, 0));
+  EXPECT_TRUE(w.ListChecked(kRecordingsList, 1));
+  EXPECT_EQ(w.ListGetCell(kRecordingsList, 1, 1), "A.l");
+  EXPECT_EQ(app.state.checked_row, 1);
   EXPECT_EQ(w.Text(kRecorderStatus), kRecorderReady);
+  // ...and when the script is gone, the page has nothing ticked, so F8
+  // cannot run whatever came to stand in its row.
+  std::filesystem::remove(RecordingsFolder(app.state.data_root) + "/A.l");
+  FillRecordingsList(w, app.state);
+  for (int row = 0; row < w.ListRowCount(kRecordingsList); ++row) {
+    EXPECT_FALSE(w.ListChecked(kRecordingsList, row)) << row;
+  }
+  EXPECT_EQ(w.Text(kRecorderStatus), kRecorderIdle);
+  EXPECT_EQ(w.Colour(kRecorderStatus), ui::kDarkGreen);
+  EXPECT_EQ(app.state.checked_row, -1);
+  w.SetCurrentPage(kTab, kRecorderPage);
+  app.PressF8();
+  EXPECT_EQ(app.started, (std::vector<std::string>{"record"})) << "F8 records, replays nothing";
 }
 
 TEST(ScriptLists, DoubleClickOpensTheListsMenu) {
@@ -97,9 +118,20 @@ TEST(ScriptLists, DeleteRecordingAsksFirstAndKeepsTheColour) {
   EXPECT_FALSE(IsFile(folder + "/B.l"));
   EXPECT_TRUE(IsFile(folder + "/A.l"));
   EXPECT_EQ(w.ListRowCount(kRecordingsList), 1);
+  // The ticked recording is gone: nothing is ticked any more.
   EXPECT_EQ(w.Text(kRecorderStatus), kRecorderIdle);
-  EXPECT_EQ(w.Colour(kRecorderStatus), ui::kBlue) << "the colour is left as it was";
-  EXPECT_EQ(app.state.checked_row, 1);
+  EXPECT_EQ(w.Colour(kRecorderStatus), ui::kDarkGreen);
+  EXPECT_EQ(app.state.checked_row, -1);
+
+  // Deleting another one keeps the tick and the ready state.
+  app.AddRecording("C.l");
+  FillRecordingsList(w, app.state);
+  w.UserToggleCheck(kRecordingsList, 0);
+  w.SetSelectedRow(kRecordingsList, 1);
+  w.ChooseMenuItem(kRecordingMenu, kDeleteRecordingItem);
+  EXPECT_TRUE(w.ListChecked(kRecordingsList, 0));
+  EXPECT_EQ(w.Text(kRecorderStatus), kRecorderReady);
+  EXPECT_EQ(w.messages.back().text, kConfirmDelete) << "no failure to report";
 }
 
 TEST(ScriptLists, DeleteMacroRemovesItsWholeFolder) {
@@ -118,7 +150,7 @@ TEST(ScriptLists, DeleteMacroRemovesItsWholeFolder) {
   EXPECT_FALSE(IsFolder(m1));
   EXPECT_TRUE(IsFolder(MacroFolder(app.state.data_root, "M0")));
   EXPECT_EQ(w.ListRowCount(kMacrosList), 1);
-  EXPECT_EQ(w.Text(kMacroStatus), kMacroReady) << "the macro status is not changed";
+  EXPECT_EQ(w.Text(kMacroStatus), kMacroNone) << "the ticked macro is gone";
 
   // A refresh shows what is on disk now.
   app.AddMacro("M9");
@@ -129,13 +161,29 @@ TEST(ScriptLists, DeleteMacroRemovesItsWholeFolder) {
   EXPECT_EQ(w.messages.size(), 1u);
 }
 
+TEST(ScriptLists, ADeleteThatDoesNotHappenSaysWhy) {
+  AppFixture app;
+  app.AddMacro("M0");
+  // A macro "folder" that is a link to somewhere else is never followed.
+  std::filesystem::create_directory(app.dir / "outside");
+  ::symlink((app.dir / "outside").c_str(), MacroFolder(app.state.data_root, "M1").c_str());
+  app.Open();
+  auto& w = *app.window;
+  w.SetSelectedRow(kMacrosList, 1);
+  w.ChooseMenuItem(kMacroMenu, kDeleteMacroItem);
+  ASSERT_EQ(w.messages.size(), 2u);
+  EXPECT_EQ(w.messages[1].text,
+            std::string(kDeleteFailed) + MacroFolder(app.state.data_root, "M1") + "（是符号链接）");
+  EXPECT_TRUE(IsFolder(app.dir / "outside"));
+}
+
 TEST(MainWindowMenus, EditNeedsASelectedRowAndCreateRefills) {
   AppFixture app;
   app.AddMacro("M0");
   std::vector<std::string> opened;
   app.Open({.show_disclaimer = false, .open_editor = [&](ui::Window&) {
               opened.push_back(app.state.macro_being_edited);
-              app.AddMacro("NEW");
+              app.AddMacro("0NEW");  // sorts before the ticked M0
             }});
   auto& w = *app.window;
   w.UserToggleCheck(kMacrosList, 0);  // ticked, not selected: does not count
@@ -152,6 +200,23 @@ TEST(MainWindowMenus, EditNeedsASelectedRowAndCreateRefills) {
   EXPECT_EQ(w.ListRowCount(kMacrosList), 2) << "refilled after creating";
   EXPECT_TRUE(w.Visible(""));
   EXPECT_TRUE(app.state.macro_being_edited.empty());
+  // The tick stayed on M0, now in row 1; F8 runs M0, not the new macro.
+  EXPECT_TRUE(w.ListChecked(kMacrosList, 1));
+  EXPECT_EQ(w.Text(kMacroStatus), kMacroReady);
+  w.SetCurrentPage(kTab, kMacroPage);
+  app.PressF8();
+  app.PressF8();
+  EXPECT_EQ(app.started, (std::vector<std::string>{"macro M0"}));
+}
+
+TEST(MainWindow, StartUpProblemsAndATakenF8AreSaidOnce) {
+  AppFixture app;
+  app.hotkey.taken = true;
+  app.Open({.show_disclaimer = false, .start_problems = {"无法创建数据文件夹：/x（没有权限）"}});
+  auto& w = *app.window;
+  ASSERT_EQ(w.messages.size(), 2u);
+  EXPECT_EQ(w.messages[0].text, "无法创建数据文件夹：/x（没有权限）");
+  EXPECT_EQ(w.messages[1].text, kHotkeyTaken);
 }
 
 TEST(MainWindow, DisclaimerFirstAndTheLogoOpensTheHomePage) {

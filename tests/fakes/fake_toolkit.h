@@ -234,6 +234,8 @@ class FakeToolkit : public ui::Toolkit {
     std::string title, filter, folder;
   };
   std::vector<FileDialog> file_dialogs;  // every open-file dialog shown
+  std::vector<FileDialog> save_dialogs;  // every save-file dialog (folder: the suggested path)
+  std::deque<std::string> save_answers;  // what they answer; "" (cancel) when empty
   std::string desktop = "/tmp";
   int events_processed = 0;
 
@@ -262,6 +264,14 @@ class FakeToolkit : public ui::Toolkit {
                          const std::string& folder) override {
     file_dialogs.push_back({title, filter, folder});
     return chosen_file;
+  }
+  std::string ChooseSaveFile(ui::Window*, const std::string& title, const std::string& filter,
+                             const std::string& suggested) override {
+    save_dialogs.push_back({title, filter, suggested});
+    if (save_answers.empty()) return {};
+    std::string answer = save_answers.front();
+    save_answers.pop_front();
+    return answer;
   }
   std::string DesktopFolder() override { return desktop; }
   void ProcessEvents() override { ++events_processed; }

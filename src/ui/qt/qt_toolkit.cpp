@@ -3,22 +3,66 @@
 #include <QApplication>
 #include <QDesktopServices>
 #include <QFileDialog>
+#include <QFileSystemModel>
+#include <QLibraryInfo>
+#include <QPointer>
 #include <QStandardPaths>
+#include <QTranslator>
 #include <QUrl>
 
 #include "ui/qt/qt_window.h"
 
 namespace lansuo::ui {
+namespace {
+
+// Qt's own texts (the buttons of its dialogs, the edit boxes' menu, the file
+// dialog) in Chinese, like the rest of the program. Without the catalogue
+// they stay in English.
+void LoadChineseTexts() {
+  static QPointer<QTranslator> loaded;  // goes with the application
+  if (loaded) return;
+  auto* translator = new QTranslator(qApp);
+  if (translator->load(QStringLiteral("qtbase_zh_CN"),
+                       QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+    QCoreApplication::installTranslator(translator);
+    loaded = translator;
+  } else {
+    delete translator;
+  }
+}
+
+// A pattern of "*.*" means every file, also one without an extension, as in
+// the dialogs the forms' filters were written for; Qt would read it as
+// names with a dot only. The filter's text stays as it was given.
+void ShowEveryFileForStarDotStar(QFileDialog& dialog) {
+  auto* model = dialog.findChild<QFileSystemModel*>();
+  if (!model) return;
+  auto widen = [model] {
+    QStringList patterns = model->nameFilters();
+    if (!patterns.contains(QStringLiteral("*.*"))) return;
+    for (QString& pattern : patterns) {
+      if (pattern == QStringLiteral("*.*")) pattern = QStringLiteral("*");
+    }
+    model->setNameFilters(patterns);
+  };
+  widen();
+  // The dialog sets the model's patterns again whenever a filter is chosen.
+  QObject::connect(&dialog, &QFileDialog::filterSelected, model, widen);
+}
+
+}  // namespace
 
 QtToolkit::QtToolkit() {
   // The program ends when its main window closes, not when the last visible
   // window does: the main window is hidden while the editor or a task runs.
   QApplication::setQuitOnLastWindowClosed(false);
+  LoadChineseTexts();
 }
 
 QtToolkit::QtToolkit(int& argc, char** argv)
     : application_(std::make_unique<QApplication>(argc, argv)) {
   QApplication::setQuitOnLastWindowClosed(false);
+  LoadChineseTexts();
 }
 
 QtToolkit::~QtToolkit() {
@@ -57,11 +101,27 @@ std::string QtToolkit::ChooseFile(Window* owner, const std::string& title,
                                   const std::string& filter, const std::string& folder) {
   QWidget* parent = nullptr;
   if (auto* qt_owner = dynamic_cast<QtWindow*>(owner)) parent = qt_owner->Root();
-  // "Name(*.*)" means every file: Qt's "*" pattern.
-  QString qt_filter = QString::fromStdString(filter);
-  qt_filter.replace("*.*", "*");
-  return QFileDialog::getOpenFileName(parent, QString::fromStdString(title),
-                                      QString::fromStdString(folder), qt_filter)
+  // Qt's own dialog, so the filter, the texts and what is listed are the
+  // same on every desktop. Any typed name is taken, as the form asks; one
+  // that cannot be read loads no picture.
+  QFileDialog dialog(parent, QString::fromStdString(title), QString::fromStdString(folder));
+  dialog.setOption(QFileDialog::DontUseNativeDialog);
+  dialog.setAcceptMode(QFileDialog::AcceptOpen);
+  dialog.setFileMode(QFileDialog::AnyFile);
+  dialog.setNameFilter(QString::fromStdString(filter));
+  ShowEveryFileForStarDotStar(dialog);
+  if (dialog.exec() != QDialog::Accepted) return {};
+  const QStringList chosen = dialog.selectedFiles();
+  return chosen.isEmpty() ? std::string() : chosen.first().toStdString();
+}
+
+std::string QtToolkit::ChooseSaveFile(Window* owner, const std::string& title,
+                                      const std::string& filter, const std::string& suggested) {
+  QWidget* parent = nullptr;
+  if (auto* qt_owner = dynamic_cast<QtWindow*>(owner)) parent = qt_owner->Root();
+  return QFileDialog::getSaveFileName(parent, QString::fromStdString(title),
+                                      QString::fromStdString(suggested),
+                                      QString::fromStdString(filter))
       .toStdString();
 }
 

@@ -27,6 +27,8 @@ class QtToolkit : public Toolkit {
   void OpenUrl(const std::string& url) override;
   std::string ChooseFile(Window* owner, const std::string& title, const std::string& filter,
                          const std::string& folder) override;
+  std::string ChooseSaveFile(Window* owner, const std::string& title, const std::string& filter,
+                             const std::string& suggested) override;
   std::string DesktopFolder() override;
   void ProcessEvents() override;
   int Run() override;
