@@ -73,6 +73,8 @@ std::string RecordPrinter::Format(uint64_t time_ms, const InputRecord& record) {
 }
 
 void RecordPrinter::Send(const InputRecord& record) {
+  if (printed_ >= max_records_) return;
+  if (++printed_ == max_records_) stop_.request_stop();
   AppendLine(buffer_, clock_.UptimeMs(), record);
   buffer_ += '\n';
   if (buffer_.size() >= kFlushAt) Flush();

@@ -37,11 +37,16 @@ class VirtualClock : public Clock {
 //   T mouse DX DY WHEEL FLAGS     e.g. "1520 mouse 640 360 0 0x0002"
 //   T key CODE SCAN FLAGS         e.g. "0 key 17 0x1d 0x0003"
 // Output is buffered; when writing fails, the stop is requested so the run
-// ends instead of computing what nobody reads.
+// ends instead of computing what nobody reads. So it is after
+// kMaxDryRunRecords records: a script that loops without advancing the
+// virtual time (which --stop-at could end) still ends.
+inline constexpr uint64_t kMaxDryRunRecords = 10'000'000;
+
 class RecordPrinter : public InputSink {
  public:
-  RecordPrinter(Clock& clock, std::FILE* out, ScreenSize primary, std::stop_source& stop)
-      : clock_(clock), out_(out), primary_(primary), stop_(stop) {}
+  RecordPrinter(Clock& clock, std::FILE* out, ScreenSize primary, std::stop_source& stop,
+                uint64_t max_records = kMaxDryRunRecords)
+      : clock_(clock), out_(out), primary_(primary), stop_(stop), max_records_(max_records) {}
   ~RecordPrinter() override { Flush(); }
 
   void Send(const InputRecord& record) override;
@@ -50,6 +55,9 @@ class RecordPrinter : public InputSink {
 
   // Writes out what is buffered; false once any write has failed.
   bool Flush();
+
+  // Whether the run was stopped for reaching its number of records.
+  bool reached_limit() const { return printed_ >= max_records_; }
 
   // The line of one record, without its line break.
   static std::string Format(uint64_t time_ms, const InputRecord& record);
@@ -63,6 +71,8 @@ class RecordPrinter : public InputSink {
   std::stop_source& stop_;
   std::string buffer_;
   bool failed_ = false;
+  uint64_t max_records_;
+  uint64_t printed_ = 0;
 };
 
 // Every capture gives the same picture bytes; the display has the given size.
