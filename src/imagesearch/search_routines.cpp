@@ -5,6 +5,8 @@
 #include <atomic>
 #include <bit>
 #include <cstring>
+#include <optional>
+#include <random>
 #include <vector>
 
 #if defined(__SSE2__)
@@ -280,7 +282,17 @@ struct Learned {
 struct CheckBase {
   const std::stop_token* stop = nullptr;
   mutable Learned learned;
+  mutable uint64_t compared_bytes = 0;  // by the full compares
+  // A way through the rows from `first` on whose cost does not depend on the
+  // screen's content, for when the full compares grow past a few passes over
+  // the capture: found or not, or nothing when it cannot take this search.
+  std::optional<bool> (*rest)(const void* check, const ScanJob& job, int32_t first, int32_t* x,
+                              int32_t* y) = nullptr;
 };
+
+// The full compares may cost this many passes over the capture before the
+// rest of the screen is left to CheckBase::rest.
+constexpr uint64_t kComparePasses = 4;
 
 void UseProbes(std::vector<Probe>& probes, ScanJob& job) {
   FitProbesToScreen(probes, job);
@@ -295,17 +307,26 @@ void UseProbes(std::vector<Probe>& probes, ScanJob& job) {
 // turns what the verifier learned into probes when many positions got as far
 // as a full compare.
 bool RunPlan(ScanJob& job, const Plan& plan, const CheckBase& check, int32_t* x, int32_t* y) {
+  const int32_t last = job.y1;
   const std::vector<Probe> planned = ToProbes(plan.probes, job.stride);
   std::vector<Probe> probes = planned;
   UseProbes(probes, job);
   const int64_t row_positions = int64_t{job.x1} - job.x0 + 1;
   const auto band = static_cast<int32_t>(std::max<int64_t>(1, kBandPositions / row_positions));
-  const int32_t last = job.y1;
   for (int64_t first = job.y0; first <= last; first += band) {
     if (check.stop->stop_requested()) return false;
     job.y0 = static_cast<int32_t>(first);
     job.y1 = static_cast<int32_t>(std::min<int64_t>(last, first + band - 1));
     if (RunScan(job, x, y)) return true;
+    if (check.rest && job.y1 < last &&
+        check.compared_bytes > kComparePasses * static_cast<uint64_t>(job.screen_bytes)) {
+      ScanJob rest = job;
+      rest.y1 = last;
+      if (const std::optional<bool> found = check.rest(&check, rest, job.y1 + 1, x, y)) {
+        return *found;
+      }
+      check.compared_bytes = 0;
+    }
     Learned& learned = check.learned;
     if (learned.full_compares > kRefitCompares && learned.size > 0) {
       learned.full_compares = 0;
@@ -392,6 +413,7 @@ bool VerifyPlain(const void* context, ptrdiff_t anchor) {
   for (int32_t r = 0; r < check.rows; ++r) {
     const uint8_t* s = at + r * check.stride;
     const uint8_t* p = check.picture + static_cast<size_t>(r) * check.row_bytes;
+    check.compared_bytes += check.row_bytes;
     if (check.exact ? std::memcmp(s, p, check.row_bytes) != 0
                     : !RowWithin(s, p, check.row_bytes, check.tolerance)) {
       size_t j = 0;
@@ -404,6 +426,104 @@ bool VerifyPlain(const void* context, ptrdiff_t anchor) {
     }
   }
   return true;
+}
+
+// Exact plain search by rolling hashes, modulo the prime 2^61 - 1 with bases
+// drawn when the program starts: every position's hash comes from the one
+// before it in a constant number of steps, so the cost is a few operations a
+// screen pixel whatever the screen shows, and only the positions whose hash
+// equals the picture's are compared.
+constexpr uint64_t kPrime = (uint64_t{1} << 61) - 1;
+// The rows of hashes kept (picture rows x positions in a row) are bounded.
+constexpr uint64_t kMaxHashBytes = uint64_t{128} << 20;
+
+uint64_t MulMod(uint64_t a, uint64_t b) {
+  const unsigned __int128 product = static_cast<unsigned __int128>(a) * b;
+  uint64_t r = (static_cast<uint64_t>(product) & kPrime) + static_cast<uint64_t>(product >> 61);
+  return r >= kPrime ? r - kPrime : r;
+}
+uint64_t AddMod(uint64_t a, uint64_t b) { return a + b >= kPrime ? a + b - kPrime : a + b; }
+uint64_t SubMod(uint64_t a, uint64_t b) { return a >= b ? a - b : a + kPrime - b; }
+uint64_t PowMod(uint64_t base, uint64_t e) {
+  uint64_t r = 1;
+  for (; e; e >>= 1, base = MulMod(base, base)) {
+    if (e & 1) r = MulMod(r, base);
+  }
+  return r;
+}
+
+const std::array<uint64_t, 2>& HashBases() {
+  static const std::array<uint64_t, 2> bases = [] {
+    std::random_device device;
+    auto draw = [&] {
+      return ((uint64_t{device()} << 32 | device()) % (kPrime - (uint64_t{1} << 32))) +
+             (uint64_t{1} << 32);
+    };
+    return std::array<uint64_t, 2>{draw(), draw()};
+  }();
+  return bases;
+}
+
+uint64_t PixelValue(const uint8_t* p) {
+  return uint64_t{p[0]} | uint64_t{p[1]} << 8 | uint64_t{p[2]} << 16;
+}
+
+// The hashes of the `n` runs of `width` pixels starting at each of the first
+// n pixels of `row`.
+void RowHashes(const uint8_t* row, size_t width, size_t n, uint64_t base, uint64_t top_power,
+               uint64_t* out) {
+  uint64_t h = 0;
+  for (size_t i = 0; i < width; ++i) h = AddMod(MulMod(h, base), PixelValue(row + 3 * i));
+  out[0] = h;
+  for (size_t x = 1; x < n; ++x) {
+    h = SubMod(h, MulMod(PixelValue(row + 3 * (x - 1)), top_power));
+    h = AddMod(MulMod(h, base), PixelValue(row + 3 * (x - 1 + width)));
+    out[x] = h;
+  }
+}
+
+std::optional<bool> HashRest(const void* context, const ScanJob& job, int32_t first, int32_t* x,
+                             int32_t* y) {
+  const auto& check = *static_cast<const struct PlainCheck*>(context);
+  const auto width = check.row_bytes / 3;
+  const auto rows = static_cast<size_t>(check.rows);
+  const auto n = static_cast<size_t>(job.x1 - job.x0 + 1);
+  if (uint64_t{rows} * n * 8 > kMaxHashBytes) return std::nullopt;
+  const auto [row_base, column_base] = HashBases();
+  const uint64_t row_top = PowMod(row_base, width - 1);
+  const uint64_t column_top = PowMod(column_base, rows - 1);
+  uint64_t target = 0;
+  for (size_t r = 0; r < rows; ++r) {
+    uint64_t h = 0;
+    RowHashes(check.picture + r * check.row_bytes, width, 1, row_base, row_top, &h);
+    target = AddMod(MulMod(target, column_base), h);
+  }
+  std::vector<uint64_t> ring(rows * n, 0);  // the row hashes of the last `rows` rows
+  std::vector<uint64_t> column(n, 0);
+  std::vector<uint64_t> fresh(n);
+  const int64_t last_row = int64_t{job.y1} + check.rows - 1;
+  for (int64_t row = first; row <= last_row; ++row) {
+    if (check.stop->stop_requested()) return false;
+    const auto age = static_cast<size_t>(row - first);
+    uint64_t* old = ring.data() + (age % rows) * n;
+    RowHashes(job.screen + row * job.stride + 3 * job.x0, width, n, row_base, row_top, fresh.data());
+    for (size_t i = 0; i < n; ++i) {
+      column[i] = AddMod(MulMod(SubMod(column[i], MulMod(old[i], column_top)), column_base), fresh[i]);
+      old[i] = fresh[i];
+    }
+    if (age + 1 < rows) continue;
+    const int64_t top = row - check.rows + 1;
+    for (size_t i = 0; i < n; ++i) {
+      const ptrdiff_t anchor = static_cast<ptrdiff_t>(top) * job.stride +
+                               3 * (static_cast<ptrdiff_t>(job.x0) + static_cast<ptrdiff_t>(i));
+      if (column[i] == target && VerifyPlain(&check, anchor)) {
+        *x = job.x0 + static_cast<int32_t>(i);
+        *y = static_cast<int32_t>(top);
+        return true;
+      }
+    }
+  }
+  return false;
 }
 
 // ---------------------------------------------------------------------------
@@ -436,6 +556,7 @@ bool VerifyPoints(const void* context, ptrdiff_t anchor) {
     const uint8_t* p = at + offset;
     const uint8_t* hi = check.upper + 3 * static_cast<size_t>(k);
     const uint8_t* lo = check.lower + 3 * static_cast<size_t>(k);
+    check.compared_bytes += 3;
     if (p[0] < lo[0] || p[0] > hi[0] || p[1] < lo[1] || p[1] > hi[1] || p[2] < lo[2] ||
         p[2] > hi[2]) {
       Probe point;
@@ -509,6 +630,7 @@ int32_t SearchPicture(const uint8_t* screen, const uint8_t* picture, int32_t scr
   check.exact = exact;
   check.extras = ToProbes(plan.extras, job.stride);
   check.stop = &stop;
+  if (exact) check.rest = HashRest;
   job.verify = VerifyPlain;
   job.context = &check;
   return RunPlan(job, plan, check, x, y) ? 1 : 0;

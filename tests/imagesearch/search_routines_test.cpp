@@ -342,6 +342,36 @@ TEST_P(SearchRoutines, UnluckyFlatScreensFoundAtTheLastPlace) {
   }
 }
 
+// Stripes with scattered flaws, and the picture the clean stripes: half the
+// positions pass every probe and fail only at a flaw somewhere inside, a
+// different point at each. Exact searches of this kind go over to rolling
+// hashes; whichever way, the answer is the rule's.
+TEST_P(SearchRoutines, FlawedStripesAgreeWithTheRule) {
+  std::mt19937 random(31);
+  for (int round = 0; round < 2; ++round) {
+    Pixels screen(400, 300);
+    for (int32_t y = 0; y < screen.height; ++y) {
+      for (int32_t x = 0; x < screen.width; ++x) {
+        const bool odd = ((x + (random() % 100 == 0)) & 1) != 0;
+        screen.Set(x, y, odd ? 250 : 20, 120, odd ? 10 : 240);
+      }
+    }
+    Pixels clean(40, 30);
+    for (int32_t y = 0; y < clean.height; ++y) {
+      for (int32_t x = 0; x < clean.width; ++x) {
+        clean.Set(x, y, x & 1 ? 250 : 20, 120, x & 1 ? 10 : 240);
+      }
+    }
+    const int32_t at_x = round == 0 ? 360 : int32_t(random() % 360);
+    const int32_t at_y = round == 0 ? 270 : 200 + int32_t(random() % 70);
+    screen.Paste(clean, at_x & ~1, at_y);
+    const int32_t exact[3] = {0, 0, 0};
+    const int32_t loose[3] = {3, 3, 3};
+    EXPECT_EQ(RunPlain(screen, clean, exact), ReferencePlain(screen, clean, exact)) << round;
+    EXPECT_EQ(RunPlain(screen, clean, loose), ReferencePlain(screen, clean, loose)) << round;
+  }
+}
+
 // A stop requested before the search gives "not found" at once, wherever the
 // picture is; a search not stopped still finds it.
 TEST_P(SearchRoutines, AStopEndsTheSearchNotFound) {
