@@ -88,7 +88,9 @@ TEST_F(EditorQtTest, FormAsDeclaredPanelsSwitchAndHidingKeepsItOpen) {
     }
     // Outer 586 x 472 with a 3-pixel frame and a 26-pixel title bar.
     EXPECT_EQ(root->size(), QSize(580, 443));
-    EXPECT_EQ(root->windowTitle(), QString());
+    // No title: a lone blank, since Qt shows the program's name for "".
+    EXPECT_TRUE(root->windowTitle().trimmed().isEmpty()) << root->windowTitle().toStdString();
+    EXPECT_FALSE(root->windowTitle().isEmpty());
 
     auto* list = Find<QTreeWidget>(root, kCommandList);
     EXPECT_EQ(list->geometry(), QRect(0, 0, 410, 440));
@@ -157,6 +159,89 @@ TEST_F(EditorQtTest, FormAsDeclaredPanelsSwitchAndHidingKeepsItOpen) {
   editor.Open(nullptr, "");
   EXPECT_TRUE(saved_clicked) << "the editor's loop ended when it was hidden";
   EXPECT_EQ(ReadScriptFile(MacroScriptPath(editor.folder())), "160,1-2,0");
+}
+
+// The row menu's "删除当前代码" on the Qt list: after the double-click and
+// the deletion no row is selected, so the next "插入代码" goes to the top.
+TEST_F(EditorQtTest, DeletingByTheRowMenuLeavesNoRowSelected) {
+  MacroEditorWindow editor(toolkit_, screen_, key_mouse_, data_root_);
+  std::vector<std::string> rows;
+  int selected_after_delete = -2;
+  QTimer::singleShot(0, [&] {
+    QWidget* root = ModalWindow();
+    if (!root) {
+      ADD_FAILURE() << "no modal editor";
+      for (QWidget* w : QApplication::topLevelWidgets()) w->close();
+      return;
+    }
+    auto* list = Find<QTreeWidget>(root, kCommandList);
+    auto* kind = Find<QComboBox>(root, kKindSelector);
+    auto* loop_count = Find<QLineEdit>(root, kLoopCount);
+    emit kind->activated(3);  // "循环"
+    for (const char* count : {"1", "2", "3", "4"}) {
+      loop_count->setText(count);
+      Find<QPushButton>(root, kLoopAppend)->click();
+    }
+    // Select row 2 (the second) and double-click it, as the user does; the
+    // menu opens and its one item is chosen.
+    const QPoint at = list->visualItemRect(list->topLevelItem(1)).center();
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
+    bool menu_seen = false;
+    QTimer::singleShot(0, [&menu_seen] {
+      auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+      if (!menu) return;
+      menu_seen = true;
+      QAction* item = menu->actions().value(0);
+      QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(item).center());
+    });
+    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, at);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(menu_seen) << "no row menu";
+    selected_after_delete = list->selectedItems().isEmpty()
+                                ? -1
+                                : list->indexOfTopLevelItem(list->selectedItems().first());
+
+    loop_count->setText("9");
+    Find<QPushButton>(root, kLoopInsert)->click();
+    for (int row = 0; row < list->topLevelItemCount(); ++row) {
+      rows.push_back(list->topLevelItem(row)->text(0).toStdString() + " " +
+                     list->topLevelItem(row)->text(2).toStdString());
+    }
+    root->close();
+  });
+  editor.Open(nullptr, "");
+  EXPECT_EQ(selected_after_delete, -1);
+  EXPECT_EQ(rows, (std::vector<std::string>{"1 9", "2 1", "3 3", "4 4"}));
+}
+
+// The recording chooser shows a recording's whole name, 13 characters.
+TEST_F(EditorQtTest, RecordingChooserShowsAWholeName) {
+  ui::Window* window =
+      toolkit_.OpenWindow(MacroEditorForm(), [](ui::Window&, const ui::Event&) {}, nullptr, false);
+  auto* qt = dynamic_cast<ui::QtWindow*>(window);
+  ASSERT_NE(qt, nullptr);
+  auto* chooser = qobject_cast<QComboBox*>(qt->Widget(kReplayRecording));
+  ASSERT_NE(chooser, nullptr);
+  // Names of the widest digit that differ only in their first or their
+  // last character look different.
+  const QFontMetrics metrics(chooser->font());
+  QChar widest = '0';
+  for (QChar c : QStringLiteral("0123456789ABCDEF")) {
+    if (metrics.horizontalAdvance(c) > metrics.horizontalAdvance(widest)) widest = c;
+  }
+  auto shown = [chooser](const QString& name) {
+    chooser->clear();
+    chooser->addItem(name);
+    chooser->setCurrentIndex(0);
+    return chooser->grab().toImage();
+  };
+  const QString middle(11, widest);
+  const QImage plain = shown(QStringLiteral("8") + middle + QStringLiteral("8"));
+  EXPECT_NE(plain, shown(QStringLiteral("8") + middle + QStringLiteral("B")))
+      << "the last of 13 characters is cut off";
+  EXPECT_NE(plain, shown(QStringLiteral("B") + middle + QStringLiteral("8")))
+      << "the first of 13 characters is cut off";
+  qt->Close();
 }
 
 std::string PngOfSize(int width, int height) {

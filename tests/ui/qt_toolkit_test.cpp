@@ -1,17 +1,29 @@
 // The Qt toolkit on real widgets (offscreen platform): the main window's
-// declared geometry, texts and colours, and the events of its controls.
+// declared geometry, texts and colours, the events of its controls, Qt's own
+// texts in Chinese and the open-file dialog.
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QFileSystemModel>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
 #include <QTabBar>
+#include <QTest>
+#include <QTimer>
 #include <QTreeWidget>
 
 #include <cstdlib>
+#include <memory>
 #include <vector>
 
 #include "app/main_form.h"
+#include "base/files.h"
+#include "support/temp_dir.h"
 #include "ui/qt/qt_toolkit.h"
 #include "ui/qt/qt_window.h"
 
@@ -121,6 +133,129 @@ TEST_F(QtToolkitTest, ListsAndEditsRaiseUserEventsOnly) {
   w->SetVisible("", false);
   EXPECT_FALSE(w->Visible(""));
   w->Close();
+}
+
+// The hint's text leaves a run of twelve blanks for the interval box: the
+// line lies beside the box, the box hides none of its characters, and text
+// shows right before and right after it.
+TEST_F(QtToolkitTest, IntervalBoxSitsInTheGapOfItsHint) {
+  QtWindow* w = OpenMain();
+  QWidget* tab = w->Widget(app::kTab);
+  QWidget* hint = w->Widget(app::kIntervalHint);
+  QWidget* box = w->Widget(app::kIntervalBox);
+  EXPECT_EQ(QRect(hint->mapTo(tab, QPoint(0, 0)), hint->size()), QRect(8, 229, 416, 48));
+  EXPECT_EQ(QRect(box->mapTo(tab, QPoint(0, 0)), box->size()), QRect(70, 244, 80, 20));
+
+  // The hint alone, painted on white; its text is red.
+  QImage image(hint->size(), QImage::Format_RGB32);
+  image.fill(Qt::white);
+  hint->render(&image);
+  auto ink = [&image](const QRect& area) {
+    int count = 0;
+    const QRect r = area.intersected(image.rect());
+    for (int y = r.top(); y <= r.bottom(); ++y) {
+      for (int x = r.left(); x <= r.right(); ++x) {
+        const QColor c = image.pixelColor(x, y);
+        if (c.red() > 150 && c.green() < 120 && c.blue() < 120) ++count;
+      }
+    }
+    return count;
+  };
+  const QRect under_box(box->mapTo(tab, QPoint(0, 0)) - hint->mapTo(tab, QPoint(0, 0)),
+                        box->size());
+  const int width = image.width();
+  ASSERT_GT(ink(image.rect()), 0) << "the hint shows no text";
+  EXPECT_EQ(ink(under_box), 0) << "the box hides part of the hint";
+  EXPECT_EQ(ink(QRect(0, 0, width, under_box.top())), 0) << "text above the box's line";
+  EXPECT_EQ(ink(QRect(0, under_box.bottom() + 1, width, image.height())), 0)
+      << "text below the box's line";
+  EXPECT_GT(ink(QRect(under_box.left() - 12, under_box.top(), 12, under_box.height())), 0)
+      << "no text right before the box";
+  EXPECT_GT(ink(QRect(under_box.right() + 1, under_box.top(), 12, under_box.height())), 0)
+      << "no text right after the box";
+  w->Close();
+}
+
+// An empty title shows empty: Qt would show the program's name instead.
+TEST_F(QtToolkitTest, EmptyTitleShowsEmpty) {
+  FormSpec form{.name = "Untitled", .title = "", .width = 200, .height = 100};
+  auto* w = dynamic_cast<QtWindow*>(
+      toolkit_.OpenWindow(form, [](Window&, const Event&) {}, nullptr, false));
+  ASSERT_NE(w, nullptr);
+  const QString shown = w->Widget("")->windowTitle();
+  EXPECT_FALSE(shown.isEmpty()) << "Qt puts the program's name in an empty title";
+  EXPECT_TRUE(shown.trimmed().isEmpty()) << shown.toStdString();
+  EXPECT_EQ(w->Text(""), "");
+  w->SetText("", "标题");
+  EXPECT_EQ(w->Text(""), "标题");
+  w->SetText("", "");
+  EXPECT_EQ(w->Text(""), "");
+  EXPECT_TRUE(w->Widget("")->windowTitle().trimmed().isEmpty());
+  w->Close();
+}
+
+// Qt's own texts are Chinese once the toolkit runs.
+TEST_F(QtToolkitTest, QtsOwnTextsAreChinese) {
+  QDialogButtonBox buttons(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
+  EXPECT_EQ(buttons.button(QDialogButtonBox::Cancel)->text().toStdString(), "取消");
+  EXPECT_EQ(buttons.button(QDialogButtonBox::Ok)->text().toStdString(), "确定");
+
+  QLineEdit edit;
+  std::unique_ptr<QMenu> menu(edit.createStandardContextMenu());
+  QStringList texts;
+  for (QAction* action : menu->actions()) {
+    if (!action->isSeparator()) texts << action->text();
+  }
+  ASSERT_FALSE(texts.isEmpty());
+  EXPECT_TRUE(texts.join('|').contains(QStringLiteral("全选"))) << texts.join('|').toStdString();
+  for (const QString& text : texts) {
+    EXPECT_FALSE(text.contains(QStringLiteral("Select")) || text.contains(QStringLiteral("Copy")))
+        << text.toStdString();
+  }
+}
+
+// The open-file dialog: the filter as given, and "*.*" lists every file,
+// also one without an extension; cancelling gives "".
+TEST_F(QtToolkitTest, OpenFileDialogListsEveryFileUnderStarDotStar) {
+  testing::TempDir dir;
+  ASSERT_TRUE(WriteFileAtomic(dir / "picture.bmp", "x"));
+  ASSERT_TRUE(WriteFileAtomic(dir / "noextension", "x"));
+  const QString folder = QString::fromStdString(dir.path());
+
+  QStringList filters;
+  QStringList listed;
+  QString cancel_text;
+  bool seen = false;
+  QTimer::singleShot(0, [&] {
+    auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+    if (!dialog) {
+      ADD_FAILURE() << "no file dialog";
+      return;
+    }
+    seen = true;
+    filters = dialog->nameFilters();
+    auto* model = dialog->findChild<QFileSystemModel*>();
+    if (model) {
+      // The folder is read on a thread of the model's own.
+      const QModelIndex parent = model->index(folder);
+      QTest::qWaitFor([&] { return model->rowCount(parent) >= 2; }, 20000);
+      for (int row = 0; row < model->rowCount(parent); ++row) {
+        listed << model->index(row, 0, parent).data().toString();
+      }
+    }
+    if (auto* box = dialog->findChild<QDialogButtonBox*>()) {
+      if (QPushButton* cancel = box->button(QDialogButtonBox::Cancel)) cancel_text = cancel->text();
+    }
+    dialog->reject();
+  });
+  const std::string chosen =
+      toolkit_.ChooseFile(nullptr, "请选择需要加载的图片", "所有文件(*.*)", dir.path());
+  ASSERT_TRUE(seen);
+  EXPECT_EQ(chosen, "");
+  EXPECT_EQ(filters.join('|').toStdString(), "所有文件(*.*)");
+  listed.sort();
+  EXPECT_EQ(listed.join('|').toStdString(), "noextension|picture.bmp");
+  EXPECT_EQ(cancel_text.toStdString(), "取消");
 }
 
 TEST_F(QtToolkitTest, PostedWorkRunsOnTheUiThread) {

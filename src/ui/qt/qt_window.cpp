@@ -17,13 +17,16 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QPushButton>
-#include <QScreen>
 #include <QRegularExpressionValidator>
+#include <QScreen>
+#include <QStylePainter>
 #include <QTabBar>
 #include <QTreeWidget>
 
 #include <algorithm>
 #include <limits>
+#include <string>
+#include <vector>
 
 namespace lansuo::ui {
 namespace {
@@ -44,6 +47,12 @@ QString Q(const std::string& s) {
 
 std::string S(const QString& s) { return s.toStdString(); }
 
+// Qt shows the program's name in place of an empty window title; a lone
+// blank shows as the empty title the form declares.
+const QString kEmptyTitle = QStringLiteral(" ");
+
+QString WindowTitle(const std::string& title) { return title.empty() ? kEmptyTitle : Q(title); }
+
 QColor ToQColor(uint32_t bgr) {
   return QColor(static_cast<int>(bgr & 0xFF), static_cast<int>((bgr >> 8) & 0xFF),
                 static_cast<int>((bgr >> 16) & 0xFF));
@@ -52,38 +61,118 @@ QColor ToQColor(uint32_t bgr) {
 // The forms were laid out for a 12-pixel font whose lines are 12 pixels
 // apart, each wide character 12 pixels and each narrow one 6: a caption of
 // several lines ("循环次数：\n\n等待时间：      秒") puts its lines beside
-// the boxes and its units after them by that grid alone. A plain label of
-// more than one line is painted on that grid, whatever the font's own
-// metrics; a one-line label is an ordinary label.
+// the boxes and its units after them by that grid alone, and the clicker's
+// hint leaves a run of blanks where the interval box lies. Such texts are
+// painted on that grid, whatever the font's own metrics.
+struct TextGrid {
+  int wide = 12;
+  int narrow = 6;
+  int line = 12;
+  // Transparent labels centre their lines in their height and wrap at their
+  // width; plain labels start at the top and break only at line ends.
+  bool centred = false;
+};
+
+// The plain labels' grid.
+constexpr TextGrid kPlainGrid = {};
+// The transparent labels' bold 9-point face: emboldening widens every
+// character by one pixel.
+constexpr TextGrid kBoldGrid = {13, 7, 12, true};
+
+// A label whose text lies on a TextGrid. A plain one-line label is an
+// ordinary label.
 class GridLabel : public QLabel {
  public:
-  static constexpr int kCell = 12;
-
-  GridLabel(const QString& text, QWidget* parent) : QLabel(text, parent) {
-    QFont grid_font = font();
-    grid_font.setPixelSize(kCell);
-    setFont(grid_font);
-  }
+  GridLabel(const QString& text, QWidget* parent, const TextGrid& grid)
+      : QLabel(text, parent), grid_(grid) {}
 
  protected:
   void paintEvent(QPaintEvent* event) override {
-    if (!text().contains('\n')) {
+    if (!grid_.centred && !text().contains('\n')) {
       QLabel::paintEvent(event);
       return;
     }
     QPainter painter(this);
+    painter.setFont(font());
     painter.setPen(palette().color(foregroundRole()));
     const QFontMetricsF metrics(font());
-    const double baseline = (kCell + metrics.ascent() - metrics.descent()) / 2.0;
-    const QStringList lines = text().split('\n');
-    for (qsizetype i = 0; i < lines.size(); ++i) {
-      double x = 0;
-      for (char32_t c : lines[i].toUcs4()) {
-        painter.drawText(QPointF(x, static_cast<double>(i) * kCell + baseline),
+    const double baseline = (grid_.line + metrics.ascent() - metrics.descent()) / 2.0;
+    const std::vector<std::u32string> lines = Lines();
+    const int block = static_cast<int>(lines.size()) * grid_.line;
+    const int top = grid_.centred && block < height() ? (height() - block) / 2 : 0;
+    for (size_t i = 0; i < lines.size(); ++i) {
+      int x = 0;
+      for (char32_t c : lines[i]) {
+        painter.drawText(QPointF(x, top + static_cast<double>(i) * grid_.line + baseline),
                          QString::fromUcs4(&c, 1));
-        x += c < 0x80 ? kCell / 2 : kCell;
+        x += Advance(c);
       }
     }
+  }
+
+ private:
+  int Advance(char32_t c) const { return c < 0x80 ? grid_.narrow : grid_.wide; }
+
+  // The text's lines; a wrapping label breaks a line that would run past
+  // its width before the character that does not fit.
+  std::vector<std::u32string> Lines() const {
+    std::vector<std::u32string> lines(1);
+    int x = 0;
+    for (char32_t c : text().toStdU32String()) {
+      if (c == U'\n') {
+        lines.emplace_back();
+        x = 0;
+        continue;
+      }
+      if (grid_.centred && x > 0 && x + Advance(c) > width()) {
+        lines.emplace_back();
+        x = 0;
+      }
+      lines.back() += c;
+      x += Advance(c);
+    }
+    return lines;
+  }
+
+  TextGrid grid_;
+};
+
+// A drop-down whose chosen text is never cut: one wider than the field (a
+// recording's 13-digit name in the editor's narrow chooser) is narrowed to
+// fit it. The forms' drop-downs were sized for narrower digits than Qt's
+// fonts have.
+class FittingCombo : public QComboBox {
+ public:
+  using QComboBox::QComboBox;
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QStylePainter painter(this);
+    QStyleOptionComboBox option;
+    initStyleOption(&option);
+    const QString text = option.currentText;
+    option.currentText.clear();
+    painter.drawComplexControl(QStyle::CC_ComboBox, option);
+    painter.drawControl(QStyle::CE_ComboBoxLabel, option);
+    // Where the style draws the text: the field less a pixel either side.
+    const QRect field =
+        style()
+            ->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, this)
+            .adjusted(1, 0, -1, 0);
+    if (text.isEmpty() || field.width() <= 0) return;
+    painter.setClipRect(field);
+    painter.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled,
+                                   QPalette::ButtonText));
+    const double needed = QFontMetricsF(font()).horizontalAdvance(text);
+    if (needed <= field.width()) {
+      painter.drawText(field, Qt::AlignLeft | Qt::AlignVCenter, text);
+      return;
+    }
+    const double squeeze = field.width() / needed;
+    painter.translate(field.left(), 0);
+    painter.scale(squeeze, 1.0);
+    painter.drawText(QRectF(0, field.top(), needed, field.height()), Qt::AlignLeft | Qt::AlignVCenter,
+                     text);
   }
 };
 
@@ -101,7 +190,7 @@ QtWindow::QtWindow(const FormSpec& form, EventHandler handler, QWidget* owner, b
     root_ = new QWidget(owner, Qt::Window);
   }
   root_->setAttribute(Qt::WA_DeleteOnClose, false);
-  root_->setWindowTitle(Q(form.title));
+  root_->setWindowTitle(WindowTitle(form.title));
   root_->setFixedSize(form.width - 2 * kFrameWidth, form.height - kTitleHeight - kFrameWidth);
   if (form.x >= 0 && form.y >= 0) {
     root_->move(form.x, form.y);
@@ -187,18 +276,19 @@ void QtWindow::AddControl(const ControlSpec& decl) {
     }
     case ControlKind::kLabel:
     case ControlKind::kTransparentLabel: {
-      QLabel* label = decl.kind == ControlKind::kLabel ? new GridLabel(Q(decl.text), parent)
-                                                       : new QLabel(Q(decl.text), parent);
+      const bool transparent = decl.kind == ControlKind::kTransparentLabel;
+      auto* label = new GridLabel(Q(decl.text), parent, transparent ? kBoldGrid : kPlainGrid);
       label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-      label->setWordWrap(decl.kind == ControlKind::kTransparentLabel);
-      if (decl.kind == ControlKind::kTransparentLabel) {
-        QFont font = label->font();
+      QFont font = label->font();
+      if (transparent) {
         font.setPointSize(9);
         font.setBold(true);
-        label->setFont(font);
         label->setAutoFillBackground(false);
         label->setAttribute(Qt::WA_TranslucentBackground);
+      } else {
+        font.setPixelSize(kPlainGrid.line);
       }
+      label->setFont(font);
       widget = label;
       break;
     }
@@ -262,7 +352,7 @@ void QtWindow::AddControl(const ControlSpec& decl) {
       break;
     }
     case ControlKind::kCombo: {
-      auto* combo = new QComboBox(parent);
+      auto* combo = new FittingCombo(parent);
       for (const std::string& item : decl.items) combo->addItem(Q(item));
       if (!decl.items.empty()) combo->setCurrentIndex(0);
       connect(combo, &QComboBox::activated, this, [this, name, combo](int index) {
@@ -314,11 +404,22 @@ bool QtWindow::eventFilter(QObject* watched, QEvent* event) {
   auto it = names_.find(watched);
   if (it == names_.end()) return false;
   if (event->type() == QEvent::MouseButtonDblClick) {
-    Raise({EventType::kDoubleClicked, it->second});
-  } else if (event->type() == QEvent::MouseButtonRelease &&
-             static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton &&
-             qobject_cast<QLabel*>(watched) && watched->isWidgetType() &&
-             static_cast<QWidget*>(watched)->isEnabled()) {
+    if (watched == forwarding_) return false;
+    // The control takes the double-click in first, so its selection is
+    // final before the form hears of it. Were the form's menu opened first,
+    // the list would take the double-click in after the menu had changed
+    // its rows, and select the row that had moved under the pointer.
+    const std::string name = it->second;
+    forwarding_ = watched;
+    QCoreApplication::sendEvent(watched, event);
+    forwarding_ = nullptr;
+    Raise({EventType::kDoubleClicked, name});
+    return true;
+  }
+  if (event->type() == QEvent::MouseButtonRelease &&
+      static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton &&
+      qobject_cast<QLabel*>(watched) && watched->isWidgetType() &&
+      static_cast<QWidget*>(watched)->isEnabled()) {
     Raise({EventType::kPictureReleased, it->second});
   }
   return false;
@@ -345,7 +446,9 @@ std::string QtWindow::Text(const std::string& control) {
   if (auto* button = qobject_cast<QAbstractButton*>(w)) return S(button->text());
   if (auto* group = qobject_cast<QGroupBox*>(w)) return S(group->title());
   if (auto* combo = qobject_cast<QComboBox*>(w)) return S(combo->currentText());
-  if (w == root_) return S(root_->windowTitle());
+  if (w == root_) {
+    return root_->windowTitle() == kEmptyTitle ? std::string() : S(root_->windowTitle());
+  }
   return {};
 }
 
@@ -355,7 +458,7 @@ void QtWindow::SetText(const std::string& control, const std::string& text) {
   else if (auto* label = qobject_cast<QLabel*>(w)) label->setText(Q(text));
   else if (auto* button = qobject_cast<QAbstractButton*>(w)) button->setText(Q(text));
   else if (auto* group = qobject_cast<QGroupBox*>(w)) group->setTitle(Q(text));
-  else if (w == root_) root_->setWindowTitle(Q(text));
+  else if (w == root_) root_->setWindowTitle(WindowTitle(text));
 }
 
 bool QtWindow::Visible(const std::string& control) {

@@ -90,6 +90,7 @@ class QtWindow : public QObject, public Window {
   std::set<std::string> checkable_;      // lists with a check box per row
   std::map<QObject*, std::string> names_;  // watched widget -> control name
   int updating_ = 0;  // > 0 while the program itself changes check marks
+  QObject* forwarding_ = nullptr;  // the control a double-click is handed to first
   bool closed_ = false;
   QEventLoop* loop_ = nullptr;  // a modal form's loop while it runs
 };
