@@ -110,8 +110,8 @@ std::string MacroPlaintext(ui::Window& window) {
   return JoinLines(lines);
 }
 
-bool SaveMacro(ui::Window& window, const std::string& folder) {
-  return static_cast<bool>(WriteScriptFile(MacroScriptPath(folder), MacroPlaintext(window)));
+IoResult SaveMacro(ui::Window& window, const std::string& folder) {
+  return WriteScriptFile(MacroScriptPath(folder), MacroPlaintext(window));
 }
 
 }  // namespace lansuo::editor

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "base/io_result.h"
 #include "ui/toolkit.h"
 
 namespace lansuo::editor {
@@ -36,9 +37,8 @@ void FillRecordingChoices(ui::Window& window, const std::string& data_root);
 std::string MacroPlaintext(ui::Window& window);
 
 // Writes the rows as the enciphered script file of `folder`, replacing it
-// atomically. Returns whether the file was written; a failed write leaves the
-// earlier file as it was.
-bool SaveMacro(ui::Window& window, const std::string& folder);
+// atomically. A failed write leaves the earlier file as it was and says why.
+IoResult SaveMacro(ui::Window& window, const std::string& folder);
 
 // The script file of a macro folder.
 std::string MacroScriptPath(const std::string& folder);

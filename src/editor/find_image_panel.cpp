@@ -102,7 +102,7 @@ FindImageParams MakeFindImageParams(ui::Window& window, const std::string& folde
   const std::string bmp = PictureToBmp(window.Picture(kFindPicture));
   const std::string name = UniqueName() + ".bmp";
   result.picture_path = folder + "/" + kPictureFolderName + "/" + name;
-  result.picture_written = static_cast<bool>(WriteFileAtomic(result.picture_path, bmp));
+  result.picture_written = WriteFileAtomic(result.picture_path, bmp);
   result.params = name + "," + AccuracyField(window.Text(kFindAccuracy)) + "," +
                   window.Text(kFindLoopCount) + "," + window.Text(kFindWait) + "," +
                   std::to_string(window.SelectedItem(kFindAction)) + "," +

@@ -3,6 +3,7 @@
 #include <string>
 #include <string_view>
 
+#include "base/io_result.h"
 #include "exec/key_mouse.h"
 #include "platform/screen.h"
 #include "ui/toolkit.h"
@@ -31,7 +32,7 @@ void TestFindPicture(ui::Toolkit& toolkit, ui::Window& window, Screen& screen,
 struct FindImageParams {
   std::string params;        // the command's six fields joined by ","
   std::string picture_path;  // where the picture was written
-  bool picture_written = false;
+  IoResult picture_written;  // why it could not be
 };
 
 // Stores the picture box's picture as a BMP file under a new unique name in

@@ -174,18 +174,23 @@ void MacroEditorWindow::AddFindImage(ui::Window& window, bool insert) {
   const FindImageParams made = MakeFindImageParams(window, folder_);
   // The row goes in all the same, so the user sees which picture is missing.
   if (!made.picture_written) {
-    window.ShowMessage(kPictureWriteFailed + made.picture_path, kErrorMessage);
+    window.ShowMessage(kPictureWriteFailed + made.picture_path + "（" +
+                           ReasonTextChinese(made.picture_written.error) + "）",
+                       kErrorMessage);
   }
   AddCommand(window, insert, kFindKind, made.params);
 }
 
 void MacroEditorWindow::SaveAndExit(ui::Window& window) {
-  if (SaveMacro(window, folder_)) {
+  const IoResult saved = SaveMacro(window, folder_);
+  if (saved) {
     window.Close();
     return;
   }
   // The editor stays open with every row, so nothing composed is lost.
-  window.ShowMessage(kSaveFailed + MacroScriptPath(folder_), kErrorMessage);
+  window.ShowMessage(
+      kSaveFailed + MacroScriptPath(folder_) + "（" + ReasonTextChinese(saved.error) + "）",
+      kErrorMessage);
 }
 
 }  // namespace lansuo::editor

@@ -456,8 +456,8 @@ TEST_F(MacroEditorTest, FailedPictureWriteIsReportedAndTheRowStillAdded) {
     const std::string params = w.ListGetCell(kCommandList, 0, 2);
     const std::string name = params.substr(0, params.find(','));
     ASSERT_EQ(w.messages.size(), 1u);
-    EXPECT_EQ(w.messages[0].text,
-              std::string(kPictureWriteFailed) + editor_.folder() + "/Pic/" + name);
+    EXPECT_EQ(w.messages[0].text, std::string(kPictureWriteFailed) + editor_.folder() +
+                                      "/Pic/" + name + "（文件或文件夹不存在）");
     EXPECT_EQ(w.messages[0].style, 16);
   });
 }
@@ -593,7 +593,7 @@ TEST_F(MacroEditorTest, FailedSaveKeepsTheEditorOpenWithItsRows) {
     EXPECT_FALSE(w.closed());
     ASSERT_EQ(w.messages.size(), 1u);
     EXPECT_EQ(w.messages[0].text,
-              std::string(kSaveFailed) + editor_.folder() + "/岚梭脚本.l");
+              std::string(kSaveFailed) + editor_.folder() + "/岚梭脚本.l（路径中有同名文件）");
     EXPECT_EQ(w.messages[0].style, 16);
     EXPECT_EQ(RowsOf(w), (Rows{{"1", "等待", "1,0"}, {"2", "循环", "2"}}));
 
