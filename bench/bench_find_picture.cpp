@@ -87,7 +87,7 @@ std::vector<Case> CasesOf(const std::string& screen_name, const Pixels& screen) 
   return cases;
 }
 
-// The unluckiest screen we know: one flat colour, with a picture of the same
+// The unluckiest screens we know. One flat colour, with a picture of the same
 // colour but for one pixel at its last corner, at the last place. Every
 // position of the screen looks like the picture until that pixel: a search
 // that compares the whole picture wherever its probes pass does so two
@@ -112,6 +112,28 @@ std::vector<Case> FlatCases() {
   framed.Paste(Pixels(198, 148, flat[0], flat[1], flat[2]), 1, 1);
   framed.Set(198, 148, 0, 0, 0);
   add("frame200x150", framed);
+
+  // Two-colour stripes with a flaw in one pixel of a hundred, and the clean
+  // stripes as the picture: half the positions pass every probe and fail at
+  // a flaw somewhere inside, a different point at each.
+  Case stripes;
+  stripes.name = "stripes/200x150";
+  stripes.screen = Pixels(kWidth, kHeight);
+  std::mt19937 random(3);
+  for (int32_t y = 0; y < kHeight; ++y) {
+    for (int32_t x = 0; x < kWidth; ++x) {
+      const bool odd = ((x + (random() % 100 == 0)) & 1) != 0;
+      stripes.screen.Set(x, y, odd ? 250 : 20, 120, odd ? 10 : 240);
+    }
+  }
+  stripes.picture = Pixels(200, 150);
+  for (int32_t y = 0; y < 150; ++y) {
+    for (int32_t x = 0; x < 200; ++x) stripes.picture.Set(x, y, x & 1 ? 250 : 20, 120, x & 1 ? 10 : 240);
+  }
+  stripes.x = kWidth - 200;
+  stripes.y = kHeight - 150;
+  stripes.screen.Paste(stripes.picture, stripes.x, stripes.y);
+  cases.push_back(std::move(stripes));
   return cases;
 }
 
