@@ -1,8 +1,12 @@
 // The real program on its own X server, driven from outside with XTest: F8
 // records, a tick and F8 replay, F8 stops at once and the window returns.
+// Every step waits for what it needs, up to a generous deadline: the
+// machines that run this are busy.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 
 #include "base/files.h"
 #include "base/folders.h"
@@ -19,6 +23,25 @@ namespace {
 using testing::WaitFor;
 using namespace std::chrono_literals;
 
+// How long a step may take on a loaded machine under the sanitizers.
+constexpr auto kDeadline = 30s;
+
+// The window stands at (50, 50); the pages' status line at (7, 299) of the
+// tab control, 417 x 24.
+constexpr int kStatusX = 50 + 7, kStatusY = 50 + 299, kStatusWidth = 417, kStatusHeight = 24;
+
+// The sum of a recording's delays.
+std::chrono::milliseconds RecordedLength(const std::vector<std::string_view>& lines) {
+  long long total = 0;
+  for (std::string_view line : lines) {
+    const ScriptLine parsed = SplitLine(line);
+    if (parsed.code == "160" && !parsed.params.empty()) {
+      total += std::atoll(std::string(parsed.params[0]).c_str());
+    }
+  }
+  return std::chrono::milliseconds(total);
+}
+
 class AppEndToEnd : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -30,18 +53,30 @@ class AppEndToEnd : public ::testing::Test {
   void StartApp() {
     app_ = testing::Program(LANSUO_APP, {"--accept-disclaimer", "--data-root", data_root_},
                             {{"DISPLAY", xvfb_.display()}, {"QT_QPA_PLATFORM", "xcb"}});
-    ASSERT_TRUE(WaitFor([&] { return MainWindow() != 0; })) << "the window did not appear";
+    ASSERT_TRUE(WaitFor([&] { return MainWindow() != 0; }, kDeadline))
+        << "the window did not appear";
+    main_ = MainWindow();
   }
 
   // The program's main window, 0 while it is not shown.
   Window MainWindow() { return desktop_.TopLevel(432, 328).window; }
   std::vector<std::string> Recordings() { return ListScriptFiles(RecordingsFolder(data_root_)); }
 
+  // Whether the status line shows text of this colour.
+  bool StatusIn(int red, int green, int blue) {
+    return desktop_.CountPixels(kStatusX, kStatusY, kStatusWidth, kStatusHeight,
+                                [&](int r, int g, int b) {
+                                  return std::abs(r - red) < 40 && std::abs(g - green) < 40 &&
+                                         std::abs(b - blue) < 40;
+                                }) > 0;
+  }
+
   testing::Xvfb xvfb_{testing::Xvfb::Screen(1024, 768)};
   testing::Desktop desktop_{xvfb_.display()};
   testing::TempDir dir_;
   std::string data_root_;
   testing::Program app_;
+  Window main_ = 0;
 };
 
 TEST_F(AppEndToEnd, RecordReplayAndStopWithF8) {
@@ -49,22 +84,29 @@ TEST_F(AppEndToEnd, RecordReplayAndStopWithF8) {
   EXPECT_TRUE(IsFolder(RecordingsFolder(data_root_)));
   EXPECT_TRUE(IsFolder(MacrosFolder(data_root_)));
 
-  // The window stands at (50, 50); the second tab is right of the first.
+  // The second tab; F8 comes on a connection of its own, so the page must
+  // have changed first.
   desktop_.Click(50 + 95, 50 + 11);
-  std::this_thread::sleep_for(200ms);
+  ASSERT_TRUE(desktop_.Settled(main_)) << "the program did not take the tab click in";
+  EXPECT_TRUE(WaitFor([&] { return StatusIn(0, 128, 0); }, kDeadline))
+      << "the recorder's status line did not show";
 
   desktop_.Key(XK_F8);  // start recording: the window hides
-  ASSERT_TRUE(WaitFor([&] { return MainWindow() == 0; }));
-  std::this_thread::sleep_for(100ms);
+  ASSERT_TRUE(WaitFor([&] { return MainWindow() == 0; }, kDeadline))
+      << "F8 did not start the recording";
+  // The hooks are in once the handler that hid the window has returned.
+  ASSERT_TRUE(desktop_.Settled(main_)) << "the program did not finish starting the recording";
+  // Moves paced apart, so the replay dwells where they went.
   desktop_.MoveTo(300, 300);
   std::this_thread::sleep_for(100ms);
   desktop_.MoveTo(400, 350);
-  std::this_thread::sleep_for(50ms);
-  desktop_.Click(400, 350);
   std::this_thread::sleep_for(100ms);
+  desktop_.Click(400, 350);
   desktop_.Key(XK_F8);  // stop: the file is written and the window returns
-  ASSERT_TRUE(WaitFor([&] { return MainWindow() != 0; }));
-  ASSERT_TRUE(WaitFor([&] { return Recordings().size() == 1; }));
+  ASSERT_TRUE(WaitFor([&] { return MainWindow() != 0; }, kDeadline))
+      << "the window did not return after the recording";
+  ASSERT_TRUE(WaitFor([&] { return Recordings().size() == 1; }, kDeadline))
+      << "the recording was not written";
 
   std::string plaintext =
       ReadScriptFile(RecordingsFolder(data_root_) + "/" + Recordings()[0]);
@@ -81,26 +123,33 @@ TEST_F(AppEndToEnd, RecordReplayAndStopWithF8) {
   EXPECT_TRUE(has("126")) << plaintext;
   EXPECT_EQ(plaintext.find("101,119"), std::string::npos) << "F8 itself is not recorded";
 
-  // Tick the new recording (the check box of row 0), then F8 replays it.
+  // Tick the new recording (the check box of row 0): the status turns blue.
   desktop_.Click(50 + 12, 50 + 52);
-  std::this_thread::sleep_for(200ms);
+  ASSERT_TRUE(desktop_.Settled(main_)) << "the program did not take the tick in";
+  EXPECT_TRUE(WaitFor([&] { return StatusIn(0, 0, 255); }, kDeadline))
+      << "the status did not turn blue for the ticked recording";
+  // F8 replays it, again and again.
   desktop_.MoveTo(10, 10);
   desktop_.Key(XK_F8);
-  ASSERT_TRUE(WaitFor([&] { return MainWindow() == 0; })) << "the replay did not start";
-  EXPECT_TRUE(WaitFor([&] { return desktop_.Pointer() == std::make_pair(300, 300); }, 5s));
-  EXPECT_TRUE(WaitFor([&] { return desktop_.Pointer() == std::make_pair(400, 350); }, 5s))
+  ASSERT_TRUE(WaitFor([&] { return MainWindow() == 0; }, kDeadline)) << "the replay did not start";
+  EXPECT_TRUE(WaitFor([&] { return desktop_.Pointer() == std::make_pair(300, 300); }, kDeadline))
+      << "the replay did not move to 300,300";
+  EXPECT_TRUE(WaitFor([&] { return desktop_.Pointer() == std::make_pair(400, 350); }, kDeadline))
       << plaintext << " at " << desktop_.Pointer().first << "," << desktop_.Pointer().second;
 
   // F8 stops at once: the window is back and the pointer stays still.
   auto pressed = std::chrono::steady_clock::now();
   desktop_.Key(XK_F8);
-  ASSERT_TRUE(WaitFor([&] { return MainWindow() != 0; }, 5s));
+  ASSERT_TRUE(WaitFor([&] { return MainWindow() != 0; }, kDeadline))
+      << "the window did not return after F8";
   auto latency = std::chrono::steady_clock::now() - pressed;
   std::printf("F8 to the window shown again: %lld ms\n",
               static_cast<long long>(
                   std::chrono::duration_cast<std::chrono::milliseconds>(latency).count()));
   desktop_.MoveTo(20, 20);
-  std::this_thread::sleep_for(500ms);
+  // Nothing can be waited for here: a replay that went on would move the
+  // pointer within a pass of the recording, which this outlasts.
+  std::this_thread::sleep_for(RecordedLength(lines) + 500ms);
   EXPECT_EQ(desktop_.Pointer(), std::make_pair(20, 20)) << "nothing is sent after the stop";
 }
 

@@ -2,6 +2,9 @@
 // "创建宏" opens the editor; a replay, a wait, a find-image and a loop command
 // are added and saved; the macro is listed, ticked and run with F8, and its
 // find-image command clicks the picture shown on the screen; F8 stops it.
+// Every step waits for what it needs (a window shown, a popup closed, the
+// program through with the input sent so far), up to a generous deadline:
+// the machines that run this are busy.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -12,6 +15,7 @@
 
 #include "base/files.h"
 #include "base/folders.h"
+#include "editor/editor_form.h"
 #include "imagesearch/pixel_image.h"
 #include "imagesearch/test_pictures.h"
 #include "script/lines.h"
@@ -31,6 +35,9 @@ using testing::WaitFor;
 // Where the test shows the picture that the macro looks for.
 constexpr int kPictureX = 700;
 constexpr int kPictureY = 500;
+
+// How long a step may take on a loaded machine under the sanitizers.
+constexpr auto kDeadline = 30s;
 
 class EditorEndToEnd : public ::testing::Test {
  protected:
@@ -54,12 +61,13 @@ class EditorEndToEnd : public ::testing::Test {
                              {"QT_QPA_PLATFORM", "xcb"},
                              {"HOME", home_},
                              {"XDG_CONFIG_HOME", home_ + "/.config"}});
-    ASSERT_TRUE(WaitFor([&] { return TopLevel(432, 328).window != 0; }))
-        << "the window did not appear";
+    ASSERT_TRUE(WaitFor([&] { return MainShown(); }, kDeadline)) << "the window did not appear";
+    main_ = TopLevel(432, 328).window;
   }
 
   Shown TopLevel(int width, int height) { return desktop_.TopLevel(width, height); }
   Shown Editor() { return TopLevel(580, 443); }
+  bool MainShown() { return TopLevel(432, 328).window != 0; }
 
   // The picture as a window of the test's own, drawn by the server from its
   // background, with button presses selected so clicks on it can be counted.
@@ -102,34 +110,33 @@ class EditorEndToEnd : public ::testing::Test {
     return false;
   }
 
-  // Each step waits a little for the program to take it in.
+  // Keys are paced a little, as typed; the program takes them in order.
   void Key(KeySym keysym, KeySym modifier = 0) {
     desktop_.Key(keysym, modifier);
-    std::this_thread::sleep_for(30ms);
+    std::this_thread::sleep_for(10ms);
   }
   // Lower-case letters, digits and ".".
   void Type(const std::string& text) {
     for (char c : text) Key(c == '.' ? XK_period : XStringToKeysym(std::string(1, c).c_str()));
   }
   void MoveTo(int x, int y) { desktop_.MoveTo(x, y); }
-  void Click(int x, int y) {
-    desktop_.Click(x, y);
-    std::this_thread::sleep_for(300ms);
-  }
-  void DoubleClick(int x, int y) {
-    desktop_.Click(x, y, 2);
-    std::this_thread::sleep_for(300ms);
-  }
+  void Click(int x, int y) { desktop_.Click(x, y); }
+  void DoubleClick(int x, int y) { desktop_.Click(x, y, 2); }
   std::pair<int, int> Pointer() { return desktop_.Pointer(); }
+  // A popup other than the test's own picture window.
+  bool PopupShown() { return desktop_.PopupShown(target_); }
 
   // In the editor: a click at a point of its client area, and the kind
   // chosen with the keyboard in the selector's list (`steps` rows down).
   void ClickIn(const Shown& editor, int x, int y) { Click(editor.x + x, editor.y + y); }
   void ChooseKind(const Shown& editor, int steps) {
     ClickIn(editor, 495, 10);
+    ASSERT_TRUE(WaitFor([&] { return PopupShown(); }, kDeadline)) << "the kind list did not open";
     for (int i = 0; i < steps; ++i) Key(XK_Down);
     Key(XK_Return);
-    std::this_thread::sleep_for(200ms);
+    // Until it is gone the list holds the pointer: a click would go to it.
+    ASSERT_TRUE(WaitFor([&] { return !PopupShown(); }, kDeadline))
+        << "the kind list did not close";
   }
   // Replaces the text of an edit box.
   void SetBox(const Shown& editor, int x, int y, const std::string& text) {
@@ -146,6 +153,8 @@ class EditorEndToEnd : public ::testing::Test {
   testing::Desktop desktop_{xvfb_.display()};
   Display* display_ = desktop_.get();
   testing::Program app_;
+  Window main_ = 0;    // the program's main window
+  Window target_ = 0;  // the picture window
 };
 
 TEST_F(EditorEndToEnd, MacroMadeInTheEditorRunsWithF8) {
@@ -154,40 +163,65 @@ TEST_F(EditorEndToEnd, MacroMadeInTheEditorRunsWithF8) {
   ASSERT_TRUE(WriteScriptFile(RecordingsFolder(data_root_) + "/rec1.l", "124,300,200"));
   ASSERT_TRUE(WriteFileAtomic(home_ + "/Desktop/p.bmp", testing::Bmp24(picture_)));
   const Window target = ShowPicture();
+  target_ = target;
   StartApp();
 
   // The macro page (third tab), its list's menu, "创建宏" (the fifth item).
   Click(50 + 156, 50 + 12);
   DoubleClick(250, 250);
+  ASSERT_TRUE(WaitFor([&] { return PopupShown(); }, kDeadline)) << "the macro menu did not open";
   for (int i = 0; i < 5; ++i) Key(XK_Down);
   Key(XK_Return);
-  ASSERT_TRUE(WaitFor([&] { return Editor().window != 0; })) << "the editor did not open";
-  ASSERT_TRUE(WaitFor([&] { return TopLevel(432, 328).window == 0; }))
+  ASSERT_TRUE(WaitFor([&] { return Editor().window != 0; }, kDeadline))
+      << "the editor did not open";
+  ASSERT_TRUE(WaitFor([&] { return !MainShown(); }, kDeadline))
       << "the main window stays hidden while a new macro is made";
   const Shown editor = Editor();
+  // Typing needs the keyboard there.
+  ASSERT_TRUE(WaitFor([&] { return desktop_.HasFocus(editor.window); }, kDeadline))
+      << "the editor did not take the keyboard";
+  // The form has no title, and shows none (not the program's name).
+  EXPECT_EQ(desktop_.Title(editor.window).find_first_not_of(' '), std::string::npos)
+      << "the editor's title reads \"" << desktop_.Title(editor.window) << "\"";
 
   // Replay rec1 once (the replay panel shows first, rec1 chosen).
   SetBox(editor, 412 + 62 + 40, 27 + 47 + 10, "1");
   ClickIn(editor, 412 + 80 + 40, 27 + 119 + 12);
   // Wait 0 seconds.
-  ChooseKind(editor, 1);
+  ASSERT_NO_FATAL_FAILURE(ChooseKind(editor, 1));
   ClickIn(editor, 412 + 80 + 40, 27 + 78 + 12);
   // Find the picture, loaded from the desktop folder, and click it.
-  ChooseKind(editor, 1);
+  ASSERT_NO_FATAL_FAILURE(ChooseKind(editor, 1));
   ClickIn(editor, 412 + 126 + 17, 27 + 59 + 12);  // "加入": the open-file dialog
-  std::this_thread::sleep_for(500ms);
+  Shown dialog;
+  ASSERT_TRUE(WaitFor(
+      [&] {
+        dialog = desktop_.TopLevelTitled(editor::kChoosePictureTitle);
+        return dialog.window != 0 && desktop_.HasFocus(dialog.window);
+      },
+      kDeadline))
+      << "the open-file dialog did not show with the keyboard";
   Type("p.bmp");
   Key(XK_Return);
-  std::this_thread::sleep_for(500ms);
+  ASSERT_TRUE(WaitFor(
+      [&] { return desktop_.TopLevelTitled(editor::kChoosePictureTitle).window == 0; },
+      kDeadline))
+      << "the open-file dialog did not close";
+  // The file name's completion list can outlive the dialog for a moment;
+  // while it shows it holds the pointer.
+  ASSERT_TRUE(WaitFor([&] { return !PopupShown(); }, kDeadline))
+      << "the file name's completion list did not close";
   ClickIn(editor, 412 + 80 + 40, 27 + 253 + 12);
   // Loop once.
-  ChooseKind(editor, 1);
+  ASSERT_NO_FATAL_FAILURE(ChooseKind(editor, 1));
   SetBox(editor, 412 + 70 + 45, 27 + 22 + 10, "1");
   ClickIn(editor, 412 + 80 + 40, 27 + 53 + 12);
   // "保存并退出".
   ClickIn(editor, 494 + 40, 408 + 16);
-  ASSERT_TRUE(WaitFor([&] { return Editor().window == 0; })) << "the editor did not close";
-  ASSERT_TRUE(WaitFor([&] { return TopLevel(432, 328).window != 0; }));
+  ASSERT_TRUE(WaitFor([&] { return Editor().window == 0; }, kDeadline))
+      << "the editor did not close";
+  ASSERT_TRUE(WaitFor([&] { return MainShown(); }, kDeadline))
+      << "the main window did not return";
 
   const std::vector<std::string> macros = ListSubfolders(MacrosFolder(data_root_));
   ASSERT_EQ(macros.size(), 1u);
@@ -207,19 +241,25 @@ TEST_F(EditorEndToEnd, MacroMadeInTheEditorRunsWithF8) {
   EXPECT_EQ(stored.Width(), 24);
   EXPECT_TRUE(std::equal(stored.Pixels(), stored.PixelsEnd(), picture_.bgr.begin()));
 
-  // The list shows the macro: tick it, then F8 runs it.
+  // The list shows the macro: tick it, then F8 runs it. F8 comes on a
+  // connection of its own, so the tick must have been taken in first.
   Click(50 + 12, 50 + 52);
+  ASSERT_TRUE(desktop_.Settled(main_)) << "the program did not take the tick in";
   MoveTo(10, 10);
   ClickedOn(target);  // nothing so far
   Key(XK_F8);
-  ASSERT_TRUE(WaitFor([&] { return TopLevel(432, 328).window == 0; })) << "the run did not start";
-  EXPECT_TRUE(WaitFor([&] { return ClickedOn(target); })) << "the picture was not clicked";
+  ASSERT_TRUE(WaitFor([&] { return !MainShown(); }, kDeadline)) << "the run did not start";
+  EXPECT_TRUE(WaitFor([&] { return ClickedOn(target); }, kDeadline))
+      << "the picture was not clicked";
   EXPECT_EQ(Pointer(), std::make_pair(kPictureX + 12, kPictureY + 8));
 
   // F8 stops it at once; the window returns and nothing moves any more.
   Key(XK_F8);
-  ASSERT_TRUE(WaitFor([&] { return TopLevel(432, 328).window != 0; }, 5s));
+  ASSERT_TRUE(WaitFor([&] { return MainShown(); }, kDeadline))
+      << "the window did not return after F8";
   MoveTo(20, 20);
+  // Nothing can be waited for here: a pass of the macro takes well under
+  // this, so a run that went on would show within it.
   std::this_thread::sleep_for(1500ms);
   EXPECT_EQ(Pointer(), std::make_pair(20, 20)) << "nothing is sent after the stop";
   EXPECT_FALSE(ClickedOn(target));
