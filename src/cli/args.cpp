@@ -2,6 +2,8 @@
 
 namespace lansuo::cli {
 
+bool LooksLikeOption(const std::string& word) { return word.rfind("--", 0) == 0; }
+
 std::optional<Args> ParseArgs(const std::vector<std::string>& words,
                               const std::set<std::string>& with_value,
                               const std::set<std::string>& flags, std::string& error) {
@@ -12,6 +14,12 @@ std::optional<Args> ParseArgs(const std::vector<std::string>& words,
       if (with_value.count(w)) {
         if (i + 1 >= words.size()) {
           error = w + " needs a value";
+          return std::nullopt;
+        }
+        // "--macro --dry-run" is a forgotten value, never a macro named
+        // "--dry-run"; a lone "-" stays a value.
+        if (LooksLikeOption(words[i + 1])) {
+          error = w + " needs a value, not the option " + words[i + 1];
           return std::nullopt;
         }
         args.values[w] = words[++i];

@@ -22,8 +22,12 @@ struct Args {
   }
 };
 
+// Whether a word is an option ("--" and more) rather than a value.
+bool LooksLikeOption(const std::string& word);
+
 // Splits `words` by the options the command knows: `with_value` take the next
-// word, `flags` stand alone. An unknown option or a missing value gives
+// word, `flags` stand alone. An unknown option, or a missing value (also
+// one that is itself an option), gives
 // nullopt and a message in `error`.
 std::optional<Args> ParseArgs(const std::vector<std::string>& words,
                               const std::set<std::string>& with_value,

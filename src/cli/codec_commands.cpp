@@ -23,11 +23,15 @@ bool WriteAllToStdout(const std::string& bytes) {
   return true;
 }
 
-std::optional<Args> OneFile(const std::vector<std::string>& words) {
+std::optional<Args> OneFile(const std::string& command, const std::vector<std::string>& words) {
   std::string error;
   auto args = ParseArgs(words, {}, {}, error);
-  if (!args || args->positional.size() != 1) {
-    PrintUsage(std::cerr, error);
+  if (args && args->positional.size() != 1) {
+    error = args->positional.empty() ? "no FILE given" : "one FILE only";
+    args.reset();
+  }
+  if (!args) {
+    PrintUsage(std::cerr, command + ": " + error);
     return std::nullopt;
   }
   return args;
@@ -36,7 +40,7 @@ std::optional<Args> OneFile(const std::vector<std::string>& words) {
 }  // namespace
 
 int Decode(const std::vector<std::string>& words, const Context&) {
-  auto args = OneFile(words);
+  auto args = OneFile("decode", words);
   if (!args) return kExitUsage;
   const std::string& path = args->positional[0];
   std::string content;
@@ -50,7 +54,7 @@ int Decode(const std::vector<std::string>& words, const Context&) {
 }
 
 int Encode(const std::vector<std::string>& words, const Context&) {
-  auto args = OneFile(words);
+  auto args = OneFile("encode", words);
   if (!args) return kExitUsage;
   const std::string& path = args->positional[0];
   std::string plaintext((std::istreambuf_iterator<char>(std::cin)), std::istreambuf_iterator<char>());

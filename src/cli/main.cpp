@@ -1,10 +1,12 @@
 // lansuo-cli: the command-line front end of the script files and the executor.
+#include <csignal>
 #include <cstdlib>
 #include <iostream>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "cli/args.h"
 #include "cli/commands.h"
 #include "cli/usage.h"
 #include "base/folders.h"
@@ -29,6 +31,9 @@ const std::map<std::string, Command>& Commands() {
 
 int main(int argc, char** argv) {
   using namespace lansuo::cli;
+  // A write to an X server or a reader that went away fails like any other
+  // write, and is reported, rather than ending the process.
+  ::signal(SIGPIPE, SIG_IGN);
   std::vector<std::string> all(argv + 1, argv + argc);
 
   // --key and --data-root hold for every command and may stand anywhere.
@@ -43,6 +48,10 @@ int main(int argc, char** argv) {
     if (w == "--key" || w == "--data-root") {
       if (i + 1 >= all.size()) {
         PrintUsage(std::cerr, w + " needs a value");
+        return kExitUsage;
+      }
+      if (LooksLikeOption(all[i + 1])) {
+        PrintUsage(std::cerr, w + " needs a value, not the option " + all[i + 1]);
         return kExitUsage;
       }
       if (w == "--key") {

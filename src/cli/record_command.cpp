@@ -1,7 +1,9 @@
+#include <cstdlib>
 #include <filesystem>
 #include <iostream>
 
 #include "base/files.h"
+#include "base/unique_name.h"
 #include "cli/args.h"
 #include "cli/commands.h"
 #include "cli/stop_requests.h"
@@ -23,6 +25,29 @@ std::string FolderOf(const std::string& path) {
   return folder.empty() ? "." : folder;
 }
 
+// Where a take goes when its own file cannot be written: the temporary
+// folder ($TMPDIR, else /tmp), under a fresh name.
+std::string FallbackPath() {
+  const char* tmp = std::getenv("TMPDIR");
+  std::string folder = tmp && *tmp && IsFolder(tmp) ? tmp : "/tmp";
+  return folder + "/lansuo-recording-" + UniqueName() + ".l";
+}
+
+// Writes the take to `out_path`, else to the fallback place. The answer is
+// the failure line's text, empty when `out_path` was written.
+std::string SaveTake(const std::string& out_path, const std::string& bytes) {
+  const IoResult written = WriteFileAtomic(out_path, bytes);
+  if (written) return {};
+  const std::string failed = "cannot write " + out_path + " (" + ReasonText(written.error) + ")";
+  const std::string fallback = FallbackPath();
+  const IoResult saved = WriteFileAtomic(fallback, bytes);
+  if (!saved) {
+    return failed + " nor " + fallback + " (" + ReasonText(saved.error) +
+           "); the recording is lost";
+  }
+  return failed + "; the recording was written to " + fallback + " instead";
+}
+
 }  // namespace
 
 int Record(const std::vector<std::string>& words, const Context&) {
@@ -33,11 +58,16 @@ int Record(const std::vector<std::string>& words, const Context&) {
     return kExitUsage;
   }
   const std::string& out_path = args->positional[0];
-  // Found out now rather than after the user has played the whole recording.
+  // Found out now rather than after the user has performed the whole take:
+  // a file is made in the folder (and removed again) before anything is
+  // recorded.
   if (IsFolder(out_path)) return Failure("cannot write " + out_path + ": it is a folder");
   if (!IsFolder(FolderOf(out_path))) {
     return Failure("cannot write " + out_path + ": the folder " + FolderOf(out_path) +
                    " does not exist");
+  }
+  if (const IoResult writable = CheckWritableFolder(FolderOf(out_path)); !writable) {
+    return Failure("cannot write " + out_path + ": " + ReasonText(writable.error));
   }
 
   auto hooks = OpenX11InputHooks("", &error);
@@ -64,9 +94,13 @@ int Record(const std::vector<std::string>& words, const Context&) {
   registry.RemoveMouseHook();
   registry.RemoveKeyboardHook();
   hotkey->Unregister();
-  if (!WriteFileAtomic(out_path, buffer.TakeEnciphered())) {
-    return Failure("cannot write " + out_path + "; the recording is lost");
+  // What was recorded until the display went away is kept like any take.
+  const std::string failed = SaveTake(out_path, buffer.TakeEnciphered());
+  if (X11DisplayLost()) {
+    return Failure(LostDisplayMessage() + "; " +
+                   (failed.empty() ? "the recording so far was written to " + out_path : failed));
   }
+  if (!failed.empty()) return Failure(failed);
   return kExitOk;
 }
 

@@ -16,6 +16,7 @@
 #include "platform/system_clock.h"
 #include "platform/x11/x11_platform.h"
 #include "script/cipher.h"
+#include "script/script_text.h"
 
 namespace lansuo::cli {
 namespace {
@@ -69,6 +70,7 @@ int RunLive(std::string_view plaintext, const std::string& base_folder, ScriptKi
   RunSetup setup{.sink = *sink, .clock = clock, .screen = *screen, .random = random,
                  .data_root = context.data_root, .stop = stop.get_token()};
   RunRepeatedly(setup, plaintext, base_folder, kind, passes);
+  if (X11DisplayLost()) return Failure(LostDisplayMessage() + "; the run stopped");
   return kExitOk;
 }
 
@@ -132,6 +134,12 @@ int Run(const std::vector<std::string>& words, const Context& context) {
   std::string content;
   if (!TryReadWholeFile(script_path, content)) return Failure("cannot read " + script_path);
   const std::string plaintext = FileCipher(content, ScriptKey());
+  if (!LooksLikeScriptText(plaintext)) {
+    // The format has no check of its own: the run goes on, as from the window.
+    std::cerr << "lansuo-cli: warning: " << script_path
+              << " does not decipher to script text (not a script file, or another key?)"
+              << std::endl;
+  }
   SeededRandom random(seed ? *seed : std::random_device{}());
   if (!dry_run) return RunLive(plaintext, base_folder, kind, passes, random, context);
 

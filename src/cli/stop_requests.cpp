@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cstdlib>
 #include <condition_variable>
 #include <mutex>
 
@@ -89,13 +90,22 @@ void StopRequests::Wait() {
 }
 
 std::unique_ptr<Hotkey> StopOnF8(std::stop_source source, std::string& error) {
+  OnX11DisplayLost([source]() mutable { source.request_stop(); });
   auto hotkey = OpenX11Hotkey("", &error);
   if (!hotkey) return nullptr;
+  // A run that holds Ctrl, Shift or Alt must still stop on F8.
+  hotkey->SetAnyModifiers(true);
   if (!hotkey->Register([source]() mutable { source.request_stop(); })) {
     error = "cannot take the F8 key: another program holds it";
     return nullptr;
   }
   return hotkey;
+}
+
+std::string LostDisplayMessage() {
+  const char* display = std::getenv("DISPLAY");
+  return std::string("lost the X display") + (display && *display ? " " : "") +
+         (display ? display : "");
 }
 
 }  // namespace lansuo::cli

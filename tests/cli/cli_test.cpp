@@ -83,5 +83,47 @@ TEST(CliUsage, HelpAndMistakes) {
   }
 }
 
+// The usage text comes after one line that says what was wrong.
+TEST(CliUsage, AReasonBeforeTheUsage) {
+  const struct {
+    std::vector<std::string> args;
+    std::string reason;
+  } cases[] = {
+      {{"decode"}, "lansuo-cli: decode: no FILE given\n"},
+      {{"encode"}, "lansuo-cli: encode: no FILE given\n"},
+      {{"decode", "a", "b"}, "lansuo-cli: decode: one FILE only\n"},
+      {{}, "lansuo-cli: no command given\n"},
+  };
+  for (const auto& c : cases) {
+    auto r = Cli(c.args);
+    EXPECT_EQ(r.exit_code, 2) << ::testing::PrintToString(c.args);
+    EXPECT_EQ(r.err.substr(0, r.err.find('\n') + 1), c.reason);
+  }
+}
+
+// An option that needs a value never takes the next option as it: the user
+// forgot the value, and "--dry-run" as a macro name would run live.
+TEST(CliUsage, AnOptionIsNeverTakenAsAValue) {
+  TempDir dir;
+  const std::vector<std::vector<std::string>> cases = {
+      {"--data-root", dir.path(), "run", "--macro", "--dry-run"},
+      {"--data-root", dir.path(), "run", "r.l", "--loops", "--dry-run"},
+      {"--data-root", dir.path(), "run", "r.l", "--dry-run", "--seed", "--loops", "2"},
+      {"--data-root", dir.path(), "run", "r.l", "--dry-run", "--screen", "--"},
+      {"find", "p.bmp", "--screen", "--accuracy", "90"},
+      {"--key", "--data-root", dir.path(), "decode", "x.l"},
+      {"--data-root", "--key", "k", "decode", "x.l"},
+  };
+  for (const auto& args : cases) {
+    auto r = Cli(args);
+    EXPECT_EQ(r.exit_code, 2) << ::testing::PrintToString(args);
+    EXPECT_NE(r.err.find("needs a value, not the option"), std::string::npos) << r.err;
+    EXPECT_EQ(r.out, "");
+  }
+  // A lone "-" is a value like any other.
+  auto dash = Cli({"--data-root", "-", "decode", dir / "missing.l"});
+  EXPECT_EQ(dash.exit_code, 1) << dash.err;
+}
+
 }  // namespace
 }  // namespace lansuo

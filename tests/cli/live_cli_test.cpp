@@ -48,12 +48,15 @@ using namespace std::chrono_literals;
 // of its outputs are collected as they come, so a test can wait for a line.
 class Cli {
  public:
-  Cli(const std::string& display, const std::vector<std::string>& args) {
+  // `extra_env`: "NAME=VALUE" words put in its environment as well.
+  Cli(const std::string& display, const std::vector<std::string>& args,
+      const std::vector<std::string>& extra_env = {}) {
     std::vector<std::string> env;
     for (char** e = environ; *e; ++e) {
       if (std::strncmp(*e, "DISPLAY=", 8) != 0) env.emplace_back(*e);
     }
     if (!display.empty()) env.push_back("DISPLAY=" + display);
+    env.insert(env.end(), extra_env.begin(), extra_env.end());
     std::vector<std::string> argv_words = {LANSUO_CLI};
     argv_words.insert(argv_words.end(), args.begin(), args.end());
     std::vector<char*> argv, envp;
@@ -159,8 +162,9 @@ class LiveCli : public ::testing::Test {
     ASSERT_NE(input_->get(), nullptr);
   }
 
-  std::unique_ptr<Cli> Start(const std::vector<std::string>& args) {
-    return std::make_unique<Cli>(server_.display(), args);
+  std::unique_ptr<Cli> Start(const std::vector<std::string>& args,
+                             const std::vector<std::string>& extra_env = {}) {
+    return std::make_unique<Cli>(server_.display(), args, extra_env);
   }
   std::string Recording(std::string_view plaintext) {
     std::string path = dir_ / "r.l";
@@ -180,6 +184,17 @@ class LiveCli : public ::testing::Test {
     XTestFakeKeyEvent(input_->get(), code, False, CurrentTime);
   }
   void Sync() { XSync(input_->get(), False); }
+  bool Held(KeySym keysym) {
+    char keys[32];
+    XQueryKeymap(input_->get(), keys);
+    KeyCode code = XKeysymToKeycode(input_->get(), keysym);
+    return (keys[code / 8] >> (code % 8)) & 1;
+  }
+  // The server goes away under the CLI; the test's own client leaves first.
+  void EndServer() {
+    input_.reset();
+    server_.Stop();
+  }
 
   Xvfb server_{Xvfb::Screen(1024, 768)};
   std::unique_ptr<XClient> input_;
@@ -259,6 +274,64 @@ TEST_F(LiveCli, RunStopsOnF8AndOnSignals) {
     ASSERT_TRUE(code) << "still running after " << stop;
     EXPECT_EQ(*code, 0) << cli->err();
   }
+}
+
+// A run that holds a modifier down is still stopped by F8.
+TEST_F(LiveCli, RunHoldingAModifierStopsOnF8) {
+  for (KeySym modifier : {XK_Control_L, XK_Shift_R, XK_Alt_L}) {
+    const uint8_t vk = modifier == XK_Control_L ? 162 : modifier == XK_Shift_R ? 161 : 164;
+    SCOPED_TRACE(XKeysymToString(modifier));
+    const std::string file =
+        Recording("101," + std::to_string(vk) + "|160,600000|102," + std::to_string(vk));
+    auto cli = Start({"run", file});
+    ASSERT_TRUE(cli->WaitForErrorLine(kRunning)) << cli->err();
+    ASSERT_TRUE(WaitFor([&] { return Held(modifier); }, 10s)) << "the run holds the key";
+    Key(XK_F8);
+    Sync();
+    auto code = cli->WaitForExit(20s);
+    ASSERT_TRUE(code) << "F8 did not stop a run holding the modifier";
+    EXPECT_EQ(*code, 0) << cli->err();
+    // The stop releases nothing; the test lets go itself.
+    XTestFakeKeyEvent(input_->get(), XKeysymToKeycode(input_->get(), modifier), False,
+                      CurrentTime);
+    Sync();
+  }
+}
+
+// The X server going away ends a run at once: a failure line, exit 1.
+TEST_F(LiveCli, RunEndsWhenTheDisplayGoesAway) {
+  const std::string file = Recording("124,30,40|160,600000");
+  auto cli = Start({"run", file});
+  ASSERT_TRUE(cli->WaitForErrorLine(kRunning)) << cli->err();
+  ASSERT_TRUE(WaitFor([&] { return input_->Pointer() == XClient::Point{30, 40}; }));
+  const std::string display = server_.display();
+  EndServer();
+  auto code = cli->WaitForExit(30s);
+  ASSERT_TRUE(code) << "still running after the display went away";
+  EXPECT_EQ(*code, 1);
+  EXPECT_NE(cli->err().find("lansuo-cli: lost the X display " + display), std::string::npos)
+      << cli->err();
+}
+
+// ...and a recording, which keeps what it had.
+TEST_F(LiveCli, RecordEndsWhenTheDisplayGoesAwayAndKeepsTheTake) {
+  const std::string out = dir_ / "cut.l";
+  auto cli = Start({"record", out});
+  ASSERT_TRUE(cli->WaitForErrorLine(kRecording)) << cli->err();
+  Motion(100, 200);
+  Sync();
+  const std::string display = server_.display();
+  EndServer();
+  auto code = cli->WaitForExit(30s);
+  ASSERT_TRUE(code) << "still recording after the display went away";
+  EXPECT_EQ(*code, 1);
+  EXPECT_EQ(cli->err(), std::string(kRecording) + "\nlansuo-cli: lost the X display " +
+                            display + "; the recording so far was written to " + out + "\n");
+  ASSERT_TRUE(IsFile(out));
+  const std::string plaintext = ReadScriptFile(out);
+  const std::vector<std::string_view> lines = SplitLines(plaintext);
+  EXPECT_EQ(lines.size() % 2, 0u) << plaintext;
+  if (!lines.empty()) EXPECT_EQ(lines[0], "124,100,200") << plaintext;
 }
 
 TEST_F(LiveCli, RecordWritesTheOutsideInputInOrderWithoutF8) {
@@ -364,30 +437,49 @@ TEST_F(LiveCli, RecordStoppedBySignalWritesWhatItHas) {
   }
 }
 
-TEST_F(LiveCli, RecordThatCannotWriteSaysSoWithOne) {
-  // Known before anything is recorded.
-  auto early = Start({"record", dir_ / "none/out.l"});
-  auto code = early->WaitForExit();
-  ASSERT_TRUE(code);
-  EXPECT_EQ(*code, 1);
-  EXPECT_NE(early->err().find("none/out.l"), std::string::npos) << early->err();
-  EXPECT_EQ(early->err().find(kRecording), std::string::npos);
+TEST_F(LiveCli, RecordThatCannotWriteSaysSoAndKeepsTheTake) {
+  // Known before anything is recorded: a missing folder, and one where no
+  // file can be made (not even by root).
+  ASSERT_TRUE(IsFolder("/proc"));
+  for (const std::string& path : {dir_ / "none/out.l", std::string("/proc/out.l")}) {
+    SCOPED_TRACE(path);
+    auto early = Start({"record", path});
+    auto code = early->WaitForExit();
+    ASSERT_TRUE(code);
+    EXPECT_EQ(*code, 1);
+    EXPECT_EQ(early->err().rfind("lansuo-cli: cannot write " + path + ": ", 0), 0u)
+        << early->err();
+    EXPECT_EQ(std::count(early->err().begin(), early->err().end(), '\n'), 1) << early->err();
+  }
 
-  // Known only at the end: the folder went away while recording.
+  // Known only at the end: the folder went away while recording. The take
+  // goes to the temporary folder, named in the failure line.
   const std::string folder = dir_ / "gone";
+  const std::string tmp = dir_ / "tmp";
   ASSERT_TRUE(std::filesystem::create_directory(folder));
-  auto late = Start({"record", folder + "/out.l"});
+  ASSERT_TRUE(std::filesystem::create_directory(tmp));
+  auto late = Start({"record", folder + "/out.l"}, {"TMPDIR=" + tmp});
   ASSERT_TRUE(late->WaitForErrorLine(kRecording)) << late->err();
   Motion(10, 20);
   Sync();
   std::filesystem::remove_all(folder);
   Key(XK_F8);
   Sync();
-  code = late->WaitForExit();
+  auto code = late->WaitForExit();
   ASSERT_TRUE(code);
   EXPECT_EQ(*code, 1);
-  EXPECT_NE(late->err().find("cannot write " + folder + "/out.l"), std::string::npos)
-      << late->err();
+  const std::string& err = late->err();
+  EXPECT_NE(err.find("cannot write " + folder + "/out.l ("), std::string::npos) << err;
+  const std::string said = "the recording was written to ";
+  const size_t at = err.find(said);
+  ASSERT_NE(at, std::string::npos) << err;
+  const std::string kept = err.substr(at + said.size(), err.find(" instead", at) - at - said.size());
+  EXPECT_EQ(kept.rfind(tmp + "/lansuo-recording-", 0), 0u) << kept;
+  ASSERT_TRUE(IsFile(kept)) << kept;
+  const std::string plaintext = ReadScriptFile(kept);
+  const std::vector<std::string_view> lines = SplitLines(plaintext);
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(lines[0], "124,10,20");
 }
 
 // A picture shown in a window is found on the live screen at its place.

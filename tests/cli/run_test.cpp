@@ -142,6 +142,22 @@ TEST_F(RunCommand, KeyOptionReadsScriptsMadeWithAnotherKey) {
   EXPECT_EQ(Cli({"run", path, "--dry-run", "--key", "Other"}).out, "0 key 65 0x1e 0x0000\n");
 }
 
+// A file that deciphers to no script text (a picture given as a recording,
+// or another key) is named in a warning; the run still goes on.
+TEST_F(RunCommand, AFileThatIsNoScriptIsWarnedAbout) {
+  std::string picture = dir / "shot.png";
+  ASSERT_TRUE(WriteFileAtomic(picture, std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16)));
+  auto r = Cli({"run", picture, "--dry-run", "--stop-at", "1000"});
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(r.err, "lansuo-cli: warning: " + picture +
+                       " does not decipher to script text (not a script file, or another key?)\n");
+
+  std::string other_key = dir / "other.l";
+  ASSERT_TRUE(WriteFileAtomic(other_key, FileCipher("124,1,2|160,5|125|160,5", "Other")));
+  EXPECT_NE(Cli({"run", other_key, "--dry-run"}).err.find("warning"), std::string::npos);
+  EXPECT_EQ(Cli({"run", other_key, "--dry-run", "--key", "Other"}).err, "");
+}
+
 TEST_F(RunCommand, MistakesAndFailures) {
   std::string file = Recording("R", "125");
   Macro("M", "125");

@@ -107,7 +107,7 @@ class Xvfb {
   const std::string& display() const { return display_; }
   const std::string& error() const { return error_; }
 
- private:
+  // Ends the server now, as when a desktop goes away under its clients.
   void Stop() {
     if (pid_ <= 0) return;
     kill(pid_, SIGTERM);
@@ -123,6 +123,7 @@ class Xvfb {
     pid_ = -1;
   }
 
+ private:
   pid_t pid_ = -1;
   std::string display_;
   std::string error_;

@@ -107,6 +107,53 @@ TEST_F(HotkeyTest, AHeldKeyIsOnePress) {
   EXPECT_TRUE(hooks->RemoveKeyboard());
 }
 
+// While a run goes on F8 stops it whatever modifiers the run holds; idle,
+// F8 with a modifier is left to other programs.
+TEST_F(HotkeyTest, WidenedF8IsSeenWhateverModifiersAreHeld) {
+  ASSERT_TRUE(hotkey_->Register([this] { ++presses_; }));
+  for (bool widened : {true, false}) {
+    hotkey_->SetAnyModifiers(widened);
+    for (KeySym modifier : {XK_Control_L, XK_Shift_L, XK_Alt_L, XK_Control_R}) {
+      SCOPED_TRACE(std::string(widened ? "widened, " : "not widened, ") +
+                   XKeysymToString(modifier));
+      int before = presses_;
+      Press(modifier, true);
+      Tap(XK_F8);
+      Press(modifier, false);
+      // F8 alone counts whichever the setting; the events come in order, so
+      // once it is counted the one before it has been seen or never will be.
+      Tap(XK_F8);
+      const int expected = before + (widened ? 2 : 1);
+      ASSERT_TRUE(WaitFor([&] { return presses_ >= expected; }, 20s)) << presses_ - before;
+      EXPECT_EQ(presses_, expected);
+    }
+  }
+}
+
+TEST_F(HotkeyTest, NarrowedAgainCtrlF8ReachesOtherPrograms) {
+  hotkey_->SetAnyModifiers(true);  // before Register: applies to it
+  ASSERT_TRUE(hotkey_->Register([this] { ++presses_; }));
+  Press(XK_Control_L, true);
+  Tap(XK_F8);
+  Press(XK_Control_L, false);
+  ASSERT_TRUE(WaitFor([&] { return presses_ == 1; }, 10s)) << "Ctrl+F8 while widened";
+
+  hotkey_->SetAnyModifiers(false);
+  Window window = input_->OpenWindow(0, 0, 100, 100, KeyPressMask);
+  (void)window;
+  Press(XK_Control_L, true);
+  Tap(XK_F8);
+  Press(XK_Control_L, false);
+  XEvent event;
+  bool f8 = false;
+  while (!f8 && input_->NextEventOf({KeyPress}, &event)) {
+    f8 = XkbKeycodeToKeysym(input_->get(), static_cast<KeyCode>(event.xkey.keycode), 0, 0) ==
+         static_cast<KeySym>(XK_F8);
+  }
+  EXPECT_TRUE(f8) << "Ctrl+F8 did not reach the window";
+  EXPECT_EQ(presses_, 1);
+}
+
 TEST_F(HotkeyTest, AKeyHeldByAnotherProgramCannotBeRegistered) {
   std::string error;
   auto other = OpenX11Hotkey(server_.display(), &error);

@@ -1,6 +1,8 @@
 #include "platform/x11/connection.h"
+#include "platform/x11/x11_platform.h"
 
 #include <cstdlib>
+#include <functional>
 #include <mutex>
 #include <unordered_map>
 
@@ -25,6 +27,11 @@ struct ConnectionState {
 std::mutex g_mutex;
 std::unordered_map<Display*, ConnectionState>* g_states = nullptr;
 XIOErrorHandler g_previous_io_handler = nullptr;
+bool g_any_lost = false;
+// The display this thread is closing: Xlib forgets our hooks for it part way
+// through, and the server can go away just then.
+thread_local Display* t_closing = nullptr;
+std::function<void()>* g_on_lost = nullptr;
 
 // Every protocol error on one of our connections comes here first (an
 // extension error hook sees all errors of its display); returning 1 keeps it
@@ -46,8 +53,11 @@ int OnClose(Display* display, XExtCodes*) {
 }
 
 // The I/O error handler is process-wide: for our connections it returns, so
-// the display's exit handler runs next and the process goes on.
+// the display's exit handler runs next and the process goes on. (A server
+// that goes away in the moment XOpenDisplay talks to it still ends the
+// process, with Xlib's line: the display's exit handler is not ours yet.)
 int OnIoError(Display* display) {
+  if (display == t_closing) return 0;  // ours, its entry already gone
   {
     std::lock_guard lock(g_mutex);
     if (g_states->contains(display)) return 0;
@@ -56,10 +66,22 @@ int OnIoError(Display* display) {
   std::exit(1);
 }
 
+// Xlib calls this in place of ending the process; when it returns, the
+// display stays dead and every later call on it returns at once. Xlib takes
+// the display's user lock for the thread that found the loss and keeps it
+// (it expects the process to end): released here, or any other thread's
+// next call on the display would wait for it for ever.
 void OnConnectionLost(Display* display, void*) {
-  std::lock_guard lock(g_mutex);
-  auto it = g_states->find(display);
-  if (it != g_states->end()) it->second.lost = true;
+  XUnlockDisplay(display);
+  std::function<void()> on_lost;
+  {
+    std::lock_guard lock(g_mutex);
+    auto it = g_states->find(display);
+    if (it != g_states->end()) it->second.lost = true;
+    g_any_lost = true;
+    if (g_on_lost) on_lost = *g_on_lost;
+  }
+  if (on_lost) on_lost();
 }
 
 void InstallIoHandler() {
@@ -67,6 +89,7 @@ void InstallIoHandler() {
   std::call_once(once, [] {
     XInitThreads();
     g_states = new std::unordered_map<Display*, ConnectionState>();
+    g_on_lost = new std::function<void()>();
     g_previous_io_handler = XSetIOErrorHandler(OnIoError);
   });
 }
@@ -101,7 +124,20 @@ std::unique_ptr<Connection> Connection::Open(const std::string& display_name,
 
 Connection::Connection(Display* display) : display_(display) {}
 
-Connection::~Connection() { XCloseDisplay(display_); }
+Connection::~Connection() {
+  // Closing a connection whose server went away can wait for ever inside
+  // Xlib, so a dead one is left as it is (its memory stays with Xlib). The
+  // sync finds out first whether this one has died along with another.
+  if (!lost()) XSync(display_, False);
+  if (!lost()) {
+    t_closing = display_;
+    XCloseDisplay(display_);
+    t_closing = nullptr;
+    return;
+  }
+  std::lock_guard lock(g_mutex);
+  g_states->erase(display_);
+}
 
 bool Connection::lost() const {
   std::lock_guard lock(g_mutex);
@@ -189,3 +225,33 @@ Rect PrimaryRect(Display* display) {
 }
 
 }  // namespace lansuo::x11
+
+namespace lansuo {
+
+void OnX11DisplayLost(std::function<void()> on_lost) {
+  x11::InstallIoHandler();
+  std::lock_guard lock(x11::g_mutex);
+  *x11::g_on_lost = std::move(on_lost);
+}
+
+bool X11DisplayLost() {
+  x11::InstallIoHandler();
+  std::lock_guard lock(x11::g_mutex);
+  return x11::g_any_lost;
+}
+
+bool CheckX11Display(const std::string& display_name, std::string* error) {
+  // A plain connection, opened and closed at once: the handlers of ours are
+  // installed by the first piece, after the front end's toolkit has put in
+  // its own, so that ours come first and pass the others' displays on.
+  XInitThreads();
+  Display* display = XOpenDisplay(display_name.empty() ? nullptr : display_name.c_str());
+  if (!display) {
+    if (error) *error = "cannot open the X display " + x11::DisplayLabel(display_name);
+    return false;
+  }
+  XCloseDisplay(display);
+  return true;
+}
+
+}  // namespace lansuo

@@ -9,7 +9,8 @@ namespace lansuo::x11 {
 
 // One Xlib connection of ours. A protocol error on it is recorded instead of
 // ending the process, and so is the loss of the server: after that every
-// call on it does nothing and lost() is true.
+// call on it does nothing, lost() is true and the handler given to
+// OnX11DisplayLost runs.
 class Connection {
  public:
   // Null, with one line in `error`, when the display cannot be opened.
