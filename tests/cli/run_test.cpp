@@ -82,9 +82,13 @@ TEST_F(RunCommand, KeysAndWheelAndTheSeededHolds) {
   EXPECT_EQ(a.out, b.out) << "a seed fixes every draw";
   EXPECT_NE(a.out, c.out);
   auto lines = SplitOutput(a.out);
-  ASSERT_EQ(lines.size(), 20u * 13);
+  ASSERT_EQ(lines.size(), 20u * 13 + 2);
   auto text = [](const std::string& line) { return line.substr(line.find(' ') + 1); };
   auto time = [](const std::string& line) { return std::stoull(line.substr(0, line.find(' '))); };
+  // At the end, what the run still holds goes up, the last pressed first.
+  EXPECT_EQ(text(lines[260]), "mouse 0 0 0 0x0010");
+  EXPECT_EQ(text(lines[261]), "key 65 0x1e 0x0002");
+  EXPECT_EQ(time(lines[261]), time(lines[259]));
   EXPECT_EQ(lines[0], "0 key 17 0x1d 0x0001");
   EXPECT_EQ(lines[1], "0 key 17 0x1d 0x0003");
   EXPECT_EQ(lines[2], "0 key 65 0x1e 0x0000");
@@ -114,20 +118,22 @@ TEST_F(RunCommand, MacroWaitsInSecondsAndLoopsRepeatEverythingAbove) {
   ASSERT_EQ(r.exit_code, 0) << r.err;
   EXPECT_EQ(r.out, Joined({"0 key 65 0x1e 0x0000", "1100 key 65 0x1e 0x0000",
                            "4200 key 65 0x1e 0x0000", "5300 key 65 0x1e 0x0000",
-                           "8500 key 65 0x1e 0x0000", "9600 key 65 0x1e 0x0000"}));
+                           "8500 key 65 0x1e 0x0000", "9600 key 65 0x1e 0x0000",
+                           "12800 key 65 0x1e 0x0002"}));
 
   // A macro folder with a Chinese name, as the macro list shows it.
   Macro("宏一", "101,66");
   auto named = Cli({"run", "--macro", "宏一", "--dry-run", "--loops", "3"});
   EXPECT_EQ(named.out, Joined({"0 key 66 0x30 0x0000", "0 key 66 0x30 0x0000",
-                               "0 key 66 0x30 0x0000"}));
+                               "0 key 66 0x30 0x0000", "0 key 66 0x30 0x0002"}));
 }
 
 TEST_F(RunCommand, StopAtEndsRunsThatWouldNotEnd) {
   std::string file = Recording("LONG", "125|160,3600000|126|160,10");
   auto r = Cli({"run", file, "--dry-run", "--stop-at", "1000"});
   EXPECT_EQ(r.exit_code, 0) << r.err;
-  EXPECT_EQ(r.out, "0 mouse 0 0 0 0x0002\n") << "the button stays down";
+  EXPECT_EQ(r.out, "0 mouse 0 0 0 0x0002\n1000 mouse 0 0 0 0x0004\n")
+      << "the button goes up at the stop";
 
   // Nothing to find, until found: searches until the stop.
   Macro("FIND", "150,P.bmp,1,1,1,0,1|101,65");
@@ -139,7 +145,8 @@ TEST_F(RunCommand, StopAtEndsRunsThatWouldNotEnd) {
 TEST_F(RunCommand, KeyOptionReadsScriptsMadeWithAnotherKey) {
   std::string path = dir / "other.l";
   ASSERT_TRUE(WriteFileAtomic(path, FileCipher("101,65", "Other")));
-  EXPECT_EQ(Cli({"run", path, "--dry-run", "--key", "Other"}).out, "0 key 65 0x1e 0x0000\n");
+  EXPECT_EQ(Cli({"run", path, "--dry-run", "--key", "Other"}).out,
+            "0 key 65 0x1e 0x0000\n0 key 65 0x1e 0x0002\n");
 }
 
 // A file that deciphers to no script text (a picture given as a recording,
