@@ -9,6 +9,7 @@
 #include "cli/commands.h"
 #include "cli/usage.h"
 #include "script/cipher.h"
+#include "script/script_file.h"
 
 namespace lansuo::cli {
 namespace {
@@ -44,9 +45,7 @@ int Decode(const std::vector<std::string>& words, const Context&) {
   if (!args) return kExitUsage;
   const std::string& path = args->positional[0];
   std::string content;
-  if (!TryReadWholeFile(path, content)) {
-    return Failure("cannot read " + path);
-  }
+  if (!ReadInput(path, kMaxScriptFileBytes, content)) return kExitFailure;
   if (!WriteAllToStdout(FileCipher(content, ScriptKey()))) {
     return Failure("cannot write to standard output");
   }
@@ -61,8 +60,9 @@ int Encode(const std::vector<std::string>& words, const Context&) {
   if (std::cin.bad()) {
     return Failure("cannot read standard input");
   }
-  if (!WriteFileAtomic(path, FileCipher(plaintext, ScriptKey()))) {
-    return Failure("cannot write " + path);
+  if (const IoResult written = WriteFileAtomic(path, FileCipher(plaintext, ScriptKey()));
+      !written) {
+    return Failure("cannot write " + path + ": " + ReasonText(written.error));
   }
   return kExitOk;
 }

@@ -7,6 +7,7 @@
 #include "cli/usage.h"
 #include "imagesearch/find_picture.h"
 #include "imagesearch/picture_decode.h"
+#include "imagesearch/picture_limits.h"
 #include "platform/x11/x11_platform.h"
 
 namespace lansuo::cli {
@@ -57,7 +58,7 @@ int Find(const std::vector<std::string>& words, const Context&) {
   for (const std::string* path : {&picture_path, screen_path ? &*screen_path : nullptr}) {
     if (!path) continue;
     std::string& bytes = path == &picture_path ? picture : screen;
-    if (!TryReadWholeFile(*path, bytes)) return Failure("cannot read " + *path);
+    if (!ReadInput(*path, kMaxPictureFileBytes, bytes)) return kExitFailure;
     // Damaged files of a format we read are simply not found; content of any
     // other format is named as such.
     if (!bytes.empty() && PictureFormatOf(bytes) == PictureFormat::kUnsupported) {

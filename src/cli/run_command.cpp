@@ -12,10 +12,13 @@
 #include "cli/usage.h"
 #include "exec/executor.h"
 #include "exec/random_source.h"
+#include "imagesearch/picture_decode.h"
+#include "imagesearch/picture_limits.h"
 #include "imagesearch/pixel_image.h"
 #include "platform/system_clock.h"
 #include "platform/x11/x11_platform.h"
 #include "script/cipher.h"
+#include "script/script_file.h"
 #include "script/script_text.h"
 
 namespace lansuo::cli {
@@ -132,7 +135,7 @@ int Run(const std::vector<std::string>& words, const Context& context) {
     kind = ScriptKind::kRecording;
   }
   std::string content;
-  if (!TryReadWholeFile(script_path, content)) return Failure("cannot read " + script_path);
+  if (!ReadInput(script_path, kMaxScriptFileBytes, content)) return kExitFailure;
   const std::string plaintext = FileCipher(content, ScriptKey());
   if (!LooksLikeScriptText(plaintext)) {
     // The format has no check of its own: the run goes on, as from the window.
@@ -147,7 +150,10 @@ int Run(const std::vector<std::string>& words, const Context& context) {
   std::string capture;
   ScreenSize display = primary;
   if (auto picture = args->Value("--screen")) {
-    if (!TryReadWholeFile(*picture, capture)) return Failure("cannot read " + *picture);
+    if (!ReadInput(*picture, kMaxPictureFileBytes, capture)) return kExitFailure;
+    if (PictureFormatOf(capture) == PictureFormat::kUnsupported) {
+      return Failure(*picture + ": " + kUnsupportedPictureFormat);
+    }
     PixelImage image;
     if (!image.LoadFromBytes(capture)) return Failure(*picture + " is not a picture it can read");
     display = {image.Width(), image.Height()};
@@ -162,6 +168,10 @@ int Run(const std::vector<std::string>& words, const Context& context) {
                  .data_root = context.data_root, .stop = stop.get_token()};
   RunRepeatedly(setup, plaintext, base_folder, kind, passes);
   if (!printer.Flush()) return Failure("cannot write to standard output");
+  if (printer.reached_limit()) {
+    std::cerr << "lansuo-cli: the dry run stopped after " << kMaxDryRunRecords << " records"
+              << std::endl;
+  }
   return kExitOk;
 }
 

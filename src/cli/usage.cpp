@@ -2,6 +2,7 @@
 
 #include <iostream>
 
+#include "base/files.h"
 #include "cli/commands.h"
 
 namespace lansuo::cli {
@@ -41,6 +42,12 @@ void PrintUsage(std::ostream& out, const std::string& reason) {
 int Failure(const std::string& message) {
   std::cerr << "lansuo-cli: " << message << "\n";
   return kExitFailure;
+}
+
+bool ReadInput(const std::string& path, uint64_t max_bytes, std::string& out) {
+  const IoResult read = ReadFileLimited(path, out, max_bytes);
+  if (!read) Failure("cannot read " + path + ": " + ReasonText(read.error));
+  return static_cast<bool>(read);
 }
 
 }  // namespace lansuo::cli

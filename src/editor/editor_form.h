@@ -71,6 +71,8 @@ inline constexpr const char* kAllFilesFilter = "所有文件(*.*)";
 // Followed by the path that could not be written.
 inline constexpr const char* kSaveFailed = "岚梭脚本保存失败：";
 inline constexpr const char* kPictureWriteFailed = "图片保存失败：";
+inline constexpr const char* kPictureUnreadable = "无法读取图片：";
+inline constexpr const char* kPictureUnsupported = "不支持的图片格式：";
 // Followed by the name that cannot be used.
 inline constexpr const char* kBadRecordingName = "该录制脚本的名称无法写入岚梭：";
 inline constexpr const char* kBadMacroName = "该宏的名称无法作为文件夹名：";

@@ -8,6 +8,7 @@
 #include "base/folders.h"
 #include "base/unique_name.h"
 #include "editor/editor_form.h"
+#include "imagesearch/picture_decode.h"
 #include "imagesearch/picture_info.h"
 #include "imagesearch/picture_limits.h"
 
@@ -19,13 +20,6 @@ constexpr std::string_view kExactColours = "000000-000000";
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
-// A file longer than kMaxPictureFileBytes holds no picture the search could
-// take, so it is not read into memory at all.
-std::string ReadPictureFile(const std::string& path) {
-  std::string bytes;
-  ReadFileLimited(path, bytes, kMaxPictureFileBytes);
-  return bytes;
-}
 
 }  // namespace
 
@@ -74,7 +68,22 @@ void LoadFindPicture(ui::Toolkit& toolkit, ui::Window& window) {
   const std::string path =
       toolkit.ChooseFile(&window, kChoosePictureTitle, kAllFilesFilter, toolkit.DesktopFolder());
   if (path.empty()) return;
-  window.SetPicture(kFindPicture, ReadPictureFile(path));
+  // A file longer than kMaxPictureFileBytes holds no picture the search could
+  // take, so it is not read into memory at all. What cannot be used is said,
+  // and the picture shown so far stays.
+  std::string bytes;
+  const IoResult read = ReadFileLimited(path, bytes, kMaxPictureFileBytes);
+  // A name typed that does not exist clears the picture, as an empty file would.
+  if (!read && read.error != std::errc::no_such_file_or_directory) {
+    window.ShowMessage(kPictureUnreadable + path + "（" + ReasonTextChinese(read.error) + "）",
+                       ui::kMessageOk + ui::kMessageErrorIcon);
+    return;
+  }
+  if (!bytes.empty() && PictureFormatOf(bytes) == PictureFormat::kUnsupported) {
+    window.ShowMessage(kPictureUnsupported + path, ui::kMessageOk + ui::kMessageErrorIcon);
+    return;
+  }
+  window.SetPicture(kFindPicture, bytes);
 }
 
 void TestFindPicture(ui::Toolkit& toolkit, ui::Window& window, Screen& screen,

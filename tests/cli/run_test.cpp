@@ -1,5 +1,6 @@
 // lansuo-cli run --dry-run, driven from outside on scripts it has never seen.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <stdlib.h>
 
 #include <cstdint>
@@ -215,6 +216,15 @@ TEST_F(RunCommand, MistakesAndFailures) {
     EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
     EXPECT_EQ(r.out, "");
   }
+
+  // What cannot be read says why, and a FIFO is not waited on.
+  ASSERT_EQ(::mkfifo((dir / "fifo.l").c_str(), 0600), 0);
+  auto r = Cli({"run", dir / "fifo.l", "--dry-run"});
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_EQ(r.err, "lansuo-cli: cannot read " + (dir / "fifo.l") + ": not a regular file\n");
+  r = Cli({"run", dir / "missing.l", "--dry-run"});
+  EXPECT_EQ(r.err, "lansuo-cli: cannot read " + (dir / "missing.l") +
+                       ": no such file or directory\n");
 }
 
 // A 24-bit bottom-up BMP of `width` x `height` whose pixel (x, y) has the

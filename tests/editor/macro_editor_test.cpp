@@ -2,6 +2,7 @@
 // command list, the panels and their validators, the find-image panel, the
 // save, and the main window's "创建宏" / "编辑宏".
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cctype>
@@ -478,10 +479,28 @@ TEST_F(MacroEditorTest, LoadingAPicture) {
     w.Click(kFindLoad);
     EXPECT_EQ(w.Picture(kFindPicture), "");
 
-    toolkit_.chosen_file = dir_ / "any.bin";  // any file: its bytes as they are
+    // A picture of a format we read goes in as its bytes, damaged or not.
+    const std::string damaged_png = std::string("\x89PNG\r\n\x1a\n", 8) + "damaged";
+    toolkit_.chosen_file = dir_ / "any.bin";
+    WriteFileAtomic(toolkit_.chosen_file, damaged_png);
+    w.Click(kFindLoad);
+    EXPECT_EQ(w.Picture(kFindPicture), damaged_png);
+    EXPECT_TRUE(w.messages.empty());
+
+    // Content of no format we read, or a file that cannot be read, is refused
+    // with a message, and the picture stays.
+    toolkit_.chosen_file = dir_ / "other.bin";
     WriteFileAtomic(toolkit_.chosen_file, std::string("\0\1not a picture", 15));
     w.Click(kFindLoad);
-    EXPECT_EQ(w.Picture(kFindPicture), std::string("\0\1not a picture", 15));
+    ::mkfifo((dir_ / "fifo.png").c_str(), 0600);
+    toolkit_.chosen_file = dir_ / "fifo.png";
+    w.Click(kFindLoad);
+    EXPECT_EQ(w.Picture(kFindPicture), damaged_png);
+    ASSERT_EQ(w.messages.size(), 2u);
+    EXPECT_EQ(w.messages[0].text, std::string(kPictureUnsupported) + (dir_ / "other.bin"));
+    EXPECT_EQ(w.messages[1].text,
+              std::string(kPictureUnreadable) + (dir_ / "fifo.png") + "（不是普通文件）");
+
     w.Click(kFindAppend);  // does not decode: a 0-byte picture, the row all the same
     EXPECT_EQ(w.ListRowCount(kCommandList), 1);
   });
