@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "imagesearch/search_routines.h"
 
@@ -70,35 +71,83 @@ PointList BuildPointList(const PixelImage& picture, Colour background, Tolerance
   const uint8_t bg[3] = {background.blue, background.green, background.red};
   const int32_t w = picture.Width();
   const int32_t h = picture.Height();
-  const uint8_t* pixel = picture.Pixels();
-  const size_t most = static_cast<size_t>(w) * static_cast<size_t>(h);
-  list.upper.reserve(3 * most);
-  list.lower.reserve(3 * most);
-  list.dx.reserve(most);
-  list.dy.reserve(most);
-  bool have_anchor = false;
-  for (int32_t y = 0; y < h; ++y) {
-    for (int32_t x = 0; x < w; ++x, pixel += 3) {
-      if (pixel[0] == bg[0] && pixel[1] == bg[1] && pixel[2] == bg[2]) continue;
-      if (!have_anchor) {
-        have_anchor = true;
-        list.anchor_x = x;
-        list.anchor_y = y;
-        for (int c = 0; c < 3; ++c) {
-          list.anchor_bounds[c] = std::clamp(pixel[c] + t[c], 0, 255);
-          list.anchor_bounds[3 + c] = std::clamp(pixel[c] - t[c], 0, 255);
-        }
-        continue;
-      }
-      for (int c = 0; c < 3; ++c) {
-        list.upper.push_back(ClampByte(pixel[c] + t[c]));
-        list.lower.push_back(ClampByte(pixel[c] - t[c]));
-      }
-      list.dx.push_back(x - list.anchor_x);
-      list.dy.push_back(y - list.anchor_y);
+  const uint8_t* const pixels = picture.Pixels();
+  const size_t total = static_cast<size_t>(w) * static_cast<size_t>(h);
+  // A pixel as one number: its 3 bytes, read as 4 where a fourth follows.
+  const uint32_t bg_value = uint32_t{bg[0]} | uint32_t{bg[1]} << 8 | uint32_t{bg[2]} << 16;
+  auto is_background = [&](size_t i) {
+    const uint8_t* p = pixels + 3 * i;
+    if (i + 1 < total) {
+      uint32_t v;
+      std::memcpy(&v, p, 4);
+      return ((v ^ bg_value) & 0xFFFFFFu) == 0;
     }
+    return p[0] == bg[0] && p[1] == bg[1] && p[2] == bg[2];
+  };
+  size_t first = 0;
+  while (first < total && is_background(first)) ++first;
+  if (first == total) return list;
+  list.anchor_x = static_cast<int32_t>(first % static_cast<size_t>(w));
+  list.anchor_y = static_cast<int32_t>(first / static_cast<size_t>(w));
+  const uint8_t* anchor = pixels + 3 * first;
+  for (int c = 0; c < 3; ++c) {
+    list.anchor_bounds[c] = std::clamp(anchor[c] + t[c], 0, 255);
+    list.anchor_bounds[3 + c] = std::clamp(anchor[c] - t[c], 0, 255);
   }
-  list.count = static_cast<int32_t>(list.dx.size());
+  // Counted first, so that each list is sized once and filled in place.
+  size_t count = 0;
+  for (size_t i = first + 1; i < total; ++i) count += !is_background(i);
+  list.upper.resize(3 * count);
+  list.lower.resize(3 * count);
+  list.dx.resize(count);
+  list.dy.resize(count);
+  // The tolerances repeated over a row's bytes (those beyond a byte act as
+  // 255; a negative one is rare enough for a slower way).
+  const bool plain_tolerances = t[0] >= 0 && t[1] >= 0 && t[2] >= 0;
+  std::vector<uint8_t> row_tolerance(3 * static_cast<size_t>(w));
+  for (size_t j = 0; j < row_tolerance.size(); ++j) row_tolerance[j] = ClampByte(t[j % 3]);
+  uint8_t* upper = list.upper.data();
+  uint8_t* lower = list.lower.data();
+  int32_t* dx = list.dx.data();
+  int32_t* dy = list.dy.data();
+  // Run after run of points within a row.
+  size_t i = first + 1;
+  while (i < total) {
+    if (is_background(i)) {
+      ++i;
+      continue;
+    }
+    const size_t row = i / static_cast<size_t>(w);
+    const size_t row_end = (row + 1) * static_cast<size_t>(w);
+    size_t end = i + 1;
+    while (end < row_end && !is_background(end)) ++end;
+    const uint8_t* p = pixels + 3 * i;
+    const size_t bytes = 3 * (end - i);
+    if (plain_tolerances) {
+      const uint8_t* tolerance = row_tolerance.data();
+      for (size_t j = 0; j < bytes; ++j) {
+        const unsigned v = p[j];
+        const unsigned d = tolerance[j];
+        upper[j] = static_cast<uint8_t>(std::min(v + d, 255u));
+        lower[j] = static_cast<uint8_t>(v > d ? v - d : 0u);
+      }
+    } else {
+      for (size_t j = 0; j < bytes; ++j) {
+        upper[j] = ClampByte(p[j] + t[j % 3]);
+        lower[j] = ClampByte(p[j] - t[j % 3]);
+      }
+    }
+    upper += bytes;
+    lower += bytes;
+    const auto column = static_cast<int32_t>(i - row * static_cast<size_t>(w)) - list.anchor_x;
+    const auto line = static_cast<int32_t>(row) - list.anchor_y;
+    for (int32_t j = 0; j < static_cast<int32_t>(end - i); ++j) {
+      *dx++ = column + j;
+      *dy++ = line;
+    }
+    i = end;
+  }
+  list.count = static_cast<int32_t>(count);
   return list;
 }
 

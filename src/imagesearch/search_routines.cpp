@@ -29,12 +29,20 @@ using scan::ScanJob;
 // A position is rejected at its first mismatching point, so the points that
 // rarely match decide the speed: a point of the picture's most common colour
 // passes all over the flat parts of a desktop. The points are ranked by how
-// rare their colour is within the picture (all of its points counted). The probes (tested at every
+// rare their colour is within the picture. The probes (tested at every
 // position, many positions at once) are chosen so that no two of them can
 // match the same colour, which no flat area survives, and are then ordered by
 // how often a sparse sample of the screen matches them; the extras, the next
 // rarest, are tested at the few positions that pass the probes before the
 // whole picture is compared.
+//
+// Ranking every point one by one would cost about as much as a pass over the
+// screen. A sparse sample shows which few colours most of the picture is
+// made of; one vector pass then finds every point of the other colours, and
+// those are counted one by one. So a single odd pixel in a flat picture, the
+// very one that rejects a flat area of the screen, is always seen. A picture
+// with more than kRareCounted points outside its common colours is varied
+// enough to offer many rare points: the first of those join the sample.
 
 struct Candidate {
   int32_t dx = 0;  // from the anchor
@@ -47,6 +55,13 @@ constexpr size_t kMaxExtras = 16;
 constexpr size_t kProbeReach = 256;
 // Bit widths of the counts of a colour: up to the pixels of any picture.
 constexpr int kRarityClasses = 34;
+// Points sampled to learn the common colours.
+constexpr size_t kPlanSample = 1024;
+// The common colours: at most this many, each of at least 1/kCommonShare of
+// the sample.
+constexpr int kMaxCommon = 4;
+constexpr size_t kCommonShare = 64;
+constexpr size_t kRareCounted = 1024;
 
 struct Plan {
   std::vector<Candidate> probes;
@@ -64,43 +79,152 @@ bool AreNeighbours(const Candidate& a, const Candidate& b) {
   return std::abs(int64_t{a.dx} - b.dx) < 2 && std::abs(int64_t{a.dy} - b.dy) < 2;
 }
 
-// The colour of a point, 4 bits a channel.
-uint16_t ColourKey(const Candidate& c) {
-  unsigned key = 0;
-  for (int ch = 0; ch < 3; ++ch) key = key << 4 | ((unsigned{c.lo[ch]} + c.hi[ch]) / 2) >> 4;
-  return static_cast<uint16_t>(key);
+// A colour, 4 bits a channel.
+uint16_t ColourKey(const uint8_t* colour) {
+  return static_cast<uint16_t>((colour[0] >> 4) << 8 | (colour[1] >> 4) << 4 | colour[2] >> 4);
 }
 
+size_t RunSift(scan::SiftJob& job) {
+  switch (ActiveSearchVector()) {
+#if defined(__x86_64__) || defined(__i386__)
+    case SearchVector::kAvx512:
+      return scan::SiftAvx512(job);
+    case SearchVector::kAvx2:
+      return scan::SiftAvx2(job);
+    case SearchVector::kSse2:
+      return scan::SiftSse2(job);
+#endif
+    default:
+      return scan::SiftScalar(job);
+  }
+}
+
+// The points that rank the colours, with how many points of the picture
+// each colour has: counted for the rare colours, estimated from the sample
+// for the common ones (and for all of a varied picture).
+struct Ranking {
+  std::vector<uint32_t> points;
+  std::vector<uint16_t> keys;  // of each of `points`
+  std::array<uint32_t, 4096> counts{};
+};
+
+// `count` points whose colours, 3 bytes each, lie at `colours`.
+Ranking RankColours(size_t count, const uint8_t* colours) {
+  Ranking ranking;
+  ranking.points.reserve(kPlanSample + kRareCounted + 1);
+  const size_t step = std::max<size_t>(1, (count + kPlanSample - 1) / kPlanSample);
+  std::array<uint16_t, 4096> sampled{};
+  std::array<uint16_t, kPlanSample + 1> sample_keys;
+  size_t sample_size = 0;
+  for (size_t i = 0; i < count; i += step, ++sample_size) {
+    sample_keys[sample_size] = ColourKey(colours + 3 * i);
+    ++sampled[sample_keys[sample_size]];
+  }
+  auto add_sampled = [&](size_t j) {
+    ranking.points.push_back(static_cast<uint32_t>(j * step));
+    ranking.keys.push_back(sample_keys[j]);
+    ranking.counts[sample_keys[j]] = static_cast<uint32_t>(sampled[sample_keys[j]] * step);
+  };
+  // The common colours, most common first.
+  std::array<uint16_t, kMaxCommon> common{};
+  int common_count = 0;
+  const size_t least = std::max<size_t>(2, sample_size / kCommonShare);
+  for (size_t j = 0; j < sample_size && step > 1; ++j) {
+    const uint16_t key = sample_keys[j];
+    if (sampled[key] < least || std::find(common.begin(), common.begin() + common_count, key) !=
+                                    common.begin() + common_count) {
+      continue;
+    }
+    int at = std::min(common_count, kMaxCommon - 1);
+    if (common_count == kMaxCommon && sampled[common[at]] >= sampled[key]) continue;
+    for (; at > 0 && sampled[common[at - 1]] < sampled[key]; --at) common[at] = common[at - 1];
+    common[at] = key;
+    common_count = std::min(common_count + 1, kMaxCommon);
+  }
+  if (common_count == 0) {
+    // Every point was sampled, or no colour is common: the sample ranks them.
+    for (size_t j = 0; j < sample_size; ++j) add_sampled(j);
+    return ranking;
+  }
+  // The points outside the common colours.
+  Probe ranges[kMaxCommon];
+  scan::ProbePattern patterns[kMaxCommon];
+  for (int k = 0; k < common_count; ++k) {
+    for (int c = 0; c < 3; ++c) {
+      const unsigned nibble = common[k] >> (4 * (2 - c)) & 15u;
+      ranges[k].lo[c] = static_cast<uint8_t>(nibble << 4);
+      ranges[k].hi[c] = static_cast<uint8_t>(nibble << 4 | 15u);
+    }
+    patterns[k] = scan::PatternOf(ranges[k]);
+  }
+  ranking.points.resize(kRareCounted);
+  scan::SiftJob sift;
+  sift.colours = colours;
+  sift.count = count;
+  sift.ranges = ranges;
+  sift.patterns = patterns;
+  sift.range_count = common_count;
+  sift.out = ranking.points.data();
+  sift.room = kRareCounted;
+  const size_t rare = RunSift(sift);
+  ranking.points.resize(sift.written);
+  for (uint32_t i : ranking.points) {
+    ranking.keys.push_back(ColourKey(colours + 3 * size_t{i}));
+    ++ranking.counts[ranking.keys.back()];
+  }
+  const bool all_rare_counted = rare <= kRareCounted;
+  // A varied picture: its first rare points, all counted, join the sample.
+  const size_t last_rare = ranking.points.empty() ? 0 : ranking.points.back();
+  for (size_t j = 0; j < sample_size; ++j) {
+    const bool is_common = std::find(common.begin(), common.begin() + common_count,
+                                     sample_keys[j]) != common.begin() + common_count;
+    if (is_common || (!all_rare_counted && j * step > last_rare)) add_sampled(j);
+  }
+  return ranking;
+}
+
+// The plan for `count` points whose colours (3 bytes each: the picture's
+// pixels, or the lower bounds of a point list) lie at `colours`, and whose
+// candidates get(i) gives; `lead`, when there is one, is one more point,
+// ranked with the others.
 template <class Get>
-Plan MakePlan(size_t count, Get get) {
-  // Rarity: how many points of the whole picture share the colour. Every
-  // point is counted: a single odd pixel is exactly the one that rejects a
-  // flat area, and a sample would miss it.
-  std::array<uint32_t, 4096> histogram{};
-  for (size_t i = 0; i < count; ++i) ++histogram[ColourKey(get(i))];
+Plan MakePlan(size_t count, const uint8_t* colours, const Candidate* lead, Get get) {
+  Ranking ranking = RankColours(count, colours);
+  if (lead) ++ranking.counts[ColourKey(lead->lo)];
+  auto rarity = [&](uint16_t key) {
+    return static_cast<uint8_t>(std::bit_width(std::max<uint32_t>(1, ranking.counts[key])) - 1);
+  };
   // The rarest points (by the bit width of the count), no more of a class
-  // than could ever be used, taken evenly over the picture in picture order.
+  // than could ever be used, taken evenly over the class.
   constexpr size_t kWanted = kProbeReach + kMaxExtras;
-  auto rarity = [](uint32_t n) { return static_cast<size_t>(std::bit_width(n) - 1); };
   std::array<size_t, kRarityClasses> members{};
-  for (uint32_t n : histogram) {
-    if (n > 0) members[rarity(n)] += n;
+  std::vector<uint8_t> classes_of(ranking.points.size());
+  for (size_t j = 0; j < ranking.points.size(); ++j) {
+    classes_of[j] = rarity(ranking.keys[j]);
+    ++members[classes_of[j]];
   }
   std::array<size_t, kRarityClasses> step{};
   std::array<size_t, kRarityClasses> seen{};
-  for (int r = 0; r < kRarityClasses; ++r) step[r] = std::max<size_t>(1, members[r] / kWanted);
-  std::vector<std::vector<Candidate>> classes(kRarityClasses);
-  for (size_t i = 0; i < count; ++i) {
-    const Candidate c = get(i);
-    const size_t r = rarity(histogram[ColourKey(c)]);
-    if (seen[r]++ % step[r] == 0 && classes[r].size() < kWanted) classes[r].push_back(c);
+  std::array<size_t, kRarityClasses> kept{};
+  size_t wanted = kWanted - (lead ? 1 : 0);
+  for (int r = 0; r < kRarityClasses; ++r) {
+    step[r] = std::max<size_t>(1, members[r] / kWanted);
+    kept[r] = std::min(wanted, (members[r] + step[r] - 1) / step[r]);
+    wanted -= kept[r];
+  }
+  std::vector<std::vector<uint32_t>> classes(kRarityClasses);
+  for (size_t j = 0; j < ranking.points.size(); ++j) {
+    const size_t r = classes_of[j];
+    if (classes[r].size() < kept[r] && seen[r]++ % step[r] == 0) {
+      classes[r].push_back(ranking.points[j]);
+    }
   }
   std::vector<Candidate> sample;
-  for (const auto& group : classes) {
-    for (const Candidate& c : group) {
-      if (sample.size() == kWanted) break;
-      sample.push_back(c);
-    }
+  sample.reserve(kWanted);
+  const size_t lead_class = lead ? rarity(ColourKey(lead->lo)) : kRarityClasses;
+  for (size_t r = 0; r < kRarityClasses; ++r) {
+    if (r == lead_class) sample.push_back(*lead);
+    for (uint32_t i : classes[r]) sample.push_back(get(i));
   }
   std::vector<uint32_t> order(sample.size());
   for (size_t i = 0; i < sample.size(); ++i) order[i] = static_cast<uint32_t>(i);
@@ -294,9 +418,13 @@ struct CheckBase {
 // rest of the screen is left to CheckBase::rest.
 constexpr uint64_t kComparePasses = 4;
 
-void UseProbes(std::vector<Probe>& probes, ScanJob& job) {
+void UseProbes(std::vector<Probe>& probes, std::vector<scan::ProbePattern>& patterns,
+               ScanJob& job) {
   FitProbesToScreen(probes, job);
+  patterns.clear();
+  for (const Probe& p : probes) patterns.push_back(scan::PatternOf(p));
   job.probes = probes.data();
+  job.patterns = patterns.data();
   job.probe_count = static_cast<int>(probes.size());
   job.exact = std::all_of(probes.begin(), probes.end(), [](const Probe& p) {
     return std::memcmp(p.lo, p.hi, 3) == 0;
@@ -310,7 +438,9 @@ bool RunPlan(ScanJob& job, const Plan& plan, const CheckBase& check, int32_t* x,
   const int32_t last = job.y1;
   const std::vector<Probe> planned = ToProbes(plan.probes, job.stride);
   std::vector<Probe> probes = planned;
-  UseProbes(probes, job);
+  std::vector<scan::ProbePattern> patterns;
+  patterns.reserve(kMaxProbes);
+  UseProbes(probes, patterns, job);
   const int64_t row_positions = int64_t{job.x1} - job.x0 + 1;
   const auto band = static_cast<int32_t>(std::max<int64_t>(1, kBandPositions / row_positions));
   for (int64_t first = job.y0; first <= last; first += band) {
@@ -337,7 +467,7 @@ bool RunPlan(ScanJob& job, const Plan& plan, const CheckBase& check, int32_t* x,
                                        [&](const Probe& q) { return q.offset == p.offset; });
         if (!known) probes.push_back(p);
       }
-      UseProbes(probes, job);
+      UseProbes(probes, patterns, job);
     }
   }
   return false;
@@ -614,7 +744,7 @@ int32_t SearchPicture(const uint8_t* screen, const uint8_t* picture, int32_t scr
     }
     return c;
   };
-  const Plan plan = MakePlan(width * static_cast<size_t>(picture_height), candidate);
+  const Plan plan = MakePlan(width * static_cast<size_t>(picture_height), picture, nullptr, candidate);
 
   ScanJob job;
   job.screen = screen;
@@ -657,33 +787,32 @@ int32_t SearchPoints(const uint8_t* screen, int32_t screen_width, int32_t screen
   }
   // The places tried keep the whole picture, and every listed point, inside
   // the screen, whatever the lists hold.
-  int64_t min_dx = 0, max_dx = 0, min_dy = 0, max_dy = 0;
-  for (int32_t k = 0; k < count; ++k) {
-    const size_t at = 3 * static_cast<size_t>(k);
-    if (lower[at] > upper[at] || lower[at + 1] > upper[at + 1] || lower[at + 2] > upper[at + 2]) {
-      return 0;  // that point matches nothing
-    }
-    min_dx = std::min<int64_t>(min_dx, dx[k]);
-    max_dx = std::max<int64_t>(max_dx, dx[k]);
-    min_dy = std::min<int64_t>(min_dy, dy[k]);
-    max_dy = std::max<int64_t>(max_dy, dy[k]);
+  // (Each a loop of its own, which the compiler turns into vector code.)
+  const size_t entries = static_cast<size_t>(count);
+  uint8_t empty = 0;  // non-zero where a lower bound exceeds its upper one
+  for (size_t j = 0; j < 3 * entries; ++j) empty |= std::max(lower[j], upper[j]) ^ upper[j];
+  if (empty) return 0;  // a point that matches nothing
+  int32_t min_dx = 0, max_dx = 0, min_dy = 0, max_dy = 0;
+  for (size_t k = 0; k < entries; ++k) {
+    min_dx = std::min(min_dx, dx[k]);
+    max_dx = std::max(max_dx, dx[k]);
   }
-  const int64_t x0 = std::max<int64_t>(anchor_x, -min_dx);
+  for (size_t k = 0; k < entries; ++k) {
+    min_dy = std::min(min_dy, dy[k]);
+    max_dy = std::max(max_dy, dy[k]);
+  }
+  const int64_t x0 = std::max<int64_t>(anchor_x, -int64_t{min_dx});
   const int64_t x1 = std::min<int64_t>(int64_t{screen_width} - picture_width + anchor_x,
                                        int64_t{screen_width} - 1 - max_dx);
-  const int64_t y0 = std::max<int64_t>(anchor_y, -min_dy);
+  const int64_t y0 = std::max<int64_t>(anchor_y, -int64_t{min_dy});
   const int64_t y1 = std::min<int64_t>(int64_t{screen_height} - picture_height + anchor_y,
                                        int64_t{screen_height} - 1 - max_dy);
   if (x0 > x1 || y0 > y1) return 0;
 
-  auto candidate = [&](size_t i) {
-    if (i == 0) {
-      Candidate c;
-      std::memcpy(c.lo, check.anchor.lo, 3);
-      std::memcpy(c.hi, check.anchor.hi, 3);
-      return c;
-    }
-    const size_t k = i - 1;
+  Candidate anchor;
+  std::memcpy(anchor.lo, check.anchor.lo, 3);
+  std::memcpy(anchor.hi, check.anchor.hi, 3);
+  auto candidate = [&](size_t k) {
     Candidate c;
     c.dx = dx[k];
     c.dy = dy[k];
@@ -691,7 +820,7 @@ int32_t SearchPoints(const uint8_t* screen, int32_t screen_width, int32_t screen
     std::memcpy(c.hi, upper + 3 * k, 3);
     return c;
   };
-  const Plan plan = MakePlan(static_cast<size_t>(count) + 1, candidate);
+  const Plan plan = MakePlan(static_cast<size_t>(count), lower, &anchor, candidate);
 
   ScanJob job;
   job.screen = screen;

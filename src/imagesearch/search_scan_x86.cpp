@@ -21,11 +21,6 @@ constexpr ptrdiff_t kVecBytes = 16;
 constexpr int32_t kBlock = 5;
 constexpr Bits kBlockBits = 0x1249;
 
-LANSUO_KERNEL_INLINE Vec Pattern(const uint8_t c[3]) {
-  alignas(16) uint8_t bytes[16];
-  for (int j = 0; j < 16; ++j) bytes[j] = c[j % 3];
-  return _mm_load_si128(reinterpret_cast<const __m128i*>(bytes));
-}
 LANSUO_KERNEL_INLINE Vec Load(const uint8_t* p) {
   return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
 }
@@ -57,11 +52,6 @@ constexpr ptrdiff_t kVecBytes = 32;
 constexpr int32_t kBlock = 10;
 constexpr Bits kBlockBits = 0x09249249;
 
-LANSUO_KERNEL_INLINE Vec Pattern(const uint8_t c[3]) {
-  alignas(32) uint8_t bytes[32];
-  for (int j = 0; j < 32; ++j) bytes[j] = c[j % 3];
-  return _mm256_load_si256(reinterpret_cast<const __m256i*>(bytes));
-}
 LANSUO_KERNEL_INLINE Vec Load(const uint8_t* p) {
   return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
 }
@@ -92,11 +82,6 @@ constexpr ptrdiff_t kVecBytes = 64;
 constexpr int32_t kBlock = 21;
 constexpr Bits kBlockBits = 0x1249249249249249;
 
-LANSUO_KERNEL_INLINE Vec Pattern(const uint8_t c[3]) {
-  alignas(64) uint8_t bytes[64];
-  for (int j = 0; j < 64; ++j) bytes[j] = c[j % 3];
-  return _mm512_load_si512(bytes);
-}
 LANSUO_KERNEL_INLINE Vec Load(const uint8_t* p) { return _mm512_loadu_si512(p); }
 using Match = __mmask64;  // the compare results stay in mask registers
 LANSUO_KERNEL_INLINE Match EqualMatch(Vec v, Vec c) { return _mm512_cmpeq_epi8_mask(v, c); }
@@ -115,6 +100,9 @@ LANSUO_KERNEL_INLINE Bits MaskOf(Match m) { return m; }
 }  // namespace avx512_kernel
 
 bool ScanSse2(const ScanJob& job, int32_t* x, int32_t* y) { return sse2_kernel::Scan(job, x, y); }
+size_t SiftSse2(SiftJob& job) { return sse2_kernel::Sift(job); }
+size_t SiftAvx2(SiftJob& job) { return avx2_kernel::Sift(job); }
+size_t SiftAvx512(SiftJob& job) { return avx512_kernel::Sift(job); }
 bool ScanAvx2(const ScanJob& job, int32_t* x, int32_t* y) { return avx2_kernel::Scan(job, x, y); }
 bool ScanAvx512(const ScanJob& job, int32_t* x, int32_t* y) {
   return avx512_kernel::Scan(job, x, y);

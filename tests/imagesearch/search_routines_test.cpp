@@ -9,6 +9,7 @@
 
 #include "imagesearch/find_picture.h"
 #include "imagesearch/search_routines.h"
+#include "imagesearch/search_scan.h"
 #include "imagesearch/test_pictures.h"
 
 namespace lansuo {
@@ -391,6 +392,59 @@ TEST_P(SearchRoutines, AStopEndsTheSearchNotFound) {
   EXPECT_EQ(x, -1);
   EXPECT_EQ(SearchPicture(screen.bgr.data(), picture.bgr.data(), 20, 10, 3, 3, 0, 0, 0, 0, &x, &y,
                           std::stop_source().get_token()), 1);
+}
+
+// The vector sifts that find a picture's points outside its common colours
+// agree with the plain one on how many there are and which are written, also
+// for the last few points of a buffer of exactly their size.
+TEST_P(SearchRoutines, SiftsFindThePointsOutsideTheRanges) {
+  std::mt19937 random(41);
+  for (int round = 0; round < 200; ++round) {
+    const size_t count = random() % 300;
+    std::vector<uint8_t> colours(3 * count);
+    for (uint8_t& b : colours) b = static_cast<uint8_t>(random() % 4 ? 0x40 + random() % 16 : random());
+    scan::Probe ranges[3];
+    scan::ProbePattern patterns[3];
+    const int range_count = 1 + int(random() % 3);
+    for (int k = 0; k < range_count; ++k) {
+      for (int c = 0; c < 3; ++c) {
+        ranges[k].lo[c] = static_cast<uint8_t>(k == 0 ? 0x40 : random() % 256);
+        ranges[k].hi[c] = static_cast<uint8_t>(ranges[k].lo[c] + random() % 32);
+      }
+      patterns[k] = scan::PatternOf(ranges[k]);
+    }
+    std::vector<uint32_t> outside;
+    for (size_t i = 0; i < count; ++i) {
+      bool in = false;
+      for (int k = 0; k < range_count; ++k) in = in || scan::ProbeMatches(ranges[k], &colours[3 * i]);
+      if (!in) outside.push_back(uint32_t(i));
+    }
+    const size_t every = 1 + random() % 3, room = random() % 40;
+    std::vector<uint32_t> expected;
+    for (size_t j = 0; j < outside.size() && expected.size() < room; j += every) {
+      expected.push_back(outside[j]);
+    }
+    std::vector<uint32_t> out(room);
+    scan::SiftJob job;
+    job.colours = colours.data();
+    job.count = count;
+    job.ranges = ranges;
+    job.patterns = patterns;
+    job.range_count = range_count;
+    job.every = every;
+    job.out = out.data();
+    job.room = room;
+    size_t total = 0;
+    switch (GetParam()) {
+      case SearchVector::kSse2: total = scan::SiftSse2(job); break;
+      case SearchVector::kAvx2: total = scan::SiftAvx2(job); break;
+      case SearchVector::kAvx512: total = scan::SiftAvx512(job); break;
+      default: total = scan::SiftScalar(job); break;
+    }
+    ASSERT_EQ(total, outside.size()) << "round " << round;
+    out.resize(job.written);
+    ASSERT_EQ(out, expected) << "round " << round << ", every " << every;
+  }
 }
 
 std::string VectorName(const ::testing::TestParamInfo<SearchVector>& param) {
