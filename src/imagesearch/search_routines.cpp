@@ -511,6 +511,59 @@ bool RowWithin(const uint8_t* screen, const uint8_t* picture, size_t bytes,
   return true;
 }
 
+// Screen pixels that differ from the picture pixel over them at a position
+// whose full compare failed. Where the screen repeats the picture's pattern
+// with scattered flaws, the positions near a flaw fail at that very pixel,
+// each at another point of the picture, so what is learned as a point of the
+// picture does not help them; a look at the pixel rejects them without a full
+// compare. The pixel found is one of the bottom row that failed, the
+// rightmost there, so that it counts for as many positions to come as it can.
+struct Witness {
+  int32_t x = 0;
+  int32_t y = 0;
+};
+
+class Witnesses {
+ public:
+  // Whether one of the pixels known rejects the position (x, y) of a
+  // picture `width` x `height`: differs(witness, x, y) tells.
+  template <class Differs>
+  bool Reject(int32_t x, int32_t y, int32_t width, int32_t height, Differs differs) {
+    if (list_.empty()) return false;
+    if (y != row_) {
+      // Positions only move down: pixels above this row count no more.
+      row_ = y;
+      cursor_ = 0;
+      std::erase_if(list_, [y](const Witness& w) { return w.y < y; });
+    }
+    while (cursor_ < list_.size() && list_[cursor_].x < x) ++cursor_;
+    const int64_t right = int64_t{x} + width;
+    const int64_t bottom = int64_t{y} + height;
+    for (size_t k = cursor_, tries = 0; k < list_.size() && list_[k].x < right && tries < kTries;
+         ++k) {
+      if (list_[k].y >= bottom) continue;
+      ++tries;
+      if (differs(list_[k], x, y)) return true;
+    }
+    return false;
+  }
+
+  // A pixel at or to the right of the position last asked about.
+  void Add(Witness w) {
+    if (list_.size() == kMost) return;
+    const auto at = std::upper_bound(list_.begin(), list_.end(), w,
+                                     [](const Witness& a, const Witness& b) { return a.x < b.x; });
+    list_.insert(at, w);
+  }
+
+ private:
+  static constexpr size_t kTries = 3;
+  static constexpr size_t kMost = 1024;
+  std::vector<Witness> list_;  // by column
+  size_t cursor_ = 0;          // the first at or right of the last position
+  int32_t row_ = -1;
+};
+
 struct PlainCheck : CheckBase {
   const uint8_t* screen = nullptr;
   ptrdiff_t stride = 0;
@@ -520,6 +573,7 @@ struct PlainCheck : CheckBase {
   bool exact = false;
   uint8_t tolerance[3] = {0, 0, 0};
   std::vector<Probe> extras;
+  mutable Witnesses witnesses;
 };
 
 // The picture's pixel that starts at byte `at` of row `row`, as a probe.
@@ -534,24 +588,33 @@ Probe PicturePoint(const PlainCheck& check, int32_t row, size_t at) {
   return p;
 }
 
-bool VerifyPlain(const void* context, ptrdiff_t anchor) {
+bool VerifyPlain(const void* context, ptrdiff_t anchor, int32_t x, int32_t y) {
   const auto& check = *static_cast<const PlainCheck*>(context);
   if (check.stop->stop_requested()) return false;
+  const auto width = static_cast<int32_t>(check.row_bytes / 3);
+  auto differs = [&](const Witness& w, int32_t px, int32_t py) {
+    const uint8_t* s = check.screen + w.y * check.stride + 3 * static_cast<ptrdiff_t>(w.x);
+    const uint8_t* p = check.picture + static_cast<size_t>(w.y - py) * check.row_bytes +
+                       3 * static_cast<size_t>(w.x - px);
+    for (int c = 0; c < 3; ++c) {
+      if (std::abs(int{s[c]} - int{p[c]}) > check.tolerance[c]) return true;
+    }
+    return false;
+  };
+  if (check.witnesses.Reject(x, y, width, check.rows, differs)) return false;
   const uint8_t* at = check.screen + anchor;
   if (check.learned.Rejects(at) || !ExtrasMatch(check.extras, at)) return false;
   ++check.learned.full_compares;
-  for (int32_t r = 0; r < check.rows; ++r) {
+  for (int32_t r = check.rows - 1; r >= 0; --r) {
     const uint8_t* s = at + r * check.stride;
     const uint8_t* p = check.picture + static_cast<size_t>(r) * check.row_bytes;
     check.compared_bytes += check.row_bytes;
     if (check.exact ? std::memcmp(s, p, check.row_bytes) != 0
                     : !RowWithin(s, p, check.row_bytes, check.tolerance)) {
-      size_t j = 0;
-      while (j + 1 < check.row_bytes &&
-             std::abs(int{s[j]} - int{p[j]}) <= check.tolerance[j % 3]) {
-        ++j;
-      }
+      size_t j = check.row_bytes - 1;
+      while (j > 0 && std::abs(int{s[j]} - int{p[j]}) <= check.tolerance[j % 3]) --j;
       check.learned.Add(PicturePoint(check, r, j - j % 3));
+      check.witnesses.Add({x + static_cast<int32_t>(j / 3), y + r});
       return false;
     }
   }
@@ -646,7 +709,8 @@ std::optional<bool> HashRest(const void* context, const ScanJob& job, int32_t fi
     for (size_t i = 0; i < n; ++i) {
       const ptrdiff_t anchor = static_cast<ptrdiff_t>(top) * job.stride +
                                3 * (static_cast<ptrdiff_t>(job.x0) + static_cast<ptrdiff_t>(i));
-      if (column[i] == target && VerifyPlain(&check, anchor)) {
+      if (column[i] == target &&
+          VerifyPlain(&check, anchor, job.x0 + static_cast<int32_t>(i), static_cast<int32_t>(top))) {
         *x = job.x0 + static_cast<int32_t>(i);
         *y = static_cast<int32_t>(top);
         return true;
@@ -671,7 +735,7 @@ struct PointCheck : CheckBase {
   std::vector<Probe> extras;
 };
 
-bool VerifyPoints(const void* context, ptrdiff_t anchor) {
+bool VerifyPoints(const void* context, ptrdiff_t anchor, int32_t /*x*/, int32_t /*y*/) {
   const auto& check = *static_cast<const PointCheck*>(context);
   if (check.stop->stop_requested()) return false;
   const uint8_t* at = check.screen + anchor;

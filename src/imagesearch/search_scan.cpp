@@ -31,7 +31,7 @@ bool ScanScalar(const ScanJob& job, int32_t* x, int32_t* y) {
       for (int k = 0; k < job.probe_count && pass; ++k) {
         pass = ProbeMatches(job.probes[k], job.screen + anchor + job.probes[k].offset);
       }
-      if (pass && job.verify(job.context, anchor)) {
+      if (pass && job.verify(job.context, anchor, px, py)) {
         *x = px;
         *y = py;
         return true;

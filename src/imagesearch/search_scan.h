@@ -43,9 +43,9 @@ struct ScanJob {
   // The first probe is so seldom matched that groups of positions can be
   // sifted on it together.
   bool group_sift = false;
-  // Checks the rest of the picture at the position whose anchor pixel starts
-  // at byte `anchor` of the screen.
-  bool (*verify)(const void* context, ptrdiff_t anchor) = nullptr;
+  // Checks the rest of the picture at the position (x, y) whose anchor pixel
+  // starts at byte `anchor` of the screen.
+  bool (*verify)(const void* context, ptrdiff_t anchor, int32_t x, int32_t y) = nullptr;
   const void* context = nullptr;
 };
 
