@@ -25,7 +25,6 @@ void Dispatcher::Show() { window_.SetVisible("", true); }
 void Dispatcher::Beep() { beeper_.Beep(kBeepFrequency, kBeepMilliseconds); }
 
 void Dispatcher::StartTask(std::function<void(std::stop_token)> body) {
-  ++run_;
   hotkey_.SetAnyModifiers(true);
   task_.Start(std::move(body));
 }
@@ -38,7 +37,7 @@ void Dispatcher::StopTask() {
 void Dispatcher::StartScript(
     int page, const std::string& name,
     const std::function<RunStart(const std::string&, std::stop_token)>& run) {
-  StartTask([this, page, name, run, id = run_ + 1](std::stop_token stop) {
+  StartTask([this, page, name, run, id = ++run_](std::stop_token stop) {
     RunStart start = run(name, stop);
     // Only a run that ended by itself reports; a stopped one has nothing to say.
     if (!start.read && !stop.stop_requested()) {

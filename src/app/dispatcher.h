@@ -66,7 +66,7 @@ class Dispatcher {
   Hotkey& hotkey_;
   TaskThread& task_;
   TaskActions actions_;
-  uint64_t run_ = 0;  // counts the tasks started, to match a late report to its run
+  uint64_t run_ = 0;  // counts the script runs started, to match a late report to its run
 };
 
 }  // namespace lansuo::app
