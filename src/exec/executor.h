@@ -66,8 +66,8 @@ inline constexpr int64_t kIdlePassPauseMs = 1;
 // nothing and names no file.
 struct RunStart {
   bool started = false;
-  std::string path;
-  IoResult read;
+  std::string path = {};
+  IoResult read = {};
 
   explicit operator bool() const { return started; }
 };

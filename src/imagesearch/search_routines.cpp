@@ -631,7 +631,9 @@ constexpr uint64_t kPrime = (uint64_t{1} << 61) - 1;
 constexpr uint64_t kMaxHashBytes = uint64_t{128} << 20;
 
 uint64_t MulMod(uint64_t a, uint64_t b) {
-  const unsigned __int128 product = static_cast<unsigned __int128>(a) * b;
+  // A GCC and Clang extension on every 64-bit target we build for.
+  __extension__ using Wide = unsigned __int128;
+  const Wide product = static_cast<Wide>(a) * b;
   uint64_t r = (static_cast<uint64_t>(product) & kPrime) + static_cast<uint64_t>(product >> 61);
   return r >= kPrime ? r - kPrime : r;
 }
@@ -854,7 +856,9 @@ int32_t SearchPoints(const uint8_t* screen, int32_t screen_width, int32_t screen
   // (Each a loop of its own, which the compiler turns into vector code.)
   const size_t entries = static_cast<size_t>(count);
   uint8_t empty = 0;  // non-zero where a lower bound exceeds its upper one
-  for (size_t j = 0; j < 3 * entries; ++j) empty |= std::max(lower[j], upper[j]) ^ upper[j];
+  for (size_t j = 0; j < 3 * entries; ++j) {
+    empty |= static_cast<uint8_t>(std::max(lower[j], upper[j]) ^ upper[j]);
+  }
   if (empty) return 0;  // a point that matches nothing
   int32_t min_dx = 0, max_dx = 0, min_dy = 0, max_dy = 0;
   for (size_t k = 0; k < entries; ++k) {

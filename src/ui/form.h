@@ -53,8 +53,8 @@ struct FormSpec {
   std::string title;
   int x = -1, y = -1;  // -1: placed by the toolkit
   int width = 0, height = 0;  // outer size
-  std::vector<ControlSpec> controls;
-  std::vector<MenuSpec> menus;
+  std::vector<ControlSpec> controls = {};
+  std::vector<MenuSpec> menus = {};
 };
 
 }  // namespace lansuo::ui

@@ -331,7 +331,9 @@ TEST_F(LiveCli, RecordEndsWhenTheDisplayGoesAwayAndKeepsTheTake) {
   const std::string plaintext = ReadScriptFile(out);
   const std::vector<std::string_view> lines = SplitLines(plaintext);
   EXPECT_EQ(lines.size() % 2, 0u) << plaintext;
-  if (!lines.empty()) EXPECT_EQ(lines[0], "124,100,200") << plaintext;
+  if (!lines.empty()) {
+    EXPECT_EQ(lines[0], "124,100,200") << plaintext;
+  }
 }
 
 TEST_F(LiveCli, RecordWritesTheOutsideInputInOrderWithoutF8) {

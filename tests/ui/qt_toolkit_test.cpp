@@ -238,7 +238,8 @@ TEST_F(QtToolkitTest, OpenFileDialogListsEveryFileUnderStarDotStar) {
     if (model) {
       // The folder is read on a thread of the model's own.
       const QModelIndex parent = model->index(folder);
-      QTest::qWaitFor([&] { return model->rowCount(parent) >= 2; }, 20000);
+      // A shorter listing fails the checks below, which name what is missing.
+      (void)QTest::qWaitFor([&] { return model->rowCount(parent) >= 2; }, 20000);
       for (int row = 0; row < model->rowCount(parent); ++row) {
         listed << model->index(row, 0, parent).data().toString();
       }
