@@ -184,10 +184,11 @@ TEST(Dispatcher, AScriptThatCannotBeReadBringsTheWindowBackWithItsCause) {
   w.UserToggleCheck(kMacrosList, 0);
   w.SetCurrentPage(kTab, kMacroPage);
   app.PressF8();
-  // The run ends at once and says so from its thread.
-  ASSERT_TRUE(testing::WaitFor([&] { return app.toolkit.PostedCount() > 0; }))
-      << "the failed run did not report";
-  app.toolkit.RunPosted();
+  // The run ends at once and says so from its thread, through the UI thread.
+  ASSERT_TRUE(testing::WaitFor([&] {
+    app.toolkit.RunPosted();
+    return !w.messages.empty();
+  })) << "the failed run did not report";
   EXPECT_TRUE(w.Visible(""));
   EXPECT_EQ(w.Text(kMacroStatus), kMacroReady);
   EXPECT_FALSE(app.hotkey.any_modifiers);

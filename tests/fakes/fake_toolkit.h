@@ -4,6 +4,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -258,7 +259,11 @@ class FakeToolkit : public ui::Toolkit {
     answers.pop_front();
     return answer;
   }
-  void Post(std::function<void()> work) override { posted_.push_back(std::move(work)); }
+  // Safe from any thread, as the toolkit's Post must be.
+  void Post(std::function<void()> work) override {
+    std::lock_guard lock(posted_mutex_);
+    posted_.push_back(std::move(work));
+  }
   void OpenUrl(const std::string& url) override { urls_opened.push_back(url); }
   std::string ChooseFile(ui::Window*, const std::string& title, const std::string& filter,
                          const std::string& folder) override {
@@ -282,17 +287,26 @@ class FakeToolkit : public ui::Toolkit {
 
   // Runs the work posted so far (and what it posts in turn).
   void RunPosted() {
-    while (!posted_.empty()) {
-      auto work = std::move(posted_.front());
-      posted_.pop_front();
+    for (;;) {
+      std::function<void()> work;
+      {
+        std::lock_guard lock(posted_mutex_);
+        if (posted_.empty()) return;
+        work = std::move(posted_.front());
+        posted_.pop_front();
+      }
       work();
     }
   }
-  size_t PostedCount() const { return posted_.size(); }
+  size_t PostedCount() const {
+    std::lock_guard lock(posted_mutex_);
+    return posted_.size();
+  }
   FakeWindow* LastWindow() { return windows_.empty() ? nullptr : windows_.back().get(); }
 
  private:
   std::vector<std::unique_ptr<FakeWindow>> windows_;
+  mutable std::mutex posted_mutex_;
   std::deque<std::function<void()>> posted_;
 };
 
