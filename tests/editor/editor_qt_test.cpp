@@ -50,6 +50,13 @@ class EditorQtTest : public ::testing::Test {
 
   EditorQtTest() { CreateFolderPath(MacrosFolder(data_root_)); }
 
+  // The editor's form on its own, with no logic behind it.
+  ui::QtWindow* OpenForm() {
+    ui::Window* window = toolkit_.OpenWindow(
+        MacroEditorForm(), [](ui::Window&, const ui::Event&) {}, nullptr, false);
+    return dynamic_cast<ui::QtWindow*>(window);
+  }
+
   // The editor window while its modal loop runs.
   static QWidget* ModalWindow() {
     for (QWidget* w : QApplication::topLevelWidgets()) {
@@ -216,9 +223,7 @@ TEST_F(EditorQtTest, DeletingByTheRowMenuLeavesNoRowSelected) {
 
 // The recording chooser shows a recording's whole name, 13 characters.
 TEST_F(EditorQtTest, RecordingChooserShowsAWholeName) {
-  ui::Window* window =
-      toolkit_.OpenWindow(MacroEditorForm(), [](ui::Window&, const ui::Event&) {}, nullptr, false);
-  auto* qt = dynamic_cast<ui::QtWindow*>(window);
+  ui::QtWindow* qt = OpenForm();
   ASSERT_NE(qt, nullptr);
   auto* chooser = qobject_cast<QComboBox*>(qt->Widget(kReplayRecording));
   ASSERT_NE(chooser, nullptr);
@@ -255,9 +260,7 @@ std::string PngOfSize(int width, int height) {
 }
 
 TEST_F(EditorQtTest, PictureBoxKeepsTheBytesAndScalesOnlyWhatIsTooLarge) {
-  ui::Window* window =
-      toolkit_.OpenWindow(MacroEditorForm(), [](ui::Window&, const ui::Event&) {}, nullptr, false);
-  auto* qt = dynamic_cast<ui::QtWindow*>(window);
+  ui::QtWindow* qt = OpenForm();
   ASSERT_NE(qt, nullptr);
   auto* label = qobject_cast<QLabel*>(qt->Widget(kFindPicture));
   ASSERT_NE(label, nullptr);
