@@ -110,10 +110,11 @@ class EditorEndToEnd : public ::testing::Test {
     return false;
   }
 
-  // Keys are paced a little, as typed; the program takes them in order.
+  // A key, then the wait until the program has taken it in (whichever of its
+  // windows has the keyboard: they share one UI thread).
   void Key(KeySym keysym, KeySym modifier = 0) {
     desktop_.Key(keysym, modifier);
-    std::this_thread::sleep_for(10ms);
+    EXPECT_TRUE(desktop_.Settled(main_)) << "the program did not take the key in";
   }
   // Lower-case letters, digits and ".".
   void Type(const std::string& text) {

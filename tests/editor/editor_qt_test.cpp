@@ -3,6 +3,8 @@
 // picture box, and a modal editor that survives hiding itself.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <QApplication>
 #include <QBuffer>
 #include <QCheckBox>
@@ -57,6 +59,19 @@ class EditorQtTest : public ::testing::Test {
     return dynamic_cast<ui::QtWindow*>(window);
   }
 
+  // Runs `act` on the editor window once its modal loop runs.
+  static void InModalEditor(std::function<void(QWidget* root)> act) {
+    QTimer::singleShot(0, [act = std::move(act)] {
+      QWidget* root = ModalWindow();
+      if (!root) {
+        ADD_FAILURE() << "no modal editor";
+        for (QWidget* w : QApplication::topLevelWidgets()) w->close();
+        return;
+      }
+      act(root);
+    });
+  }
+
   // The editor window while its modal loop runs.
   static QWidget* ModalWindow() {
     for (QWidget* w : QApplication::topLevelWidgets()) {
@@ -86,13 +101,7 @@ class EditorQtTest : public ::testing::Test {
 TEST_F(EditorQtTest, FormAsDeclaredPanelsSwitchAndHidingKeepsItOpen) {
   MacroEditorWindow editor(toolkit_, screen_, key_mouse_, data_root_);
   bool saved_clicked = false;
-  QTimer::singleShot(0, [&] {
-    QWidget* root = ModalWindow();
-    if (!root) {
-      ADD_FAILURE() << "no modal editor";
-      for (QWidget* w : QApplication::topLevelWidgets()) w->close();
-      return;
-    }
+  InModalEditor([&](QWidget* root) {
     // Outer 586 x 472 with a 3-pixel frame and a 26-pixel title bar.
     EXPECT_EQ(root->size(), QSize(580, 443));
     // No title: a lone blank, since Qt shows the program's name for "".
@@ -174,13 +183,7 @@ TEST_F(EditorQtTest, DeletingByTheRowMenuLeavesNoRowSelected) {
   MacroEditorWindow editor(toolkit_, screen_, key_mouse_, data_root_);
   std::vector<std::string> rows;
   int selected_after_delete = -2;
-  QTimer::singleShot(0, [&] {
-    QWidget* root = ModalWindow();
-    if (!root) {
-      ADD_FAILURE() << "no modal editor";
-      for (QWidget* w : QApplication::topLevelWidgets()) w->close();
-      return;
-    }
+  InModalEditor([&](QWidget* root) {
     auto* list = Find<QTreeWidget>(root, kCommandList);
     auto* kind = Find<QComboBox>(root, kKindSelector);
     auto* loop_count = Find<QLineEdit>(root, kLoopCount);
