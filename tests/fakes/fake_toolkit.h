@@ -1,6 +1,8 @@
 #pragma once
 
+#include <algorithm>
 #include <deque>
+#include <initializer_list>
 #include <functional>
 #include <map>
 #include <memory>
@@ -8,12 +10,20 @@
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "ui/toolkit.h"
 
 namespace lansuo::testing {
 
 // A window whose controls are plain values in memory. Tests read and change
 // them directly and raise events as a user would.
+//
+// It accepts only what its form declares: an operation or an event naming a
+// control the form does not have, or a control of a kind the operation does
+// not apply to, fails the test (and does nothing), so a misspelled name in
+// the logic cannot pass here while it does nothing on a real toolkit. The
+// empty name is the window itself (its title, visibility and state).
 class FakeWindow : public ui::Window {
  public:
   struct MessageShown {
@@ -42,19 +52,28 @@ class FakeWindow : public ui::Window {
 
   const ui::FormSpec& form() const { return form_; }
   bool closed() const { return closed_; }
-  bool Has(const std::string& control) const { return controls_.count(control) > 0; }
 
-  // Raises an event as the user would cause it.
-  void Raise(const ui::Event& event) { handler_(*this, event); }
+  // Raises an event as the user would cause it, on a control that can raise
+  // it: a button's click, a list's double-click, an edit box's change, ...
+  void Raise(const ui::Event& event) {
+    if (!CanRaise(event)) return;
+    handler_(*this, event);
+  }
   void Click(const std::string& button) { Raise({ui::EventType::kClicked, button}); }
   void ChooseMenuItem(const std::string& menu, const std::string& item) {
-    const auto& items = MenuItems(menu);
-    for (size_t i = 0; i < items.size(); ++i) {
-      if (items[i] == item) {
+    const ui::MenuSpec* spec = Menu(menu);
+    if (!spec) {
+      ADD_FAILURE() << "no menu \"" << menu << "\" on form \"" << form_.name << "\"";
+      return;
+    }
+    for (size_t i = 0; i < spec->items.size(); ++i) {
+      if (spec->items[i] == item) {
         Raise({ui::EventType::kMenuItem, menu, -1, static_cast<int>(i), 0, item});
         return;
       }
     }
+    ADD_FAILURE() << "no item \"" << item << "\" in menu \"" << menu << "\" on form \""
+                  << form_.name << "\"";
   }
   // The user clicks a row's check box: the mark flips, then the event.
   void UserToggleCheck(const std::string& list, int row) {
@@ -63,7 +82,7 @@ class FakeWindow : public ui::Window {
     Raise({ui::EventType::kCheckChanged, list, row, -1, now ? 1 : 0});
   }
   void Type(const std::string& edit, const std::string& text) {
-    SetText(edit, text);
+    if (Find(edit, "Type", {ui::ControlKind::kEdit})) SetText(edit, text);
   }
 
   // Answers for the coming message boxes (kAnswerOk when none is queued).
@@ -72,111 +91,146 @@ class FakeWindow : public ui::Window {
   std::vector<std::string> menus_opened;
   std::vector<std::string> log;  // visibility changes and other steps, in order
 
-  const std::vector<std::string>& MenuItems(const std::string& menu) const {
-    static const std::vector<std::string> none;
-    for (const auto& m : form_.menus) {
-      if (m.name == menu) return m.items;
-    }
-    return none;
+  bool Visible(const std::string& control) override {
+    Control* c = Find(control, "Visible");
+    return c && c->visible;
   }
-  bool Enabled(const std::string& control) { return controls_[control].enabled; }
+  bool Enabled(const std::string& control) {
+    Control* c = Find(control, "Enabled");
+    return c && c->enabled;
+  }
+  uint32_t Colour(const std::string& control) override {
+    Control* c = Find(control, "Colour");
+    return c ? c->colour : 0;
+  }
+  void SetCurrentPage(const std::string& tab, int page) override {
+    if (Control* c = Find(tab, "SetCurrentPage", {ui::ControlKind::kTab})) c->selected = page;
+  }
+  void SetChecked(const std::string& check_box, bool checked) override {
+    if (Control* c = Find(check_box, "SetChecked", {ui::ControlKind::kCheckBox})) {
+      c->checked = checked;
+    }
+  }
 
-  std::string Text(const std::string& control) override { return controls_[control].text; }
+  std::string Text(const std::string& control) override {
+    Control* c = Find(control, "Text");
+    return c ? c->text : std::string();
+  }
   void SetText(const std::string& control, const std::string& text) override {
-    Control& c = controls_[control];
-    c.text = text;
-    if (c.decl.kind == ui::ControlKind::kTransparentLabel) log.push_back("text " + text);
-    if (c.decl.kind == ui::ControlKind::kEdit) {
+    Control* c = Find(control, "SetText");
+    if (!c) return;
+    c->text = text;
+    if (c->decl.kind == ui::ControlKind::kTransparentLabel) log.push_back("text " + text);
+    if (c->decl.kind == ui::ControlKind::kEdit) {
       Raise({ui::EventType::kTextChanged, control, -1, -1, 0, text});
     }
   }
-  bool Visible(const std::string& control) override { return controls_[control].visible; }
   void SetVisible(const std::string& control, bool visible) override {
-    controls_[control].visible = visible;
+    Control* c = Find(control, "SetVisible");
+    if (!c) return;
+    c->visible = visible;
     log.push_back((visible ? "show " : "hide ") + control);
   }
   void SetEnabled(const std::string& control, bool enabled) override {
-    controls_[control].enabled = enabled;
+    Control* c = Find(control, "SetEnabled");
+    if (!c) return;
+    c->enabled = enabled;
     log.push_back((enabled ? "enable " : "disable ") + control);
   }
-  uint32_t Colour(const std::string& control) override { return controls_[control].colour; }
   void SetColour(const std::string& control, uint32_t colour) override {
-    controls_[control].colour = colour;
+    if (Control* c = Find(control, "SetColour")) c->colour = colour;
   }
-  int CurrentPage(const std::string& tab) override { return controls_[tab].selected; }
-  void SetCurrentPage(const std::string& tab, int page) override { controls_[tab].selected = page; }
-  bool Checked(const std::string& check_box) override { return controls_[check_box].checked; }
-  void SetChecked(const std::string& check_box, bool checked) override {
-    controls_[check_box].checked = checked;
+  int CurrentPage(const std::string& tab) override {
+    Control* c = Find(tab, "CurrentPage", {ui::ControlKind::kTab});
+    return c ? c->selected : -1;
+  }
+  bool Checked(const std::string& check_box) override {
+    Control* c = Find(check_box, "Checked", {ui::ControlKind::kCheckBox});
+    return c && c->checked;
   }
   std::string Picture(const std::string& picture_box) override {
-    return controls_[picture_box].picture;
+    Control* c = Find(picture_box, "Picture", {ui::ControlKind::kPicture});
+    return c ? c->picture : std::string();
   }
   void SetPicture(const std::string& picture_box, const std::string& bytes) override {
-    controls_[picture_box].picture = bytes;
+    if (Control* c = Find(picture_box, "SetPicture", {ui::ControlKind::kPicture})) {
+      c->picture = bytes;
+    }
   }
 
   void ListDeleteAll(const std::string& list) override {
-    controls_[list].rows.clear();
-    controls_[list].selected = -1;
+    Control* c = FindList(list, "ListDeleteAll");
+    if (!c) return;
+    c->rows.clear();
+    c->selected = -1;
   }
   int ListInsertRow(const std::string& list, int index) override {
-    auto& rows = controls_[list].rows;
-    int count = static_cast<int>(rows.size());
+    Control* c = FindList(list, "ListInsertRow");
+    if (!c) return -1;
+    int count = static_cast<int>(c->rows.size());
     int row = (index < 0 || index > count) ? count : index;
-    rows.insert(rows.begin() + row, Row{});
-    int& selected = controls_[list].selected;
-    if (selected >= row) ++selected;
+    c->rows.insert(c->rows.begin() + row, Row{});
+    if (c->selected >= row) ++c->selected;
     return row;
   }
   void ListSetCell(const std::string& list, int row, int column, const std::string& text) override {
-    auto& rows = controls_[list].rows;
-    if (row < 0 || row >= static_cast<int>(rows.size()) || column < 0) return;
-    auto& cells = rows[static_cast<size_t>(row)].cells;
-    if (cells.size() <= static_cast<size_t>(column)) cells.resize(static_cast<size_t>(column) + 1);
-    cells[static_cast<size_t>(column)] = text;
+    Row* r = FindRow(list, row, "ListSetCell");
+    if (!r || column < 0) return;
+    if (r->cells.size() <= static_cast<size_t>(column)) r->cells.resize(static_cast<size_t>(column) + 1);
+    r->cells[static_cast<size_t>(column)] = text;
   }
   std::string ListGetCell(const std::string& list, int row, int column) override {
-    auto& rows = controls_[list].rows;
-    if (row < 0 || row >= static_cast<int>(rows.size()) || column < 0) return {};
-    auto& cells = rows[static_cast<size_t>(row)].cells;
-    return static_cast<size_t>(column) < cells.size() ? cells[static_cast<size_t>(column)] : "";
+    Row* r = FindRow(list, row, "ListGetCell");
+    if (!r || column < 0) return {};
+    return static_cast<size_t>(column) < r->cells.size() ? r->cells[static_cast<size_t>(column)] : "";
   }
   int ListRowCount(const std::string& list) override {
-    return static_cast<int>(controls_[list].rows.size());
+    Control* c = FindList(list, "ListRowCount");
+    return c ? static_cast<int>(c->rows.size()) : 0;
   }
   void ListSetCheck(const std::string& list, int row, bool checked) override {
-    auto& rows = controls_[list].rows;
-    if (row >= 0 && row < static_cast<int>(rows.size())) rows[static_cast<size_t>(row)].checked = checked;
+    if (Row* r = FindRow(list, row, "ListSetCheck", {ui::ControlKind::kCheckList})) {
+      r->checked = checked;
+    }
   }
   bool ListChecked(const std::string& list, int row) override {
-    auto& rows = controls_[list].rows;
-    return row >= 0 && row < static_cast<int>(rows.size()) && rows[static_cast<size_t>(row)].checked;
+    Row* r = FindRow(list, row, "ListChecked", {ui::ControlKind::kCheckList});
+    return r && r->checked;
   }
   void ListDeleteRow(const std::string& list, int row) override {
-    auto& rows = controls_[list].rows;
-    if (row < 0 || row >= static_cast<int>(rows.size())) return;
-    rows.erase(rows.begin() + row);
-    int& selected = controls_[list].selected;
-    if (selected == row) selected = -1;
-    else if (selected > row) --selected;
+    Control* c = FindList(list, "ListDeleteRow");
+    if (!c || row < 0 || row >= static_cast<int>(c->rows.size())) return;
+    c->rows.erase(c->rows.begin() + row);
+    if (c->selected == row) c->selected = -1;
+    else if (c->selected > row) --c->selected;
   }
-  int SelectedRow(const std::string& list) override { return controls_[list].selected; }
+  int SelectedRow(const std::string& list) override {
+    Control* c = FindList(list, "SelectedRow");
+    return c ? c->selected : -1;
+  }
   void SetSelectedRow(const std::string& list, int row) override {
-    controls_[list].selected = row >= 0 && row < ListRowCount(list) ? row : -1;
+    Control* c = FindList(list, "SetSelectedRow");
+    if (!c) return;
+    c->selected = row >= 0 && row < static_cast<int>(c->rows.size()) ? row : -1;
   }
 
   int ComboAddItem(const std::string& combo, const std::string& text) override {
-    controls_[combo].items.push_back(text);
-    return static_cast<int>(controls_[combo].items.size()) - 1;
+    Control* c = Find(combo, "ComboAddItem", {ui::ControlKind::kCombo});
+    if (!c) return -1;
+    c->items.push_back(text);
+    return static_cast<int>(c->items.size()) - 1;
   }
   std::string ComboGetItem(const std::string& combo, int index) override {
-    auto& items = controls_[combo].items;
-    return index >= 0 && index < static_cast<int>(items.size()) ? items[static_cast<size_t>(index)] : "";
+    Control* c = Find(combo, "ComboGetItem", {ui::ControlKind::kCombo});
+    if (!c || index < 0 || index >= static_cast<int>(c->items.size())) return {};
+    return c->items[static_cast<size_t>(index)];
   }
-  int SelectedItem(const std::string& combo) override { return controls_[combo].selected; }
+  int SelectedItem(const std::string& combo) override {
+    Control* c = Find(combo, "SelectedItem", {ui::ControlKind::kCombo});
+    return c ? c->selected : -1;
+  }
   void SetSelectedItem(const std::string& combo, int index) override {
-    controls_[combo].selected = index;
+    if (Control* c = Find(combo, "SetSelectedItem", {ui::ControlKind::kCombo})) c->selected = index;
   }
 
   int ShowMessage(const std::string& text, int style, const std::string& title) override {
@@ -188,6 +242,10 @@ class FakeWindow : public ui::Window {
     return answer;
   }
   void PopupMenu(const std::string& menu) override {
+    if (!Menu(menu)) {
+      ADD_FAILURE() << "PopupMenu: no menu \"" << menu << "\" on form \"" << form_.name << "\"";
+      return;
+    }
     menus_opened.push_back(menu);
     log.push_back("menu " + menu);
   }
@@ -214,6 +272,78 @@ class FakeWindow : public ui::Window {
     std::vector<std::string> items;
     std::vector<Row> rows;
   };
+
+  const ui::MenuSpec* Menu(const std::string& menu) const {
+    for (const auto& m : form_.menus) {
+      if (m.name == menu) return &m;
+    }
+    return nullptr;
+  }
+
+  // The control `name` of the form, when the form declares it and it is of
+  // one of `kinds` (any kind when none are given; the window itself, "",
+  // only then). Otherwise the test fails and the operation does nothing.
+  Control* Find(const std::string& name, const char* operation,
+                std::initializer_list<ui::ControlKind> kinds = {}) {
+    auto it = controls_.find(name);
+    if (it == controls_.end()) {
+      ADD_FAILURE() << operation << ": no control \"" << name << "\" on form \"" << form_.name
+                    << "\"";
+      return nullptr;
+    }
+    if (kinds.size() == 0) return &it->second;
+    bool fits = !name.empty() && std::find(kinds.begin(), kinds.end(), it->second.decl.kind) !=
+                                     kinds.end();
+    if (!fits) {
+      ADD_FAILURE() << operation << ": \"" << name << "\" on form \"" << form_.name
+                    << "\" is not a control of the kind it applies to";
+      return nullptr;
+    }
+    return &it->second;
+  }
+  Control* FindList(const std::string& name, const char* operation) {
+    return Find(name, operation, {ui::ControlKind::kList, ui::ControlKind::kCheckList});
+  }
+  // A row of a list; a row that is not there is no failure (the toolkits
+  // ignore it too).
+  Row* FindRow(const std::string& list, int row, const char* operation,
+               std::initializer_list<ui::ControlKind> kinds = {ui::ControlKind::kList,
+                                                               ui::ControlKind::kCheckList}) {
+    Control* c = Find(list, operation, kinds);
+    if (!c || row < 0 || row >= static_cast<int>(c->rows.size())) return nullptr;
+    return &c->rows[static_cast<size_t>(row)];
+  }
+
+  // Whether `event` is one the named control can raise on a real toolkit.
+  bool CanRaise(const ui::Event& event) {
+    using ui::ControlKind;
+    using ui::EventType;
+    switch (event.type) {
+      case EventType::kCreated:
+      case EventType::kClosed:
+        return Find(event.control, "the window's event") != nullptr;
+      case EventType::kMenuItem:
+        if (Menu(event.control)) return true;
+        ADD_FAILURE() << "menu event: no menu \"" << event.control << "\" on form \""
+                      << form_.name << "\"";
+        return false;
+      case EventType::kClicked:
+        return Find(event.control, "click", {ControlKind::kButton}) != nullptr;
+      case EventType::kCheckChanged:
+        return Find(event.control, "check event", {ControlKind::kCheckList}) != nullptr;
+      case EventType::kDoubleClicked:
+        return Find(event.control, "double-click",
+                    {ControlKind::kList, ControlKind::kCheckList, ControlKind::kPicture}) !=
+               nullptr;
+      case EventType::kPictureReleased:
+        return Find(event.control, "picture click", {ControlKind::kPicture}) != nullptr;
+      case EventType::kTextChanged:
+        return Find(event.control, "text change", {ControlKind::kEdit}) != nullptr;
+      case EventType::kItemSelected:
+        return Find(event.control, "item choice", {ControlKind::kCombo}) != nullptr;
+    }
+    return false;
+  }
 
   ui::FormSpec form_;
   ui::EventHandler handler_;
@@ -297,10 +427,6 @@ class FakeToolkit : public ui::Toolkit {
       }
       work();
     }
-  }
-  size_t PostedCount() const {
-    std::lock_guard lock(posted_mutex_);
-    return posted_.size();
   }
   FakeWindow* LastWindow() { return windows_.empty() ? nullptr : windows_.back().get(); }
 

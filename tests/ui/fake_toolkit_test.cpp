@@ -1,0 +1,111 @@
+// The fake toolkit holds the logic to the controls its forms declare: a name
+// the form lacks, or a control of the wrong kind, fails the test.
+#include <gtest/gtest-spi.h>
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "fakes/fake_toolkit.h"
+
+namespace lansuo::testing {
+namespace {
+
+ui::FormSpec TestForm() {
+  ui::FormSpec form{"test_form", "Test", -1, -1, 200, 100};
+  form.controls = {
+      {.name = "panel", .kind = ui::ControlKind::kGroup},
+      {.name = "name_box", .kind = ui::ControlKind::kEdit, .parent = "panel"},
+      {.name = "ok", .kind = ui::ControlKind::kButton},
+      {.name = "rows", .kind = ui::ControlKind::kCheckList},
+      {.name = "choice", .kind = ui::ControlKind::kCombo, .items = {"a", "b"}},
+      {.name = "again", .kind = ui::ControlKind::kCheckBox},
+  };
+  form.menus = {{"row_menu", {"delete"}}};
+  return form;
+}
+
+class FakeToolkitTest : public ::testing::Test {
+ protected:
+  FakeWindow window_{TestForm(), [this](ui::Window&, const ui::Event& e) { events_.push_back(e); }};
+  std::vector<ui::Event> events_;
+};
+
+TEST_F(FakeToolkitTest, UndeclaredControlFailsEveryOperation) {
+  using Op = std::function<void(FakeWindow&)>;
+  const std::vector<std::pair<const char*, Op>> ops = {
+      {"Text", [](FakeWindow& w) { w.Text("nosuch"); }},
+      {"SetText", [](FakeWindow& w) { w.SetText("nosuch", "x"); }},
+      {"SetVisible", [](FakeWindow& w) { w.SetVisible("nosuch", false); }},
+      {"SetEnabled", [](FakeWindow& w) { w.SetEnabled("nosuch", false); }},
+      {"SetColour", [](FakeWindow& w) { w.SetColour("nosuch", ui::kRed); }},
+      {"CurrentPage", [](FakeWindow& w) { w.CurrentPage("nosuch"); }},
+      {"Checked", [](FakeWindow& w) { w.Checked("nosuch"); }},
+      {"SetPicture", [](FakeWindow& w) { w.SetPicture("nosuch", "BM"); }},
+      {"ListInsertRow", [](FakeWindow& w) { w.ListInsertRow("nosuch", -1); }},
+      {"ListSetCell", [](FakeWindow& w) { w.ListSetCell("nosuch", 0, 0, "x"); }},
+      {"ListRowCount", [](FakeWindow& w) { w.ListRowCount("nosuch"); }},
+      {"SelectedRow", [](FakeWindow& w) { w.SelectedRow("nosuch"); }},
+      {"ComboAddItem", [](FakeWindow& w) { w.ComboAddItem("nosuch", "x"); }},
+      {"SelectedItem", [](FakeWindow& w) { w.SelectedItem("nosuch"); }},
+      {"Click", [](FakeWindow& w) { w.Click("nosuch"); }},
+      {"Type", [](FakeWindow& w) { w.Type("nosuch", "1"); }},
+  };
+  for (const auto& [name, op] : ops) {
+    SCOPED_TRACE(name);
+    EXPECT_NONFATAL_FAILURE(op(window_), "no control \"nosuch\" on form \"test_form\"");
+  }
+  // Nothing was made up on the way: the name is still unknown.
+  EXPECT_NONFATAL_FAILURE(window_.Text("nosuch"), "no control \"nosuch\"");
+  EXPECT_TRUE(events_.empty());
+}
+
+TEST_F(FakeToolkitTest, ControlOfAnotherKindFailsTheOperation) {
+  using Op = std::function<void(FakeWindow&)>;
+  const std::vector<std::pair<const char*, Op>> ops = {
+      {"list cell on an edit box", [](FakeWindow& w) { w.ListSetCell("name_box", 0, 0, "x"); }},
+      {"combo item on a list", [](FakeWindow& w) { w.ComboAddItem("rows", "x"); }},
+      {"check box on a button", [](FakeWindow& w) { w.Checked("ok"); }},
+      {"click on a check box", [](FakeWindow& w) { w.Click("again"); }},
+      {"typing into a button", [](FakeWindow& w) { w.Type("ok", "1"); }},
+      {"list of the window", [](FakeWindow& w) { w.ListRowCount(""); }},
+  };
+  for (const auto& [what, op] : ops) {
+    SCOPED_TRACE(what);
+    EXPECT_NONFATAL_FAILURE(op(window_), "on form \"test_form\" is not a control of the kind");
+  }
+  EXPECT_TRUE(events_.empty());
+}
+
+TEST_F(FakeToolkitTest, UndeclaredMenuOrItemFails) {
+  EXPECT_NONFATAL_FAILURE(window_.PopupMenu("nosuch"), "no menu \"nosuch\" on form \"test_form\"");
+  EXPECT_NONFATAL_FAILURE(window_.ChooseMenuItem("nosuch", "delete"), "no menu \"nosuch\"");
+  EXPECT_NONFATAL_FAILURE(window_.ChooseMenuItem("row_menu", "remove"),
+                          "no item \"remove\" in menu \"row_menu\"");
+  EXPECT_TRUE(window_.menus_opened.empty());
+  EXPECT_TRUE(events_.empty());
+}
+
+TEST_F(FakeToolkitTest, DeclaredControlsAndTheWindowItselfWork) {
+  window_.SetVisible("", false);
+  EXPECT_FALSE(window_.Visible(""));
+  EXPECT_EQ(window_.Text(""), "Test");
+  window_.Type("name_box", "12");
+  EXPECT_EQ(window_.Text("name_box"), "12");
+  int row = window_.ListInsertRow("rows", -1);
+  window_.UserToggleCheck("rows", row);
+  EXPECT_TRUE(window_.ListChecked("rows", row));
+  EXPECT_EQ(window_.ComboGetItem("choice", 1), "b");
+  window_.Click("ok");
+  window_.ChooseMenuItem("row_menu", "delete");
+  ASSERT_EQ(events_.size(), 4u);
+  EXPECT_EQ(events_[0].type, ui::EventType::kTextChanged);
+  EXPECT_EQ(events_[1].type, ui::EventType::kCheckChanged);
+  EXPECT_EQ(events_[2].type, ui::EventType::kClicked);
+  EXPECT_EQ(events_[3].type, ui::EventType::kMenuItem);
+  EXPECT_EQ(events_[3].item, 0);
+}
+
+}  // namespace
+}  // namespace lansuo::testing
