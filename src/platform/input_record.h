@@ -16,6 +16,10 @@ inline constexpr uint32_t kMouseLeftDown = 0x0002;
 inline constexpr uint32_t kMouseLeftUp = 0x0004;
 inline constexpr uint32_t kMouseRightDown = 0x0008;
 inline constexpr uint32_t kMouseRightUp = 0x0010;
+inline constexpr uint32_t kMouseMiddleDown = 0x0020;
+inline constexpr uint32_t kMouseMiddleUp = 0x0040;
+inline constexpr uint32_t kMouseXDown = 0x0080;  // the X button in `wheel`: 1 or 2
+inline constexpr uint32_t kMouseXUp = 0x0100;
 inline constexpr uint32_t kMouseWheel = 0x0800;
 inline constexpr uint32_t kMouseAbsolute = 0x8000;
 

@@ -12,22 +12,6 @@ namespace lansuo {
 // the three values the recording handlers take. Pure functions: every
 // platform translates its own events into RawMouseEvent / RawKeyEvent first.
 
-// Mouse message numbers.
-inline constexpr uint32_t kWmMouseMove = 512;
-inline constexpr uint32_t kWmLButtonDown = 513;
-inline constexpr uint32_t kWmLButtonUp = 514;
-inline constexpr uint32_t kWmLButtonDblClk = 515;
-inline constexpr uint32_t kWmRButtonDown = 516;
-inline constexpr uint32_t kWmRButtonUp = 517;
-inline constexpr uint32_t kWmRButtonDblClk = 518;
-inline constexpr uint32_t kWmMButtonDown = 519;
-inline constexpr uint32_t kWmMButtonUp = 520;
-inline constexpr uint32_t kWmMButtonDblClk = 521;
-inline constexpr uint32_t kWmMouseWheel = 522;
-inline constexpr uint32_t kWmXButtonDown = 523;
-inline constexpr uint32_t kWmXButtonUp = 524;
-inline constexpr uint32_t kWmMouseHWheel = 526;
-
 // kind: 0 motion or any other message, 1 left, 2 right, 3 middle button,
 // 4 wheel, 5 second X button, 6 first X button.
 // action: 0 none, 1 down, 2 up, 3 double click, 4 wheel forward (away from

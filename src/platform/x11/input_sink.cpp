@@ -13,6 +13,7 @@
 #include <set>
 #include <vector>
 
+#include "platform/input_hooks.h"
 #include "platform/us_scan_codes.h"
 #include "platform/x11/connection.h"
 #include "platform/x11/keys.h"
@@ -22,12 +23,6 @@
 namespace lansuo {
 namespace {
 
-// Mouse flags beyond the ones the scripts use, as the platform defines them.
-constexpr uint32_t kMouseMiddleDown = 0x0020;
-constexpr uint32_t kMouseMiddleUp = 0x0040;
-constexpr uint32_t kMouseXDown = 0x0080;
-constexpr uint32_t kMouseXUp = 0x0100;
-constexpr int kWheelDelta = 120;
 constexpr int kMostWheelClicks = 100;
 
 class X11InputSink : public InputSink {
@@ -124,7 +119,7 @@ class X11InputSink : public InputSink {
     button(kMouseMiddleDown, 2, true);
     button(kMouseMiddleUp, 2, false);
     // The X buttons name their button in the wheel-data field: 1 back, 2 forward.
-    unsigned int x_button = m.wheel == 2 ? 9 : 8;
+    unsigned int x_button = m.wheel == static_cast<int32_t>(kXButton2) ? 9 : 8;
     button(kMouseXDown, x_button, true);
     button(kMouseXUp, x_button, false);
     if ((m.flags & kMouseWheel) && m.wheel != 0) {
