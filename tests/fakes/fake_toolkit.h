@@ -35,6 +35,7 @@ class FakeWindow : public ui::Window {
   FakeWindow(const ui::FormSpec& form, ui::EventHandler handler)
       : form_(form), handler_(std::move(handler)) {
     for (const ui::ControlSpec& c : form.controls) {
+      CheckDeclaration(c);
       Control& control = controls_[c.name];
       control.decl = c;
       control.text = c.text;
@@ -176,13 +177,15 @@ class FakeWindow : public ui::Window {
   void ListSetCell(const std::string& list, int row, int column, const std::string& text) override {
     Row* r = FindRow(list, row, "ListSetCell");
     if (!r || column < 0) return;
-    if (r->cells.size() <= static_cast<size_t>(column)) r->cells.resize(static_cast<size_t>(column) + 1);
-    r->cells[static_cast<size_t>(column)] = text;
+    const auto at = static_cast<size_t>(column);
+    if (r->cells.size() <= at) r->cells.resize(at + 1);
+    r->cells[at] = text;
   }
   std::string ListGetCell(const std::string& list, int row, int column) override {
     Row* r = FindRow(list, row, "ListGetCell");
     if (!r || column < 0) return {};
-    return static_cast<size_t>(column) < r->cells.size() ? r->cells[static_cast<size_t>(column)] : "";
+    const auto at = static_cast<size_t>(column);
+    return at < r->cells.size() ? r->cells[at] : std::string();
   }
   int ListRowCount(const std::string& list) override {
     Control* c = FindList(list, "ListRowCount");
@@ -312,6 +315,25 @@ class FakeWindow : public ui::Window {
     Control* c = Find(list, operation, kinds);
     if (!c || row < 0 || row >= static_cast<int>(c->rows.size())) return nullptr;
     return &c->rows[static_cast<size_t>(row)];
+  }
+
+  // A control is declared once, after the tab page or group box it lies on.
+  void CheckDeclaration(const ui::ControlSpec& c) {
+    if (c.name.empty() || controls_.count(c.name)) {
+      ADD_FAILURE() << "control \"" << c.name << "\" on form \"" << form_.name
+                    << "\" is unnamed or declared twice";
+    }
+    if (c.parent.empty()) return;
+    auto parent = controls_.find(c.parent);
+    bool fits = parent != controls_.end() &&
+                (parent->second.decl.kind == ui::ControlKind::kGroup ||
+                 (parent->second.decl.kind == ui::ControlKind::kTab && c.page >= 0 &&
+                  c.page < static_cast<int>(parent->second.decl.items.size())));
+    if (!fits) {
+      ADD_FAILURE() << "control \"" << c.name << "\" on form \"" << form_.name
+                    << "\": no group box or tab page \"" << c.parent << "\" " << c.page
+                    << " declared before it";
+    }
   }
 
   // Whether `event` is one the named control can raise on a real toolkit.

@@ -87,6 +87,19 @@ TEST_F(FakeToolkitTest, UndeclaredMenuOrItemFails) {
   EXPECT_TRUE(events_.empty());
 }
 
+TEST_F(FakeToolkitTest, ControlOnAnUndeclaredParentFails) {
+  ui::FormSpec form = TestForm();
+  form.controls.push_back({.name = "late", .kind = ui::ControlKind::kEdit, .parent = "pannel"});
+  EXPECT_NONFATAL_FAILURE(FakeWindow(form, nullptr),
+                          "\"late\" on form \"test_form\": no group box or tab page \"pannel\"");
+  form.controls.back().parent = "ok";  // a button holds no controls
+  EXPECT_NONFATAL_FAILURE(FakeWindow(form, nullptr), "no group box or tab page \"ok\"");
+  form.controls.back().parent = "panel";
+  form.controls.push_back(form.controls.back());
+  EXPECT_NONFATAL_FAILURE(FakeWindow(form, nullptr),
+                          "\"late\" on form \"test_form\" is unnamed or declared twice");
+}
+
 TEST_F(FakeToolkitTest, DeclaredControlsAndTheWindowItselfWork) {
   window_.SetVisible("", false);
   EXPECT_FALSE(window_.Visible(""));

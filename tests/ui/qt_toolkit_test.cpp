@@ -135,6 +135,27 @@ TEST_F(QtToolkitTest, ListsAndEditsRaiseUserEventsOnly) {
   w->Close();
 }
 
+// A name the form lacks changes nothing; a debug build says so once per
+// form and name, a release build stays silent.
+TEST_F(QtToolkitTest, UnknownNameSaidOnceInDebugBuilds) {
+  QtWindow* w = OpenMain();
+  ::testing::internal::CaptureStderr();
+  w->SetText("no_such_box", "x");
+  EXPECT_EQ(w->Text("no_such_box"), "");
+  EXPECT_EQ(w->ListRowCount("no_such_box"), 0);
+  w->PopupMenu("no_such_menu");
+  w->PopupMenu("no_such_menu");
+  const std::string said = ::testing::internal::GetCapturedStderr();
+#ifdef NDEBUG
+  EXPECT_EQ(said, "");
+#else
+  EXPECT_EQ(said,
+            "lansuo: no control \"no_such_box\" on form \"MainWindow\"\n"
+            "lansuo: no menu \"no_such_menu\" on form \"MainWindow\"\n");
+#endif
+  w->Close();
+}
+
 // The hint's text leaves a run of twelve blanks for the interval box: the
 // line lies beside the box, the box hides none of its characters, and text
 // shows right before and right after it.

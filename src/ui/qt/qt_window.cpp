@@ -24,7 +24,10 @@
 #include <QTreeWidget>
 
 #include <algorithm>
+#include <cstdio>
 #include <limits>
+#include <set>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -179,7 +182,7 @@ class FittingCombo : public QComboBox {
 }  // namespace
 
 QtWindow::QtWindow(const FormSpec& form, EventHandler handler, QWidget* owner, bool modal)
-    : handler_(std::move(handler)), modal_(modal) {
+    : form_name_(form.name), handler_(std::move(handler)), modal_(modal) {
   if (modal) {
     // Not a QDialog: a QDialog's loop ends as soon as it is hidden, and a
     // modal form may hide itself for a moment (the editor's picture test).
@@ -239,7 +242,11 @@ QWidget* QtWindow::ParentOf(const ControlSpec& decl) {
     return root_;
   }
   auto it = controls_.find(decl.parent);
-  return it != controls_.end() ? it->second : root_.data();
+  if (it == controls_.end()) {
+    ReportUnknown("parent control", decl.parent);
+    return root_;
+  }
+  return it->second;
 }
 
 void QtWindow::AddControl(const ControlSpec& decl) {
@@ -428,7 +435,24 @@ bool QtWindow::eventFilter(QObject* watched, QEvent* event) {
 QWidget* QtWindow::Widget(const std::string& control) const {
   if (control.empty()) return root_;
   auto it = controls_.find(control);
-  return it != controls_.end() ? it->second : nullptr;
+  if (it == controls_.end()) {
+    ReportUnknown("control", control);
+    return nullptr;
+  }
+  return it->second;
+}
+
+void QtWindow::ReportUnknown(const char* what, const std::string& name) const {
+#ifndef NDEBUG
+  // Only the UI thread gets here.
+  static std::set<std::pair<std::string, std::string>> reported;
+  if (!reported.insert({form_name_, name}).second) return;
+  std::fprintf(stderr, "lansuo: no %s \"%s\" on form \"%s\"\n", what, name.c_str(),
+               form_name_.c_str());
+#else
+  (void)what;
+  (void)name;
+#endif
 }
 
 QTreeWidget* QtWindow::List(const std::string& name) const {
@@ -475,6 +499,7 @@ void QtWindow::SetEnabled(const std::string& control, bool enabled) {
 }
 
 uint32_t QtWindow::Colour(const std::string& control) {
+  if (!Widget(control)) return 0;
   auto it = colours_.find(control);
   return it != colours_.end() ? it->second : 0;
 }
@@ -509,6 +534,7 @@ void QtWindow::SetChecked(const std::string& check_box, bool checked) {
 }
 
 std::string QtWindow::Picture(const std::string& picture_box) {
+  if (!Widget(picture_box)) return {};
   auto it = pictures_.find(picture_box);
   return it != pictures_.end() ? it->second : std::string();
 }
@@ -665,7 +691,10 @@ int RunMessageBox(QWidget* owner, const std::string& text, int style, const std:
 
 void QtWindow::PopupMenu(const std::string& menu) {
   auto it = menus_.find(menu);
-  if (it == menus_.end()) return;
+  if (it == menus_.end()) {
+    ReportUnknown("menu", menu);
+    return;
+  }
   it->second->exec(QCursor::pos() + QPoint(3, 3));
 }
 

@@ -78,7 +78,12 @@ class QtWindow : public QObject, public Window {
   QWidget* ParentOf(const ControlSpec& decl);
   QTreeWidget* List(const std::string& name) const;
   QComboBox* Combo(const std::string& name) const;
+  // Says on standard error, once per form and name and only in debug
+  // builds, that the logic named a control or menu the form lacks; the
+  // operation does nothing either way.
+  void ReportUnknown(const char* what, const std::string& name) const;
 
+  std::string form_name_;
   EventHandler handler_;
   bool modal_ = false;
   QPointer<QWidget> root_;
