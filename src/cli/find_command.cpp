@@ -1,10 +1,11 @@
-#include <charconv>
 #include <iostream>
 
 #include "base/files.h"
+#include "base/integers.h"
 #include "cli/args.h"
 #include "cli/commands.h"
 #include "cli/usage.h"
+#include "exec/picture_search.h"
 #include "imagesearch/find_picture.h"
 #include "imagesearch/picture_decode.h"
 #include "imagesearch/picture_limits.h"
@@ -16,9 +17,11 @@ namespace {
 // A percentage as typed in the editor's accuracy box, the whole word a
 // decimal number.
 bool ReadPercent(const std::string& word, double& percent) {
-  const char* end = word.data() + word.size();
-  auto [stop, error] = std::from_chars(word.data(), end, percent);
-  return error == std::errc() && stop == end;
+  size_t length = 0;
+  const std::optional<double> value = ReadWrittenDecimal(word, &length);
+  if (!value || length != word.size()) return false;
+  percent = *value;
+  return true;
 }
 
 // The whole primary display of $DISPLAY, as a find-picture line captures it.
@@ -67,7 +70,7 @@ int Find(const std::vector<std::string>& words, const Context&) {
   }
   if (!screen_path && !CaptureLiveScreen(screen)) return kExitFailure;
   PixelImage holder;
-  const PictureMatch match = FindPicture(picture, screen, "000000-000000",
+  const PictureMatch match = FindPicture(picture, screen, kExactColours,
                                          static_cast<float>(percent / 100.0), 0, holder, false);
   if (!match.found) {
     std::cout << "not found\n";

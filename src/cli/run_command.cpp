@@ -4,6 +4,7 @@
 
 #include "base/files.h"
 #include "base/folders.h"
+#include "base/integers.h"
 #include "base/names.h"
 #include "cli/args.h"
 #include "cli/commands.h"
@@ -27,25 +28,12 @@ namespace {
 constexpr ScreenSize kDefaultPrimaryScreen{1920, 1080};
 constexpr const char* kRunningLine = "running; press F8 to stop";
 
-// Decimal digits only, no sign, within 64 bits.
-std::optional<uint64_t> ParseUnsigned(const std::string& text) {
-  if (text.empty() || text.size() > 20) return std::nullopt;
-  uint64_t value = 0;
-  for (char c : text) {
-    if (c < '0' || c > '9') return std::nullopt;
-    uint64_t digit = static_cast<uint64_t>(c - '0');
-    if (value > (UINT64_MAX - digit) / 10) return std::nullopt;
-    value = value * 10 + digit;
-  }
-  return value;
-}
-
 // "WxH", both from 1 to 2^31 - 1.
 std::optional<ScreenSize> ParseSize(const std::string& text) {
   size_t x = text.find('x');
   if (x == std::string::npos) return std::nullopt;
-  auto w = ParseUnsigned(text.substr(0, x));
-  auto h = ParseUnsigned(text.substr(x + 1));
+  auto w = ReadUnsigned(text.substr(0, x));
+  auto h = ReadUnsigned(text.substr(x + 1));
   if (!w || !h || *w < 1 || *h < 1 || *w > INT32_MAX || *h > INT32_MAX) return std::nullopt;
   return ScreenSize{static_cast<int32_t>(*w), static_cast<int32_t>(*h)};
 }
@@ -95,13 +83,13 @@ int Run(const std::vector<std::string>& words, const Context& context) {
   // A live run goes on until stopped, as from the window; a dry run prints one pass.
   uint64_t passes = dry_run ? 1 : kUntilStopped;
   if (auto text = args->Value("--loops")) {
-    auto n = ParseUnsigned(*text);
+    auto n = ReadUnsigned(*text);
     if (!n || *n < 1) return UsageError("--loops needs a whole number of at least 1");
     passes = *n;
   }
   std::optional<uint64_t> seed;
   if (auto text = args->Value("--seed")) {
-    seed = ParseUnsigned(*text);
+    seed = ReadUnsigned(*text);
     if (!seed) return UsageError("--seed needs a whole number");
   }
   ScreenSize primary = kDefaultPrimaryScreen;
@@ -112,7 +100,7 @@ int Run(const std::vector<std::string>& words, const Context& context) {
   }
   std::optional<uint64_t> stop_at;
   if (auto text = args->Value("--stop-at")) {
-    stop_at = ParseUnsigned(*text);
+    stop_at = ReadUnsigned(*text);
     if (!stop_at) return UsageError("--stop-at needs a whole number of milliseconds");
   }
   if (!dry_run) {

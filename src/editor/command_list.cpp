@@ -6,33 +6,35 @@
 #include "base/folders.h"
 #include "base/text.h"
 #include "editor/editor_form.h"
+#include "script/line_codes.h"
 #include "script/lines.h"
 #include "script/script_file.h"
 
 namespace lansuo::editor {
 namespace {
 
+// The four kinds of command and the line code each is written as.
 struct Kind {
   const char* name;
-  const char* code;
+  LineCode code;
 };
 constexpr Kind kKinds[] = {
-    {kReplayKind, kReplayCode},
-    {kLoopKind, kLoopCode},
-    {kWaitKind, kWaitCode},
-    {kFindKind, kFindCode},
+    {kReplayKind, LineCode::kReplay},
+    {kLoopKind, LineCode::kLoop},
+    {kWaitKind, LineCode::kWait},
+    {kFindKind, LineCode::kFindPicture},
 };
 
 std::string_view KindOfCode(std::string_view code) {
   for (const Kind& kind : kKinds) {
-    if (code == kind.code) return kind.name;
+    if (code == TextOf(kind.code)) return kind.name;
   }
   return {};
 }
 
 std::string_view CodeOfKind(std::string_view name) {
   for (const Kind& kind : kKinds) {
-    if (name == kind.name) return kind.code;
+    if (name == kind.name) return TextOf(kind.code);
   }
   return {};
 }

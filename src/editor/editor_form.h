@@ -46,15 +46,12 @@ inline constexpr const char* kLoopInsert = "loop_insert";
 inline constexpr const char* kRowMenu = "功能菜单";
 inline constexpr const char* kDeleteRowItem = "删除当前代码";
 
-// The command kinds: the name shown in the list and the script code.
+// The command kinds: the name shown in the list (each kind's line code is in
+// command_list.cpp).
 inline constexpr const char* kReplayKind = "鼠标回放";
 inline constexpr const char* kWaitKind = "等待";
 inline constexpr const char* kFindKind = "找图";
 inline constexpr const char* kLoopKind = "循环";
-inline constexpr const char* kReplayCode = "777";
-inline constexpr const char* kWaitCode = "160";
-inline constexpr const char* kFindCode = "150";
-inline constexpr const char* kLoopCode = "001";
 
 // The columns of the command list.
 inline constexpr int kNumberColumn = 0;

@@ -1,58 +1,18 @@
 #include "editor/find_image_panel.h"
 
 #include <charconv>
-#include <cmath>
-#include <limits>
 
 #include "base/files.h"
 #include "base/folders.h"
+#include "base/integers.h"
 #include "base/unique_name.h"
 #include "editor/editor_form.h"
+#include "exec/picture_search.h"
 #include "imagesearch/picture_decode.h"
 #include "imagesearch/picture_info.h"
 #include "imagesearch/picture_limits.h"
 
 namespace lansuo::editor {
-namespace {
-
-// The search compares exact colours; only the accuracy widens it.
-constexpr std::string_view kExactColours = "000000-000000";
-
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-
-
-}  // namespace
-
-double ReadDecimal(std::string_view text) {
-  size_t i = text.find_first_not_of(" \t\r\n\v\f");
-  if (i == std::string_view::npos) return 0.0;
-  bool negative = false;
-  if (text[i] == '+' || text[i] == '-') {
-    negative = text[i] == '-';
-    ++i;
-  }
-  // digits [ "." digits ], at least one digit; no exponent.
-  const size_t start = i;
-  while (i < text.size() && IsDigit(text[i])) ++i;
-  size_t digits = i - start;
-  if (i < text.size() && text[i] == '.') {
-    const size_t fraction = ++i;
-    while (i < text.size() && IsDigit(text[i])) ++i;
-    digits += i - fraction;
-  }
-  if (digits == 0) return 0.0;
-  double value = 0.0;
-  const auto result =
-      std::from_chars(text.data() + start, text.data() + i, value, std::chars_format::fixed);
-  if (result.ec == std::errc::result_out_of_range) {
-    // Only a number of hundreds of digits gets here.
-    value = std::numeric_limits<double>::max();
-  } else if (result.ec != std::errc()) {
-    return 0.0;
-  }
-  return negative ? -value : value;
-}
-
 std::string AccuracyField(std::string_view box_text) {
   // + 0.0 turns -0 into 0.
   const double fraction = ReadDecimal(box_text) / 100.0 + 0.0;

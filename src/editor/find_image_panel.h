@@ -10,12 +10,8 @@
 
 namespace lansuo::editor {
 
-// The leading decimal number of a text (blanks skipped, an optional sign,
-// digits with an optional fraction); 0 when there is none.
-double ReadDecimal(std::string_view text);
-
 // The accuracy field of a find-image command from the accuracy box's text:
-// the percentage as a fraction in the shortest form with at most 13
+// the percentage (ReadDecimal) as a fraction in the shortest form with at most 13
 // significant digits ("100" -> "1", "95" -> "0.95", "1abc" -> "0.01").
 std::string AccuracyField(std::string_view box_text);
 

@@ -1,7 +1,6 @@
 #include "exec/executor.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <limits>
 #include <memory>
@@ -17,36 +16,22 @@
 #include "exec/key_mouse.h"
 #include "exec/pacer.h"
 #include "imagesearch/picture_limits.h"
+#include "script/line_codes.h"
 #include "script/lines.h"
 #include "script/script_file.h"
 
 namespace lansuo {
 namespace {
 
-constexpr std::string_view kExactColours = "000000-000000";
 constexpr int64_t kLoopPauseMs = 100;
 
-// The three-digit code as a number; -1 for anything that is not exactly
-// three decimal digits ("1" is no code, "001" is the loop).
-int CodeNumber(std::string_view code) {
-  if (code.size() != 3) return -1;
-  int value = 0;
-  for (char c : code) {
-    if (c < '0' || c > '9') return -1;
-    value = value * 10 + (c - '0');
-  }
-  return value;
-}
-
-// A decimal fraction such as "0.95"; blanks before it are skipped, anything
-// that does not start a number gives 0.
+// The accuracy field, as AccuracyField writes it ("0.95"); blanks and a "+"
+// before it are passed over, anything that does not start a number gives 0.
 float ReadAccuracy(std::string_view text) {
   size_t i = text.find_first_not_of(" \t");
   if (i == std::string_view::npos) return 0.0f;
   if (text[i] == '+') ++i;
-  double value = 0.0;
-  auto result = std::from_chars(text.data() + i, text.data() + text.size(), value);
-  if (result.ec != std::errc()) return 0.0f;
+  const double value = ReadWrittenDecimal(text.substr(i)).value_or(0.0);
   constexpr double kMax = std::numeric_limits<float>::max();
   return static_cast<float>(std::clamp(value, -kMax, kMax));
 }
@@ -78,26 +63,26 @@ class Interpreter {
     for (std::string_view text_line; walker.Next(text_line); line_start = walker.offset()) {
       if (pacer_.StopRequested()) return;
       const LineFields line = ReadFields(text_line);
-      switch (CodeNumber(line.code)) {
-        case 124:
+      switch (LineCodeOf(line.code)) {
+        case LineCode::kMoveTo:
           key_mouse.MoveTo(ReadInt(line.Param(0)), ReadInt(line.Param(1)));
           break;
-        case 125: key_mouse.LeftDown(); break;
-        case 126: key_mouse.LeftUp(); break;
-        case 133: key_mouse.LeftClick(); break;
-        case 127: key_mouse.RightDown(); break;
-        case 128: key_mouse.RightUp(); break;
-        case 134: key_mouse.RightClick(); break;
-        case 131: key_mouse.WheelForward(); break;
-        case 132: key_mouse.WheelBackward(); break;
-        case 101: key_mouse.KeyDown(ReadInt(line.Param(0))); break;
-        case 102: key_mouse.KeyUp(ReadInt(line.Param(0))); break;
-        case 103: key_mouse.KeyPress(ReadInt(line.Param(0))); break;
-        case 160: Wait(line, kind); break;
-        case 777: Replay(line); break;
-        case 1: Loop(line, text.substr(0, line_start), base_folder, kind); break;
-        case 150: FindPictureLine(line, key_mouse, base_folder); break;
-        default: break;
+        case LineCode::kLeftDown: key_mouse.LeftDown(); break;
+        case LineCode::kLeftUp: key_mouse.LeftUp(); break;
+        case LineCode::kLeftClick: key_mouse.LeftClick(); break;
+        case LineCode::kRightDown: key_mouse.RightDown(); break;
+        case LineCode::kRightUp: key_mouse.RightUp(); break;
+        case LineCode::kRightClick: key_mouse.RightClick(); break;
+        case LineCode::kWheelForward: key_mouse.WheelForward(); break;
+        case LineCode::kWheelBackward: key_mouse.WheelBackward(); break;
+        case LineCode::kKeyboardDown: key_mouse.KeyDown(ReadInt(line.Param(0))); break;
+        case LineCode::kKeyboardUp: key_mouse.KeyUp(ReadInt(line.Param(0))); break;
+        case LineCode::kKeyboardPress: key_mouse.KeyPress(ReadInt(line.Param(0))); break;
+        case LineCode::kWait: Wait(line, kind); break;
+        case LineCode::kReplay: Replay(line); break;
+        case LineCode::kLoop: Loop(line, text.substr(0, line_start), base_folder, kind); break;
+        case LineCode::kFindPicture: FindPictureLine(line, key_mouse, base_folder); break;
+        case LineCode::kNone: break;
       }
     }
   }
@@ -143,7 +128,7 @@ class Interpreter {
     pacer_.Pause(seconds * 1000);
   }
 
-  // The plaintext of a recording that a "777" line replays. A recording that
+  // The plaintext of a recording that a replay line replays. A recording that
   // is being replayed already further up (one that replays itself) is shared,
   // not read again, so nesting costs no memory.
   std::shared_ptr<const std::string> OpenRecording(const std::string& path) {
@@ -155,7 +140,7 @@ class Interpreter {
     return text;
   }
 
-  // "777": replay a recording `count` times, each followed by a random wait
+  // A replay line: replay a recording `count` times, each followed by a random wait
   // in whole seconds between the two bounds.
   void Replay(const LineFields& line) {
     if (replay_depth_ >= kMaxReplayDepth) return;
@@ -181,7 +166,7 @@ class Interpreter {
     --replay_depth_;
   }
 
-  // "001": run `above`, the lines above it, again, `count` times, with a
+  // A loop line: run `above`, the lines above it, again, `count` times, with a
   // short pause after each.
   void Loop(const LineFields& line, std::string_view above, const std::string& base_folder,
             ScriptKind kind) {
@@ -195,7 +180,7 @@ class Interpreter {
     --loop_depth_;
   }
 
-  // "150": capture and search `attempts` times, acting on each find and
+  // A find-picture line: capture and search `attempts` times, acting on each find and
   // waiting after each attempt; with the until-found flag, passes of attempts
   // follow each other until one has acted.
   void FindPictureLine(const LineFields& line, KeyMouse& key_mouse,

@@ -28,14 +28,15 @@ struct RunSetup {
   PictureSearch& pictures = ImagePictureSearch();
 };
 
-// How a "160" line reads. In a recording (and in every recording that a
-// "777" line replays) it waits its first parameter in milliseconds. In a
-// macro, whose editor writes "160,wait,random" in seconds, it waits `wait`
-// seconds plus a random whole number of seconds from 0 to `random`.
+// How a wait line (LineCode::kWait) reads. In a recording (and in every
+// recording that a replay line replays) it waits its first field in
+// milliseconds. In a macro, whose editor writes the two fields wait and
+// random in seconds, it waits `wait` seconds plus a random whole number of
+// seconds from 0 to `random`.
 enum class ScriptKind { kRecording, kMacro };
 
 // The limits that keep a damaged or self-referring script off the stack:
-// deeper "777" and "001" lines do nothing.
+// deeper replay and loop lines do nothing.
 inline constexpr int kMaxReplayDepth = 8;
 inline constexpr int kMaxLoopDepth = 64;
 

@@ -33,12 +33,8 @@ const KeyEntry* FindKey(uint8_t v) {
 
 bool KeyInRange(int32_t vk) { return vk >= 1 && vk <= 256; }
 
-}  // namespace
-
-KeyMouse::KeyMouse(InputSink& sink, Pacer& pacer, RandomSource& random, PictureSearch& search)
-    : sink_(sink), pacer_(pacer), random_(random), search_(search) {}
-
-InputRecord KeyMouse::KeyRecord(int32_t vk, bool up, InputSink& sink) {
+// The record of a key as KeyDown / KeyUp send it; `vk` is taken modulo 256.
+InputRecord KeyInput(int32_t vk, bool up, InputSink& sink) {
   uint8_t v = static_cast<uint8_t>(static_cast<uint32_t>(vk) % 256);
   uint16_t code = v;
   uint16_t scan;
@@ -63,7 +59,10 @@ InputRecord KeyMouse::KeyRecord(int32_t vk, bool up, InputSink& sink) {
   return record;
 }
 
-int32_t KeyMouse::AbsoluteCoordinate(int32_t pixel, int32_t extent) {
+// The absolute coordinate of pixel `pixel` on an axis of `extent` pixels:
+// ceil(pixel * 65535 / (extent - 1)) in double precision, saturated to the
+// 32-bit range (a screen of one pixel, or none, divides by 0 or less).
+int32_t AbsoluteCoordinate(int32_t pixel, int32_t extent) {
   double value = std::ceil(static_cast<double>(pixel) * 65535.0 / (static_cast<double>(extent) - 1.0));
   if (std::isnan(value)) return 0;
   if (value >= static_cast<double>(std::numeric_limits<int32_t>::max())) {
@@ -75,19 +74,24 @@ int32_t KeyMouse::AbsoluteCoordinate(int32_t pixel, int32_t extent) {
   return static_cast<int32_t>(value);
 }
 
+}  // namespace
+
+KeyMouse::KeyMouse(InputSink& sink, Pacer& pacer, RandomSource& random, PictureSearch& search)
+    : sink_(sink), pacer_(pacer), random_(random), search_(search) {}
+
 void KeyMouse::Send(const InputRecord& record) {
   if (pacer_.StopRequested()) return;
   sink_.Send(record);
 }
 
 bool KeyMouse::Hold(int32_t base_ms) {
-  int64_t ms = static_cast<int64_t>(base_ms) + random_.Between(0, hold_spread_);
+  int64_t ms = static_cast<int64_t>(base_ms) + random_.Between(0, kHoldSpreadMs);
   return pacer_.Pause(ms);
 }
 
 void KeyMouse::SendKey(int32_t vk, bool up) {
   if (pacer_.StopRequested()) return;
-  Send(KeyRecord(vk, up, sink_));
+  Send(KeyInput(vk, up, sink_));
 }
 
 void KeyMouse::KeyDown(int32_t vk) {
@@ -101,7 +105,7 @@ void KeyMouse::KeyUp(int32_t vk) {
 void KeyMouse::KeyPress(int32_t vk) {
   if (!KeyInRange(vk)) return;
   SendKey(vk, false);
-  if (!Hold(key_hold_)) return;
+  if (!Hold(kKeyHoldMs)) return;
   SendKey(vk, true);
 }
 
@@ -109,48 +113,34 @@ void KeyMouse::MoveTo(int32_t x, int32_t y) {
   last_x_ = x;
   last_y_ = y;
   if (pacer_.StopRequested()) return;
-  ScreenSize screen = sink_.PrimaryScreenSize();
-  InputRecord record{};
-  record.type = kInputMouse;
-  record.mouse = {};
-  record.mouse.dx = AbsoluteCoordinate(x, screen.width);
-  record.mouse.dy = AbsoluteCoordinate(y, screen.height);
-  record.mouse.flags = kMouseMove | kMouseAbsolute;
-  record.mouse.time = static_cast<uint32_t>(pacer_.clock().UptimeMs());
-  Send(record);
+  const ScreenSize screen = sink_.PrimaryScreenSize();
+  SendMouse(AbsoluteCoordinate(x, screen.width), AbsoluteCoordinate(y, screen.height), 0,
+            kMouseMove | kMouseAbsolute);
 }
 
-void KeyMouse::SendButton(uint32_t flags) {
+void KeyMouse::SendMouse(int32_t dx, int32_t dy, int32_t wheel, uint32_t flags) {
   if (pacer_.StopRequested()) return;
   InputRecord record{};
   record.type = kInputMouse;
   record.mouse = {};
-  // Without the move flag the platform leaves the pointer where it is; the
-  // last point only goes along in the record.
-  record.mouse.dx = last_x_;
-  record.mouse.dy = last_y_;
+  record.mouse.dx = dx;
+  record.mouse.dy = dy;
+  record.mouse.wheel = wheel;
   record.mouse.flags = flags;
   record.mouse.time = static_cast<uint32_t>(pacer_.clock().UptimeMs());
   Send(record);
 }
 
-void KeyMouse::SendWheel(int32_t delta) {
-  if (pacer_.StopRequested()) return;
-  InputRecord record{};
-  record.type = kInputMouse;
-  record.mouse = {};
-  record.mouse.wheel = delta;
-  record.mouse.flags = kMouseWheel;
-  record.mouse.time = static_cast<uint32_t>(pacer_.clock().UptimeMs());
-  Send(record);
-}
+// Without the move flag the platform leaves the pointer where it is; the
+// last point only goes along in the record.
+void KeyMouse::SendButton(uint32_t flags) { SendMouse(last_x_, last_y_, 0, flags); }
 
 void KeyMouse::RightDown() { SendButton(kMouseRightDown); }
 void KeyMouse::RightUp() { SendButton(kMouseRightUp); }
 
 void KeyMouse::RightClick() {
   RightDown();
-  if (!Hold(click_hold_)) return;
+  if (!Hold(kClickHoldMs)) return;
   RightUp();
 }
 
@@ -159,25 +149,25 @@ void KeyMouse::LeftUp() { SendButton(kMouseLeftUp); }
 
 void KeyMouse::LeftClick() {
   LeftDown();
-  if (!Hold(click_hold_)) return;
+  if (!Hold(kClickHoldMs)) return;
   LeftUp();
 }
 
 void KeyMouse::LeftDoubleClick() {
   for (int i = 0; i < 2; ++i) {
     LeftClick();
-    if (!Hold(click_hold_)) return;
+    if (!Hold(kClickHoldMs)) return;
   }
 }
 
-void KeyMouse::WheelBackward() { SendWheel(-kWheelNotch); }
-void KeyMouse::WheelForward() { SendWheel(kWheelNotch); }
+void KeyMouse::WheelBackward() { SendMouse(0, 0, -kWheelNotch, kMouseWheel); }
+void KeyMouse::WheelForward() { SendMouse(0, 0, kWheelNotch, kMouseWheel); }
 
 PictureMatch KeyMouse::FindPicture(std::string_view picture, std::string_view screen,
                                    std::string_view colour_deviation, float accuracy,
                                    int32_t option) {
   return search_.Find(picture, screen, colour_deviation, accuracy, option, screen_picture_,
-                      release_after_find_, pacer_.stop_token());
+                      /*release_after_find=*/true, pacer_.stop_token());
 }
 
 }  // namespace lansuo

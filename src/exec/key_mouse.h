@@ -53,22 +53,11 @@ class KeyMouse {
   PictureMatch FindPicture(std::string_view picture, std::string_view screen,
                            std::string_view colour_deviation, float accuracy, int32_t option);
 
-  int32_t last_x() const { return last_x_; }
-  int32_t last_y() const { return last_y_; }
-
-  // The record of a key, as KeyDown / KeyUp send it; exposed for the sinks
-  // and the tests. `vk` is taken modulo 256.
-  static InputRecord KeyRecord(int32_t vk, bool up, InputSink& sink);
-
-  // The absolute coordinate of pixel `pixel` on an axis of `extent` pixels:
-  // ceil(pixel * 65535 / (extent - 1)) in double precision, saturated to the
-  // 32-bit range (a screen of one pixel, or none, divides by 0 or less).
-  static int32_t AbsoluteCoordinate(int32_t pixel, int32_t extent);
-
  private:
   void Send(const InputRecord& record);
+  // The one mouse record of every operation, stamped with the clock's uptime.
+  void SendMouse(int32_t dx, int32_t dy, int32_t wheel, uint32_t flags);
   void SendButton(uint32_t flags);
-  void SendWheel(int32_t delta);
   bool Hold(int32_t base_ms);
   void SendKey(int32_t vk, bool up);
 
@@ -78,11 +67,7 @@ class KeyMouse {
   PictureSearch& search_;
   int32_t last_x_ = 0;
   int32_t last_y_ = 0;
-  int32_t key_hold_ = kKeyHoldMs;
-  int32_t click_hold_ = kClickHoldMs;
-  int32_t hold_spread_ = kHoldSpreadMs;
   PixelImage screen_picture_;
-  bool release_after_find_ = true;
 };
 
 }  // namespace lansuo

@@ -10,6 +10,10 @@
 
 namespace lansuo {
 
+// The colour deviation every caller of the search gives: exact colours, so
+// that only the accuracy widens a match.
+inline constexpr std::string_view kExactColours = "000000-000000";
+
 // What a find-picture line needs from the image search: the size of the
 // stored picture and the search itself. Tests put a scripted search here.
 class PictureSearch {

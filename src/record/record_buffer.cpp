@@ -3,6 +3,8 @@
 #include <charconv>
 
 #include "script/cipher.h"
+#include "script/line_codes.h"
+#include "script/lines.h"
 
 namespace lansuo {
 
@@ -18,7 +20,7 @@ void RecordBuffer::Append(std::string_view line, uint32_t event_time) {
   if (line.empty()) return;
   std::lock_guard lock(mutex_);
   if (taken_) return;
-  if (!content_.empty()) content_ += '|';
+  if (!content_.empty()) content_ += kLineSeparator;
   content_ += line;
   // One reading serves as the end of this delay and the start of the next,
   // so no time falls between two delays.
@@ -35,7 +37,9 @@ void RecordBuffer::Append(std::string_view line, uint32_t event_time) {
   event_time_ = event_time;
   char digits[24];
   auto end = std::to_chars(digits, digits + sizeof digits, delay).ptr;
-  content_ += "|160,";
+  content_ += kLineSeparator;
+  content_ += TextOf(LineCode::kWait);
+  content_ += kFieldSeparator;
   content_.append(digits, end);
 }
 

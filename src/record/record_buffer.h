@@ -10,8 +10,9 @@
 namespace lansuo {
 
 // The script text of the recording in progress: event lines, each followed
-// by the delay line "160," + the milliseconds that passed before the event
-// (the first counted from Reset, each later one from the event before).
+// by a wait line (LineCode::kWait) of the milliseconds that passed before
+// the event (the first counted from Reset, each later one from the event
+// before).
 //
 // When this event and the one before it both carry the time the display
 // server gave them, the delay is the difference of the two, so events that

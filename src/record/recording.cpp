@@ -5,49 +5,65 @@
 #include "base/files.h"
 #include "base/folders.h"
 #include "base/unique_name.h"
+#include "script/line_codes.h"
+#include "script/lines.h"
 
 namespace lansuo {
 
+namespace {
+
+// The line of a mouse event that has a code of its own and no fields.
+LineCode MouseLineCode(int kind, int action) {
+  if (kind == 1 && action == 1) return LineCode::kLeftDown;
+  if (kind == 1 && action == 2) return LineCode::kLeftUp;
+  if (kind == 2 && action == 1) return LineCode::kRightDown;
+  if (kind == 2 && action == 2) return LineCode::kRightUp;
+  if (kind == 4 && action == 4) return LineCode::kWheelForward;
+  if (kind == 4 && action == 5) return LineCode::kWheelBackward;
+  return LineCode::kNone;
+}
+
+// Appends the line of `code` with one field, built on the stack: the hooks'
+// thread appends for every event.
+void AppendLine(RecordBuffer& buffer, LineCode code, std::string_view field,
+                uint32_t event_time) {
+  const std::string_view text = TextOf(code);
+  char line[64];
+  if (text.size() + 1 + field.size() > sizeof line) {
+    // Longer than any hook's text.
+    buffer.Append(std::string(text) + kFieldSeparator + std::string(field), event_time);
+    return;
+  }
+  std::char_traits<char>::copy(line, text.data(), text.size());
+  line[text.size()] = kFieldSeparator;
+  std::char_traits<char>::copy(line + text.size() + 1, field.data(), field.size());
+  buffer.Append(std::string_view(line, text.size() + 1 + field.size()), event_time);
+}
+
+}  // namespace
+
 void RecordMouseEvent(RecordBuffer& buffer, int kind, int action, std::string_view event_text,
                       uint32_t event_time) {
-  std::string_view line;
   if (kind == 0 && action == 0) {
     // The point is what follows the last "|"; the window before it is dropped.
     size_t bar = event_text.rfind('|');
     std::string_view point =
         bar == std::string_view::npos ? std::string_view() : event_text.substr(bar + 1);
-    char move[64];
-    if (point.size() > sizeof move - 4) {
-      buffer.Append("124," + std::string(point), event_time);  // longer than any hook's text
-      return;
-    }
-    std::char_traits<char>::copy(move, "124,", 4);
-    std::char_traits<char>::copy(move + 4, point.data(), point.size());
-    buffer.Append(std::string_view(move, 4 + point.size()), event_time);
+    AppendLine(buffer, LineCode::kMoveTo, point, event_time);
     return;
-  } else if (kind == 1 && action == 1) {
-    line = "125";
-  } else if (kind == 1 && action == 2) {
-    line = "126";
-  } else if (kind == 2 && action == 1) {
-    line = "127";
-  } else if (kind == 2 && action == 2) {
-    line = "128";
-  } else if (kind == 4 && action == 4) {
-    line = "131";
-  } else if (kind == 4 && action == 5) {
-    line = "132";
   }
-  buffer.Append(line, event_time);
+  const LineCode code = MouseLineCode(kind, action);
+  if (code != LineCode::kNone) buffer.Append(TextOf(code), event_time);
 }
 
 void RecordKeyEvent(RecordBuffer& buffer, int /*modifier*/, int code, int direction,
                     uint32_t event_time) {
   if (code == kHotkeyVk) return;
   if (direction != 1 && direction != 2) return;
-  char line[16] = {'1', '0', direction == 1 ? '1' : '2', ','};
-  char* end = std::to_chars(line + 4, line + sizeof line, code).ptr;
-  buffer.Append(std::string_view(line, static_cast<size_t>(end - line)), event_time);
+  char digits[16];
+  char* end = std::to_chars(digits, digits + sizeof digits, code).ptr;
+  AppendLine(buffer, direction == 1 ? LineCode::kKeyboardDown : LineCode::kKeyboardUp,
+             std::string_view(digits, static_cast<size_t>(end - digits)), event_time);
 }
 
 RecordingStarted StartRecording(RecordBuffer& buffer, HookRegistry& hooks) {

@@ -14,16 +14,18 @@ namespace lansuo {
 inline constexpr int kHotkeyVk = 119;
 
 // The mouse handler: a move (or any event without a code of its own) becomes
-// "124," + the point of the event text; left and right button downs and ups
-// and the two wheel directions their codes. Middle and X buttons and double
-// clicks give no line, so their time goes into the next delay.
+// a move line (LineCode::kMoveTo) with the point of the event text as its
+// fields; left and right button downs and ups and the two wheel directions
+// the lines of their codes. Middle and X buttons and double clicks give no
+// line, so their time goes into the next delay.
 // `event_time` is the server's time of the event, 0 when there is none (see
 // RecordBuffer::Append).
 void RecordMouseEvent(RecordBuffer& buffer, int kind, int action, std::string_view event_text,
                       uint32_t event_time = 0);
 
-// The keyboard handler: "101," / "102," + the code for a key going down / up,
-// except the hotkey F8. The modifier value is not used.
+// The keyboard handler: a key-down / key-up line (LineCode::kKeyboardDown /
+// kKeyboardUp) with the key's code, except the hotkey F8. The modifier value
+// is not used.
 void RecordKeyEvent(RecordBuffer& buffer, int modifier, int code, int direction,
                     uint32_t event_time = 0);
 

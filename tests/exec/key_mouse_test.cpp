@@ -50,7 +50,8 @@ TEST_F(KeyMouseFixture, MoveToScalesToTheAbsoluteRangeOfThePrimaryScreen) {
     sink.Clear();
     sink.screen_size = {c.width, c.height};
     key_mouse.MoveTo(c.x, c.y);
-    ASSERT_EQ(sink.sent().size(), 1u);
+    key_mouse.LeftDown();  // a button carries the point last moved to
+    ASSERT_EQ(sink.sent().size(), 2u);
     const InputRecord& r = sink.sent()[0].record;
     EXPECT_EQ(r.type, kInputMouse);
     EXPECT_EQ(r.mouse.dx, c.dx) << c.x << "," << c.y;
@@ -59,8 +60,8 @@ TEST_F(KeyMouseFixture, MoveToScalesToTheAbsoluteRangeOfThePrimaryScreen) {
     EXPECT_EQ(r.mouse.flags, 0x8001u);
     EXPECT_EQ(r.mouse.time, 5000u);
     EXPECT_EQ(r.mouse.extra, 0u);
-    EXPECT_EQ(key_mouse.last_x(), c.x);
-    EXPECT_EQ(key_mouse.last_y(), c.y);
+    EXPECT_EQ(sink.sent()[1].record.mouse.dx, c.x);
+    EXPECT_EQ(sink.sent()[1].record.mouse.dy, c.y);
   }
 }
 
