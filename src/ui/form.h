@@ -47,6 +47,15 @@ struct MenuSpec {
   std::vector<std::string> items = {};
 };
 
+// The frame the forms were laid out for. A declared size is the outer size:
+// a 3-pixel frame all round and a 26-pixel title bar; what is left is the
+// client area, whatever the toolkit's own frame is.
+inline constexpr int kFrameWidth = 3;
+inline constexpr int kTitleHeight = 26;
+// A tab control's bar: its pages start below it, and the children of a page
+// are placed relative to the whole tab control, bar included.
+inline constexpr int kTabBarHeight = 22;
+
 // A window declared once as data; every toolkit builds it the same way.
 struct FormSpec {
   std::string name;
@@ -56,5 +65,8 @@ struct FormSpec {
   std::vector<ControlSpec> controls = {};
   std::vector<MenuSpec> menus = {};
 };
+
+inline int ClientWidth(const FormSpec& form) { return form.width - 2 * kFrameWidth; }
+inline int ClientHeight(const FormSpec& form) { return form.height - kTitleHeight - kFrameWidth; }
 
 }  // namespace lansuo::ui

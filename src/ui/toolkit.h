@@ -39,6 +39,55 @@ inline constexpr int kAnswerOk = 0;
 inline constexpr int kAnswerCancel = 1;
 
 inline constexpr const char* kMessageTitle = "提示";
+// The title of a message box asked for with an empty one.
+inline constexpr const char* kUntitledMessageTitle = "信息：";
+// The texts of a message box's buttons.
+inline constexpr const char* kOkText = "确定";
+inline constexpr const char* kCancelText = "取消";
+
+// What every toolkit keeps, since the logic relies on it:
+//
+// Windows
+// - A form is built as declared (form.h): its outer size and its controls'
+//   places as given, fixed in size; a form without a place opens where the
+//   toolkit puts it, a modal one over the middle of its owner, on the screen.
+//   An empty title shows empty (never the program's name).
+// - kCreated is raised while the form opens, before it shows; kClosed once,
+//   when it has closed (by Close() or by the user).
+// - Closing the main window (the one without an owner, not modal) ends
+//   Run(). Hiding a window ends nothing: the main window hides while a task
+//   or the editor runs, and a modal form that hides itself for a moment
+//   (the editor's picture test) keeps its loop. Enter and Escape neither
+//   press a modal form's buttons nor close it.
+// - A name the form does not declare changes nothing and reads as empty
+//   (debug builds may say so); the empty name is the window itself.
+//
+// Events come from the user, not from the program's own changes, with one
+// exception: setting an edit box's text raises kTextChanged as typing does.
+// - Check lists: every new row has an unticked box in column 0; ticks the
+//   program sets raise nothing.
+// - A list's double-click is taken in by the list first (its selection is
+//   final), then raised to the form.
+// - kPictureReleased: the left button released over an enabled picture box.
+// - kItemSelected: the user chose an item of a drop-down.
+// - An edit box with `digits_only` lets only 0-9 and "-" be typed.
+// - A picture box shows its bytes scaled down to fit when larger than the
+//   box, as they are when not; Picture() gives back the bytes as set.
+// - SetSelectedRow with a row that is not there leaves no row selected.
+//
+// Message boxes
+// - The buttons read kOkText (and kCancelText for kMessageOkCancel); OK is
+//   the default. Escape, or closing the box, answers kAnswerCancel when there
+//   is a Cancel button, else kAnswerOk. An empty title reads
+//   kUntitledMessageTitle; kMessageErrorIcon shows the error icon.
+//
+// Dialogs and the rest
+// - The toolkit's own texts (its dialogs' buttons, an edit box's menu) are
+//   Chinese.
+// - The open-file dialog takes any typed name; a filter pattern "*.*" lists
+//   every file, also one without an extension.
+// - Post() is safe from any thread and runs the work on the UI thread, in
+//   order.
 
 // One open window. Controls are named as in the form; the window itself is
 // the empty name. Every call is made on the UI thread.

@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTabBar>
 #include <QTest>
@@ -19,6 +20,7 @@
 
 #include <cstdlib>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "app/main_form.h"
@@ -213,6 +215,56 @@ TEST_F(QtToolkitTest, EmptyTitleShowsEmpty) {
   EXPECT_EQ(w->Text(""), "");
   EXPECT_TRUE(w->Widget("")->windowTitle().trimmed().isEmpty());
   w->Close();
+}
+
+// Message boxes: their buttons' texts, the title of an untitled one, the
+// icon, and what Escape and Enter answer.
+TEST_F(QtToolkitTest, MessageBoxesAsEveryToolkitShowsThem) {
+  struct Case {
+    int style;
+    std::string title;
+    Qt::Key key;
+    std::string shown_title;
+    QStringList buttons;
+    QMessageBox::Icon icon;
+    int answer;
+  };
+  const Case cases[] = {
+      {kMessageOk, "", Qt::Key_Escape, kUntitledMessageTitle, {kOkText}, QMessageBox::NoIcon,
+       kAnswerOk},
+      {kMessageOkCancel | kMessageErrorIcon, kMessageTitle, Qt::Key_Escape, kMessageTitle,
+       {kOkText, kCancelText}, QMessageBox::Critical, kAnswerCancel},
+      {kMessageOkCancel, "删除", Qt::Key_Return, "删除", {kOkText, kCancelText},
+       QMessageBox::NoIcon, kAnswerOk},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.shown_title + " " + std::to_string(c.style));
+    QString title;
+    QStringList buttons;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    QTimer::singleShot(0, [&] {
+      QMessageBox* box = nullptr;
+      for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (w->isVisible() && qobject_cast<QMessageBox*>(w)) box = qobject_cast<QMessageBox*>(w);
+      }
+      if (!box) {
+        ADD_FAILURE() << "no message box";
+        return;
+      }
+      title = box->windowTitle();
+      for (QAbstractButton* b : box->buttons()) buttons << b->text();
+      icon = box->icon();
+      QTest::keyClick(box, c.key);
+    });
+    const int answer = toolkit_.ShowMessage("text", c.style, c.title);
+    EXPECT_EQ(answer, c.answer);
+    EXPECT_EQ(title.toStdString(), c.shown_title);
+    QStringList expected = c.buttons;
+    expected.sort();
+    buttons.sort();
+    EXPECT_EQ(buttons.join('|').toStdString(), expected.join('|').toStdString());
+    EXPECT_EQ(icon, c.icon);
+  }
 }
 
 // Qt's own texts are Chinese once the toolkit runs.

@@ -34,13 +34,6 @@
 namespace lansuo::ui {
 namespace {
 
-// Declared sizes are outer sizes, as the forms were laid out with a 3-pixel
-// frame and a 26-pixel title bar; the client area is what Qt sizes.
-constexpr int kFrameWidth = 3;
-constexpr int kTitleHeight = 26;
-// The tab bar's height: pages start below it, children of a page are placed
-// relative to the whole tab control.
-constexpr int kTabBarHeight = 22;
 
 QString Q(const std::string& s) {
   QString text = QString::fromStdString(s);
@@ -194,7 +187,8 @@ QtWindow::QtWindow(const FormSpec& form, EventHandler handler, QWidget* owner, b
   }
   root_->setAttribute(Qt::WA_DeleteOnClose, false);
   root_->setWindowTitle(WindowTitle(form.title));
-  root_->setFixedSize(form.width - 2 * kFrameWidth, form.height - kTitleHeight - kFrameWidth);
+  // Qt sizes the client area; the declared size is the outer one.
+  root_->setFixedSize(ClientWidth(form), ClientHeight(form));
   if (form.x >= 0 && form.y >= 0) {
     root_->move(form.x, form.y);
   } else if (modal && owner) {
@@ -673,13 +667,13 @@ int QtWindow::ShowMessage(const std::string& text, int style, const std::string&
 
 int RunMessageBox(QWidget* owner, const std::string& text, int style, const std::string& title) {
   QMessageBox box(owner);
-  box.setWindowTitle(Q(title.empty() ? std::string("信息：") : title));
+  box.setWindowTitle(Q(title.empty() ? std::string(kUntitledMessageTitle) : title));
   box.setText(Q(text));
   box.setIcon((style & kMessageErrorIcon) ? QMessageBox::Critical : QMessageBox::NoIcon);
-  QPushButton* ok = box.addButton(QStringLiteral("确定"), QMessageBox::AcceptRole);
+  QPushButton* ok = box.addButton(Q(kOkText), QMessageBox::AcceptRole);
   QPushButton* cancel = nullptr;
   if ((style & 0xF) == kMessageOkCancel) {
-    cancel = box.addButton(QStringLiteral("取消"), QMessageBox::RejectRole);
+    cancel = box.addButton(Q(kCancelText), QMessageBox::RejectRole);
     box.setEscapeButton(cancel);
   } else {
     box.setEscapeButton(ok);
