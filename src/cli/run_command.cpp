@@ -3,9 +3,7 @@
 #include <random>
 
 #include "base/files.h"
-#include "base/folders.h"
 #include "base/integers.h"
-#include "base/names.h"
 #include "cli/args.h"
 #include "cli/commands.h"
 #include "cli/dry_run.h"
@@ -45,8 +43,8 @@ int UsageError(const std::string& reason) {
 
 // The run on the desktop: real input, real time, real captures, until the
 // passes are done, F8 is pressed or SIGINT / SIGTERM arrive.
-int RunLive(std::string_view plaintext, const std::string& base_folder, ScriptKind kind,
-            uint64_t passes, RandomSource& random, const Context& context) {
+int RunLive(std::string_view plaintext, const ScriptPlace& place, uint64_t passes,
+            RandomSource& random, const Context& context) {
   std::string error;
   auto sink = OpenX11InputSink("", &error);
   if (!sink) return Failure(error);
@@ -60,7 +58,7 @@ int RunLive(std::string_view plaintext, const std::string& base_folder, ScriptKi
   SystemClock clock;
   RunSetup setup{.sink = *sink, .clock = clock, .screen = *screen, .random = random,
                  .data_root = context.data_root, .stop = stop.get_token()};
-  RunRepeatedly(setup, plaintext, base_folder, kind, passes);
+  RunRepeatedly(setup, plaintext, place.base_folder, place.kind, passes);
   if (X11DisplayLost()) return Failure(LostDisplayMessage() + "; the run stopped");
   return kExitOk;
 }
@@ -77,7 +75,12 @@ int Run(const std::vector<std::string>& words, const Context& context) {
   if (macro ? !args->positional.empty() : args->positional.size() != 1) {
     return UsageError("give either one recording file or --macro NAME");
   }
-  if (macro && !IsPlainName(*macro)) return UsageError("not a macro name: " + *macro);
+  // A recording is any file given by its path, not only one of the
+  // recordings folder.
+  const std::optional<ScriptPlace> place =
+      macro ? NamedScript(context.data_root, ScriptKind::kMacro, *macro)
+            : RecordingFile(context.data_root, args->positional[0]);
+  if (!place) return UsageError("not a macro name: " + *macro);
 
   const bool dry_run = args->flags.count("--dry-run") > 0;
   // A live run goes on until stopped, as from the window; a dry run prints one pass.
@@ -110,18 +113,7 @@ int Run(const std::vector<std::string>& words, const Context& context) {
   }
 
   // The script, read whole before anything runs.
-  std::string script_path;
-  std::string base_folder;
-  ScriptKind kind;
-  if (macro) {
-    base_folder = MacroFolder(context.data_root, *macro);
-    script_path = base_folder + "/" + kMacroScriptFileName;
-    kind = ScriptKind::kMacro;
-  } else {
-    script_path = args->positional[0];
-    base_folder = RecordingsFolder(context.data_root);
-    kind = ScriptKind::kRecording;
-  }
+  const std::string& script_path = place->path;
   std::string content;
   if (!ReadInput(script_path, kMaxScriptFileBytes, content)) return kExitFailure;
   const std::string plaintext = FileCipher(content, ScriptKey());
@@ -132,7 +124,7 @@ int Run(const std::vector<std::string>& words, const Context& context) {
               << std::endl;
   }
   SeededRandom random(seed ? *seed : std::random_device{}());
-  if (!dry_run) return RunLive(plaintext, base_folder, kind, passes, random, context);
+  if (!dry_run) return RunLive(plaintext, *place, passes, random, context);
 
   // What every capture of a find-picture line sees.
   std::string capture;
@@ -154,7 +146,7 @@ int Run(const std::vector<std::string>& words, const Context& context) {
   PictureScreen screen(std::move(capture), display);
   RunSetup setup{.sink = printer, .clock = clock, .screen = screen, .random = random,
                  .data_root = context.data_root, .stop = stop.get_token()};
-  RunRepeatedly(setup, plaintext, base_folder, kind, passes);
+  RunRepeatedly(setup, plaintext, place->base_folder, place->kind, passes);
   if (!printer.Flush()) return Failure("cannot write to standard output");
   if (printer.reached_limit()) {
     std::cerr << "lansuo-cli: the dry run stopped after " << kMaxDryRunRecords << " records"

@@ -70,10 +70,6 @@ void DeleteCurrentRow(ui::Window& window) {
   window.SetSelectedRow(kCommandList, -1);
 }
 
-std::string MacroScriptPath(const std::string& folder) {
-  return folder + "/" + kMacroScriptFileName;
-}
-
 void LoadMacroRows(ui::Window& window, const std::string& folder) {
   const std::string plaintext = ReadScriptFile(MacroScriptPath(folder));
   for (std::string_view text : SplitLines(plaintext)) {

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "base/io_result.h"
+#include "exec/script_place.h"  // MacroScriptPath
 #include "ui/toolkit.h"
 
 namespace lansuo::editor {
@@ -39,8 +40,5 @@ std::string MacroPlaintext(ui::Window& window);
 // Writes the rows as the enciphered script file of `folder`, replacing it
 // atomically. A failed write leaves the earlier file as it was and says why.
 IoResult SaveMacro(ui::Window& window, const std::string& folder);
-
-// The script file of a macro folder.
-std::string MacroScriptPath(const std::string& folder);
 
 }  // namespace lansuo::editor

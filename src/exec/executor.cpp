@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -144,10 +145,13 @@ class Interpreter {
   // in whole seconds between the two bounds.
   void Replay(const LineFields& line) {
     if (replay_depth_ >= kMaxReplayDepth) return;
-    std::string name = GbkToUtf8(line.Param(0));
+    // The line names the recording without its ".l".
+    const std::string name = GbkToUtf8(line.Param(0));
     if (!IsPlainName(name)) return;
-    const std::string folder = RecordingsFolder(setup_.data_root);
-    const std::string path = folder + "/" + name + kScriptExtension;
+    const std::optional<ScriptPlace> place =
+        NamedScript(setup_.data_root, ScriptKind::kRecording, name + kScriptExtension);
+    if (!place) return;
+    const std::string& path = place->path;
     const std::shared_ptr<const std::string> recording = OpenRecording(path);
     int32_t count = ReadInt(line.Param(1));
     int32_t low = NotNegative(ReadInt(line.Param(2)));
@@ -159,7 +163,7 @@ class Interpreter {
     for (int32_t k = 0; k < count && !pacer_.StopRequested(); ++k) {
       if (k > 0) PauseIfIdle(before);
       before = Now();
-      Run(*recording, folder, ScriptKind::kRecording);
+      Run(*recording, place->base_folder, place->kind);
       if (!pacer_.Pause(static_cast<int64_t>(setup_.random.Between(low, high)) * 1000)) break;
     }
     open_recordings_.pop_back();
@@ -239,15 +243,16 @@ std::string_view LinesBefore(std::string_view text, size_t stop_line) {
   return text.substr(0, walker.offset());
 }
 
-RunStart RunNamedScript(const RunSetup& setup, const std::string& path,
-                        const std::string& base_folder, ScriptKind kind, uint64_t passes) {
+RunStart RunPlacedScript(const RunSetup& setup, const std::optional<ScriptPlace>& place,
+                         uint64_t passes) {
+  if (!place) return {};
   RunStart start;
-  start.path = path;
+  start.path = place->path;
   std::string plaintext;
-  start.read = ReadScriptFileChecked(path, plaintext);
+  start.read = ReadScriptFileChecked(place->path, plaintext);
   if (!start.read) return start;
   start.started = true;
-  RunRepeatedly(setup, plaintext, base_folder, kind, passes);
+  RunRepeatedly(setup, plaintext, place->base_folder, place->kind, passes);
   return start;
 }
 
@@ -267,17 +272,13 @@ void RunRepeatedly(const RunSetup& setup, std::string_view plaintext,
 
 RunStart ReplayCheckedRecording(const RunSetup& setup, std::string_view file_name,
                                 uint64_t passes) {
-  if (!IsPlainName(file_name)) return {};
-  const std::string folder = RecordingsFolder(setup.data_root);
-  return RunNamedScript(setup, folder + "/" + std::string(file_name), folder,
-                        ScriptKind::kRecording, passes);
+  return RunPlacedScript(
+      setup, NamedScript(setup.data_root, ScriptKind::kRecording, file_name), passes);
 }
 
 RunStart RunCheckedMacro(const RunSetup& setup, std::string_view macro_name, uint64_t passes) {
-  if (!IsPlainName(macro_name)) return {};
-  const std::string folder = MacroFolder(setup.data_root, std::string(macro_name));
-  return RunNamedScript(setup, folder + "/" + kMacroScriptFileName, folder, ScriptKind::kMacro,
-                        passes);
+  return RunPlacedScript(setup, NamedScript(setup.data_root, ScriptKind::kMacro, macro_name),
+                         passes);
 }
 
 }  // namespace lansuo

@@ -9,6 +9,7 @@
 #include "base/io_result.h"
 #include "exec/picture_search.h"
 #include "exec/random_source.h"
+#include "exec/script_place.h"
 #include "platform/clock.h"
 #include "platform/input_sink.h"
 #include "platform/screen.h"
@@ -27,13 +28,6 @@ struct RunSetup {
   std::stop_token stop;
   PictureSearch& pictures = ImagePictureSearch();
 };
-
-// How a wait line (LineCode::kWait) reads. In a recording (and in every
-// recording that a replay line replays) it waits its first field in
-// milliseconds. In a macro, whose editor writes the two fields wait and
-// random in seconds, it waits `wait` seconds plus a random whole number of
-// seconds from 0 to `random`.
-enum class ScriptKind { kRecording, kMacro };
 
 // The limits that keep a damaged or self-referring script off the stack:
 // deeper replay and loop lines do nothing.
