@@ -327,26 +327,34 @@ bool ReadBmp(std::string_view bytes, DecodedPicture& out) {
   return true;
 }
 
-std::string EncodeBmp24(int32_t width, int32_t height, const uint8_t* pixels) {
-  if (width < 1 || height < 1 || !pixels) return {};
-  const size_t row_bytes = static_cast<size_t>(width) * 3;
-  const size_t stride = (row_bytes + 3) / 4 * 4;
-  const uint64_t image_bytes = uint64_t{stride} * static_cast<uint64_t>(height);
-  if (image_bytes + 54 > std::numeric_limits<uint32_t>::max()) return {};
-  std::string file(54 + static_cast<size_t>(image_bytes), '\0');
+std::string BlankBmp24(int32_t width, int32_t height, uint64_t largest_file) {
+  if (width < 1 || height < 1) return {};
+  const uint64_t image_bytes = Bmp24Stride(width) * static_cast<uint64_t>(height);
+  const uint64_t file_bytes = kBmp24HeaderBytes + image_bytes;
+  if (file_bytes > largest_file || file_bytes > std::numeric_limits<uint32_t>::max()) return {};
+  std::string file(static_cast<size_t>(file_bytes), '\0');
   file[0] = 'B';
   file[1] = 'M';
-  PutU32(file, 2, static_cast<uint32_t>(file.size()));
-  PutU32(file, 10, 54);
-  PutU32(file, 14, 40);
+  PutU32(file, 2, static_cast<uint32_t>(file_bytes));
+  PutU32(file, 10, static_cast<uint32_t>(kBmp24HeaderBytes));
+  PutU32(file, 14, static_cast<uint32_t>(kInfoHeaderBytes));
   PutU32(file, 18, static_cast<uint32_t>(width));
   PutU32(file, 22, static_cast<uint32_t>(height));
   PutU16(file, 26, 1);
   PutU16(file, 28, 24);
   PutU32(file, 34, static_cast<uint32_t>(image_bytes));
+  return file;
+}
+
+std::string EncodeBmp24(int32_t width, int32_t height, const uint8_t* pixels) {
+  if (!pixels) return {};
+  std::string file = BlankBmp24(width, height);
+  if (file.empty()) return file;
+  const size_t row_bytes = static_cast<size_t>(width) * 3;
+  const auto stride = static_cast<size_t>(Bmp24Stride(width));
   for (size_t r = 0; r < static_cast<size_t>(height); ++r) {
     const uint8_t* source = pixels + (static_cast<size_t>(height) - 1 - r) * row_bytes;
-    std::memcpy(file.data() + 54 + r * stride, source, row_bytes);
+    std::memcpy(file.data() + kBmp24HeaderBytes + r * stride, source, row_bytes);
   }
   return file;
 }

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -36,8 +38,21 @@ bool IsReadableBmp(std::string_view bytes);
 // capacity for the next picture.
 bool ReadBmp(std::string_view bytes, DecodedPicture& out);
 
-// A 24-bit BMP file of the pixels (layout of DecodedPicture): 54 bytes of
-// headers, rows bottom first, each padded to a multiple of 4 bytes.
+// 24-bit BMP files, as pictures are encoded and screens captured on every
+// platform: the 14-byte file header and the 40-byte bitmap header, then the
+// rows bottom first, 3 bytes blue, green, red a pixel, each row padded to a
+// multiple of 4 bytes.
+inline constexpr size_t kBmp24HeaderBytes = 54;
+inline uint64_t Bmp24Stride(int32_t width) { return (static_cast<uint64_t>(width) * 3 + 3) & ~uint64_t{3}; }
+
+// Such a file of `width` x `height` black pixels, for the caller to fill in.
+// Empty when a size is below 1 or the file would pass `largest_file` bytes
+// (or what its header's size field holds).
+std::string BlankBmp24(int32_t width, int32_t height,
+                       uint64_t largest_file = std::numeric_limits<uint32_t>::max());
+
+// Such a file of the pixels (layout of DecodedPicture); empty as BlankBmp24
+// or without pixels.
 std::string EncodeBmp24(int32_t width, int32_t height, const uint8_t* pixels);
 
 }  // namespace lansuo

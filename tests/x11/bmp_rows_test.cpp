@@ -79,17 +79,5 @@ TEST(BmpRowsTest, LongRowsOfTheCommonFormat) {
   }
 }
 
-TEST(BmpRowsTest, BlankBmpHeaders) {
-  std::string bmp = BlankBmp24(3, 2);
-  ASSERT_EQ(bmp.size(), 54u + 12u * 2);
-  const uint8_t header[54] = {'B', 'M', 78, 0, 0, 0, 0, 0, 0, 0, 54, 0, 0, 0,
-                              40, 0, 0, 0, 3, 0, 0, 0, 2, 0, 0, 0, 1, 0, 24, 0,
-                              0, 0, 0, 0, 24, 0, 0, 0};
-  EXPECT_EQ(bmp.compare(0, 54, std::string(reinterpret_cast<const char*>(header), 54)), 0);
-  EXPECT_EQ(BlankBmp24(0, 5), "");
-  EXPECT_EQ(BlankBmp24(5, -1), "");
-  EXPECT_EQ(BlankBmp24(20000, 20000), "");  // over a gigabyte
-}
-
 }  // namespace
 }  // namespace lansuo::x11

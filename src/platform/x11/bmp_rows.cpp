@@ -10,16 +10,6 @@
 namespace lansuo::x11 {
 namespace {
 
-void Put16(uint8_t* at, uint32_t value) {
-  at[0] = static_cast<uint8_t>(value);
-  at[1] = static_cast<uint8_t>(value >> 8);
-}
-
-void Put32(uint8_t* at, uint32_t value) {
-  Put16(at, value);
-  Put16(at + 2, value >> 16);
-}
-
 // One colour channel: where it sits in a pixel and how to widen it to 8 bits.
 struct Channel {
   explicit Channel(uint32_t m) : mask(m) {
@@ -92,25 +82,6 @@ uint32_t ReadPixel(const uint8_t* p, int bytes, bool msb_first) {
 }
 
 }  // namespace
-
-std::string BlankBmp24(int32_t width, int32_t height) {
-  if (width <= 0 || height <= 0) return {};
-  uint64_t image_size = BmpStride(width) * static_cast<uint64_t>(height);
-  if (image_size + kBmpHeaderSize > kLargestBmp) return {};
-  std::string bmp(kBmpHeaderSize + image_size, '\0');
-  auto* h = reinterpret_cast<uint8_t*>(bmp.data());
-  h[0] = 'B';
-  h[1] = 'M';
-  Put32(h + 2, static_cast<uint32_t>(kBmpHeaderSize + image_size));
-  Put32(h + 10, kBmpHeaderSize);
-  Put32(h + 14, 40);
-  Put32(h + 18, static_cast<uint32_t>(width));
-  Put32(h + 22, static_cast<uint32_t>(height));
-  Put16(h + 26, 1);
-  Put16(h + 28, 24);
-  Put32(h + 34, static_cast<uint32_t>(image_size));
-  return bmp;
-}
 
 void ConvertRow(const ServerImage& image, int row, uint8_t* out) {
   const uint8_t* in = image.data + static_cast<size_t>(row) * image.bytes_per_line;

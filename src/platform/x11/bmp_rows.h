@@ -1,18 +1,12 @@
 #pragma once
 
 #include <cstdint>
-#include <string>
 
 namespace lansuo::x11 {
 
-// The bytes of a 24-bit bottom-up BMP file of `width` x `height` pixels: the
-// 14-byte file header and the 40-byte bitmap header, then the rows (zeroed),
-// each `BmpStride` bytes. Empty when the sizes are not positive or the file
-// would pass `kLargestBmp` bytes.
+// The largest capture, as a BMP file (imagesearch/bmp.h: BlankBmp24): a
+// rectangle that needs more is refused.
 inline constexpr uint64_t kLargestBmp = uint64_t{1} << 30;
-std::string BlankBmp24(int32_t width, int32_t height);
-inline uint64_t BmpStride(int32_t width) { return (static_cast<uint64_t>(width) * 3 + 3) & ~3ull; }
-inline constexpr size_t kBmpHeaderSize = 54;
 
 // Where the pixels of an image from the server lie and how they are packed
 // (an XImage in ZPixmap format of a true-colour visual).

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <mutex>
 
+#include "imagesearch/bmp.h"
 #include "platform/x11/bmp_rows.h"
 #include "platform/x11/connection.h"
 #include "platform/x11/x11_platform.h"
@@ -44,7 +45,7 @@ class X11Screen : public Screen {
   // lies outside the root window stays black.
   std::string CaptureScreen(int32_t width, int32_t height) override {
     std::lock_guard lock(mutex_);
-    std::string bmp = x11::BlankBmp24(width, height);
+    std::string bmp = BlankBmp24(width, height, x11::kLargestBmp);
     if (bmp.empty() || connection_->lost()) return bmp;
     ReadEvents();
     if (!layout_valid_) Refresh();
@@ -81,8 +82,8 @@ class X11Screen : public Screen {
                             static_cast<uint32_t>(image->red_mask),
                             static_cast<uint32_t>(image->green_mask),
                             static_cast<uint32_t>(image->blue_mask)};
-    uint64_t stride = x11::BmpStride(width);
-    auto* rows = reinterpret_cast<uint8_t*>(bmp.data()) + x11::kBmpHeaderSize;
+    uint64_t stride = Bmp24Stride(width);
+    auto* rows = reinterpret_cast<uint8_t*>(bmp.data()) + kBmp24HeaderBytes;
     for (int r = 0; r < h; ++r) {
       int64_t screen_row = y - int64_t{primary.y} + r;  // counted from the capture's top
       uint64_t bmp_row = static_cast<uint64_t>(height - 1 - screen_row);  // bottom row first
