@@ -1,7 +1,5 @@
 #include "imagesearch/picture_info.h"
 
-#include <filesystem>
-
 #include "base/files.h"
 #include "imagesearch/bmp.h"
 #include "imagesearch/pixel_image.h"
@@ -12,9 +10,6 @@ namespace {
 
 // Longer byte strings, or ones holding a NUL byte, are never taken as a path.
 constexpr size_t kMaxPathBytes = 4096;
-// A picture file longer than this cannot hold a picture within the pixel
-// limit in any format we decode; it is not read at all.
-constexpr uint64_t kMaxPictureFileBytes = 2 * kMaxPixelBytes;
 
 PixelImage LoadPicture(std::string_view picture) {
   PixelImage image;
@@ -22,12 +17,8 @@ PixelImage LoadPicture(std::string_view picture) {
       !picture.empty()) {
     const std::string path(picture);
     if (IsFile(path)) {
-      std::error_code error;
-      const auto size = std::filesystem::file_size(path, error);
       std::string content;
-      if (!error && size <= kMaxPictureFileBytes && TryReadWholeFile(path, content)) {
-        image.LoadFromBytes(content);
-      }
+      if (ReadFileLimited(path, content, kMaxPictureFileBytes)) image.LoadFromBytes(content);
       return image;
     }
   }
