@@ -244,136 +244,156 @@ QWidget* QtWindow::ParentOf(const ControlSpec& decl) {
 }
 
 void QtWindow::AddControl(const ControlSpec& decl) {
-  QWidget* parent = ParentOf(decl);
+  QWidget* widget = (this->*BuilderFor(decl.kind))(decl, ParentOf(decl));
   int y = decl.y;
   if (pages_.count(decl.parent)) y -= kTabBarHeight;
-  QWidget* widget = nullptr;
-  const std::string name = decl.name;
-
-  switch (decl.kind) {
-    case ControlKind::kTab: {
-      auto* tab = new QWidget(parent);
-      auto* frame = new QFrame(tab);
-      frame->setFrameShape(QFrame::StyledPanel);
-      frame->setGeometry(0, kTabBarHeight - 1, decl.width, decl.height - kTabBarHeight + 1);
-      auto* bar = new QTabBar(tab);
-      bar->setExpanding(false);
-      bar->setDrawBase(false);
-      for (const std::string& title : decl.items) bar->addTab(Q(title));
-      bar->setGeometry(0, 0, decl.width, kTabBarHeight);
-      std::vector<QWidget*>& pages = pages_[name];
-      for (size_t i = 0; i < decl.items.size(); ++i) {
-        auto* page = new QWidget(tab);
-        page->setGeometry(0, kTabBarHeight, decl.width, decl.height - kTabBarHeight);
-        page->setVisible(i == 0);
-        pages.push_back(page);
-      }
-      connect(bar, &QTabBar::currentChanged, this, [this, name](int index) {
-        auto& list = pages_[name];
-        for (size_t i = 0; i < list.size(); ++i) list[i]->setVisible(static_cast<int>(i) == index);
-      });
-      widget = tab;
-      break;
-    }
-    case ControlKind::kLabel:
-    case ControlKind::kTransparentLabel: {
-      const bool transparent = decl.kind == ControlKind::kTransparentLabel;
-      auto* label = new GridLabel(Q(decl.text), parent, transparent ? kBoldGrid : kPlainGrid);
-      label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-      QFont font = label->font();
-      if (transparent) {
-        font.setPointSize(9);
-        font.setBold(true);
-        label->setAutoFillBackground(false);
-        label->setAttribute(Qt::WA_TranslucentBackground);
-      } else {
-        font.setPixelSize(kPlainGrid.line);
-      }
-      label->setFont(font);
-      widget = label;
-      break;
-    }
-    case ControlKind::kEdit: {
-      auto* edit = new QLineEdit(Q(decl.text), parent);
-      if (decl.digits_only) {
-        edit->setValidator(
-            new QRegularExpressionValidator(QRegularExpression("[0-9-]*"), edit));
-      }
-      connect(edit, &QLineEdit::textChanged, this, [this, name](const QString& text) {
-        Raise({EventType::kTextChanged, name, -1, -1, 0, S(text)});
-      });
-      widget = edit;
-      break;
-    }
-    case ControlKind::kButton: {
-      auto* button = new QPushButton(Q(decl.text), parent);
-      connect(button, &QPushButton::clicked, this,
-              [this, name] { Raise({EventType::kClicked, name}); });
-      widget = button;
-      break;
-    }
-    case ControlKind::kList:
-    case ControlKind::kCheckList: {
-      auto* list = new QTreeWidget(parent);
-      list->setRootIsDecorated(false);
-      list->setItemsExpandable(false);
-      list->setUniformRowHeights(true);
-      list->setSelectionMode(QAbstractItemView::SingleSelection);
-      list->setSelectionBehavior(QAbstractItemView::SelectRows);
-      list->setAllColumnsShowFocus(true);
-      list->setColumnCount(static_cast<int>(decl.items.size()));
-      QStringList headers;
-      for (const std::string& h : decl.items) headers << Q(h);
-      list->setHeaderLabels(headers);
-      list->header()->setStretchLastSection(false);
-      for (size_t i = 0; i < decl.widths.size(); ++i) {
-        list->setColumnWidth(static_cast<int>(i), decl.widths[i]);
-      }
-      if (decl.kind == ControlKind::kCheckList) {
-        checkable_.insert(name);
-        connect(list, &QTreeWidget::itemChanged, this,
-                [this, name, list](QTreeWidgetItem* item, int column) {
-                  if (updating_ > 0 || column != 0) return;
-                  int row = list->indexOfTopLevelItem(item);
-                  int state = item->checkState(0) == Qt::Checked ? 1 : 0;
-                  Raise({EventType::kCheckChanged, name, row, -1, state});
-                });
-      }
-      list->viewport()->installEventFilter(this);
-      names_[list->viewport()] = name;
-      widget = list;
-      break;
-    }
-    case ControlKind::kPicture: {
-      auto* picture = new QLabel(parent);
-      picture->setAlignment(Qt::AlignCenter);
-      picture->installEventFilter(this);
-      names_[picture] = name;
-      widget = picture;
-      break;
-    }
-    case ControlKind::kCombo: {
-      auto* combo = new FittingCombo(parent);
-      for (const std::string& item : decl.items) combo->addItem(Q(item));
-      if (!decl.items.empty()) combo->setCurrentIndex(0);
-      connect(combo, &QComboBox::activated, this, [this, name, combo](int index) {
-        Raise({EventType::kItemSelected, name, -1, index, 0, S(combo->itemText(index))});
-      });
-      widget = combo;
-      break;
-    }
-    case ControlKind::kGroup:
-      widget = new QGroupBox(Q(decl.text), parent);
-      break;
-    case ControlKind::kCheckBox:
-      widget = new QCheckBox(Q(decl.text), parent);
-      break;
-  }
   widget->setGeometry(decl.x, y, decl.width, decl.height);
-  widget->setObjectName(QString::fromStdString(name));
-  controls_[name] = widget;
-  if (decl.colour != 0 || decl.kind == ControlKind::kTransparentLabel) SetColour(name, decl.colour);
+  widget->setObjectName(QString::fromStdString(decl.name));
+  controls_[decl.name] = widget;
+  if (decl.colour != 0 || decl.kind == ControlKind::kTransparentLabel) {
+    SetColour(decl.name, decl.colour);
+  }
   if (!decl.visible) widget->setVisible(false);
+}
+
+QtWindow::Builder QtWindow::BuilderFor(ControlKind kind) {
+  switch (kind) {
+    case ControlKind::kTab: return &QtWindow::BuildTab;
+    case ControlKind::kLabel:
+    case ControlKind::kTransparentLabel: return &QtWindow::BuildLabel;
+    case ControlKind::kEdit: return &QtWindow::BuildEdit;
+    case ControlKind::kButton: return &QtWindow::BuildButton;
+    case ControlKind::kList:
+    case ControlKind::kCheckList: return &QtWindow::BuildList;
+    case ControlKind::kPicture: return &QtWindow::BuildPicture;
+    case ControlKind::kCombo: return &QtWindow::BuildCombo;
+    case ControlKind::kGroup: return &QtWindow::BuildGroup;
+    case ControlKind::kCheckBox: return &QtWindow::BuildCheckBox;
+  }
+  return &QtWindow::BuildLabel;  // not reached: every kind is listed
+}
+
+// A tab control: a bar over a framed area holding one page per title; the
+// bar shows the chosen page only.
+QWidget* QtWindow::BuildTab(const ControlSpec& decl, QWidget* parent) {
+  auto* tab = new QWidget(parent);
+  auto* frame = new QFrame(tab);
+  frame->setFrameShape(QFrame::StyledPanel);
+  frame->setGeometry(0, kTabBarHeight - 1, decl.width, decl.height - kTabBarHeight + 1);
+  auto* bar = new QTabBar(tab);
+  bar->setExpanding(false);
+  bar->setDrawBase(false);
+  for (const std::string& title : decl.items) bar->addTab(Q(title));
+  bar->setGeometry(0, 0, decl.width, kTabBarHeight);
+  std::vector<QWidget*>& pages = pages_[decl.name];
+  for (size_t i = 0; i < decl.items.size(); ++i) {
+    auto* page = new QWidget(tab);
+    page->setGeometry(0, kTabBarHeight, decl.width, decl.height - kTabBarHeight);
+    page->setVisible(i == 0);
+    pages.push_back(page);
+  }
+  connect(bar, &QTabBar::currentChanged, this, [this, name = decl.name](int index) {
+    auto& list = pages_[name];
+    for (size_t i = 0; i < list.size(); ++i) list[i]->setVisible(static_cast<int>(i) == index);
+  });
+  return tab;
+}
+
+QWidget* QtWindow::BuildLabel(const ControlSpec& decl, QWidget* parent) {
+  const bool transparent = decl.kind == ControlKind::kTransparentLabel;
+  auto* label = new GridLabel(Q(decl.text), parent, transparent ? kBoldGrid : kPlainGrid);
+  label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  QFont font = label->font();
+  if (transparent) {
+    font.setPointSize(9);
+    font.setBold(true);
+    label->setAutoFillBackground(false);
+    label->setAttribute(Qt::WA_TranslucentBackground);
+  } else {
+    font.setPixelSize(kPlainGrid.line);
+  }
+  label->setFont(font);
+  return label;
+}
+
+QWidget* QtWindow::BuildEdit(const ControlSpec& decl, QWidget* parent) {
+  auto* edit = new QLineEdit(Q(decl.text), parent);
+  if (decl.digits_only) {
+    edit->setValidator(new QRegularExpressionValidator(QRegularExpression("[0-9-]*"), edit));
+  }
+  connect(edit, &QLineEdit::textChanged, this, [this, name = decl.name](const QString& text) {
+    Raise({EventType::kTextChanged, name, -1, -1, 0, S(text)});
+  });
+  return edit;
+}
+
+QWidget* QtWindow::BuildButton(const ControlSpec& decl, QWidget* parent) {
+  auto* button = new QPushButton(Q(decl.text), parent);
+  connect(button, &QPushButton::clicked, this,
+          [this, name = decl.name] { Raise({EventType::kClicked, name}); });
+  return button;
+}
+
+// A report-style list: whole rows selected one at a time, no tree
+// decoration, the declared column widths; a check list ticks column 0.
+QWidget* QtWindow::BuildList(const ControlSpec& decl, QWidget* parent) {
+  const std::string& name = decl.name;
+  auto* list = new QTreeWidget(parent);
+  list->setRootIsDecorated(false);
+  list->setItemsExpandable(false);
+  list->setUniformRowHeights(true);
+  list->setSelectionMode(QAbstractItemView::SingleSelection);
+  list->setSelectionBehavior(QAbstractItemView::SelectRows);
+  list->setAllColumnsShowFocus(true);
+  list->setColumnCount(static_cast<int>(decl.items.size()));
+  QStringList headers;
+  for (const std::string& h : decl.items) headers << Q(h);
+  list->setHeaderLabels(headers);
+  list->header()->setStretchLastSection(false);
+  for (size_t i = 0; i < decl.widths.size(); ++i) {
+    list->setColumnWidth(static_cast<int>(i), decl.widths[i]);
+  }
+  if (decl.kind == ControlKind::kCheckList) {
+    checkable_.insert(name);
+    connect(list, &QTreeWidget::itemChanged, this,
+            [this, name, list](QTreeWidgetItem* item, int column) {
+              if (updating_ > 0 || column != 0) return;
+              int row = list->indexOfTopLevelItem(item);
+              int state = item->checkState(0) == Qt::Checked ? 1 : 0;
+              Raise({EventType::kCheckChanged, name, row, -1, state});
+            });
+  }
+  // Double-clicks reach the form through eventFilter.
+  list->viewport()->installEventFilter(this);
+  names_[list->viewport()] = name;
+  return list;
+}
+
+QWidget* QtWindow::BuildPicture(const ControlSpec& decl, QWidget* parent) {
+  auto* picture = new QLabel(parent);
+  picture->setAlignment(Qt::AlignCenter);
+  // Releases and double-clicks reach the form through eventFilter.
+  picture->installEventFilter(this);
+  names_[picture] = decl.name;
+  return picture;
+}
+
+QWidget* QtWindow::BuildCombo(const ControlSpec& decl, QWidget* parent) {
+  auto* combo = new FittingCombo(parent);
+  for (const std::string& item : decl.items) combo->addItem(Q(item));
+  if (!decl.items.empty()) combo->setCurrentIndex(0);
+  connect(combo, &QComboBox::activated, this, [this, name = decl.name, combo](int index) {
+    Raise({EventType::kItemSelected, name, -1, index, 0, S(combo->itemText(index))});
+  });
+  return combo;
+}
+
+QWidget* QtWindow::BuildGroup(const ControlSpec& decl, QWidget* parent) {
+  return new QGroupBox(Q(decl.text), parent);
+}
+
+QWidget* QtWindow::BuildCheckBox(const ControlSpec& decl, QWidget* parent) {
+  return new QCheckBox(Q(decl.text), parent);
 }
 
 void QtWindow::Show() {

@@ -75,6 +75,19 @@ class QtWindow : public QObject, public Window {
  private:
   void Build(const FormSpec& form);
   void AddControl(const ControlSpec& decl);
+  // One builder per kind of control: makes the widget on `parent` and
+  // connects its events; AddControl places it.
+  using Builder = QWidget* (QtWindow::*)(const ControlSpec& decl, QWidget* parent);
+  static Builder BuilderFor(ControlKind kind);
+  QWidget* BuildTab(const ControlSpec& decl, QWidget* parent);
+  QWidget* BuildLabel(const ControlSpec& decl, QWidget* parent);
+  QWidget* BuildEdit(const ControlSpec& decl, QWidget* parent);
+  QWidget* BuildButton(const ControlSpec& decl, QWidget* parent);
+  QWidget* BuildList(const ControlSpec& decl, QWidget* parent);
+  QWidget* BuildPicture(const ControlSpec& decl, QWidget* parent);
+  QWidget* BuildCombo(const ControlSpec& decl, QWidget* parent);
+  QWidget* BuildGroup(const ControlSpec& decl, QWidget* parent);
+  QWidget* BuildCheckBox(const ControlSpec& decl, QWidget* parent);
   QWidget* ParentOf(const ControlSpec& decl);
   QTreeWidget* List(const std::string& name) const;
   QComboBox* Combo(const std::string& name) const;
