@@ -6,6 +6,7 @@
 #include <cstring>
 #include <limits>
 
+#include "imagesearch/byte_math.h"
 #include "imagesearch/picture_limits.h"
 
 namespace lansuo {
@@ -138,7 +139,7 @@ bool MakeChannel(uint32_t mask, uint32_t bits, Channel& channel) {
 uint8_t ChannelValue(const Channel& channel, uint32_t pixel) {
   if (channel.most == 0) return 0;
   const uint64_t value = (pixel & channel.mask) >> channel.shift;
-  return static_cast<uint8_t>((value * 255 + channel.most / 2) / channel.most);
+  return WidenToByte(value, channel.most);
 }
 
 using Palette = std::array<std::array<uint8_t, 3>, 256>;

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "imagesearch/byte_math.h"
 #include "imagesearch/search_routines.h"
 
 namespace lansuo {
@@ -29,8 +30,6 @@ bool ReadDeviation(std::string_view text, int32_t added[3]) {
   }
   return true;
 }
-
-uint8_t ClampByte(int32_t v) { return static_cast<uint8_t>(std::clamp(v, 0, 255)); }
 
 Colour ColourAt(const PixelImage& picture, int32_t x, int32_t y) {
   return Colour{static_cast<uint8_t>(picture.Blue(x, y)), static_cast<uint8_t>(picture.Green(x, y)),
@@ -91,8 +90,8 @@ PointList BuildPointList(const PixelImage& picture, Colour background, Tolerance
   list.anchor_y = static_cast<int32_t>(first / static_cast<size_t>(w));
   const uint8_t* anchor = pixels + 3 * first;
   for (int c = 0; c < 3; ++c) {
-    list.anchor_bounds[c] = std::clamp(anchor[c] + t[c], 0, 255);
-    list.anchor_bounds[3 + c] = std::clamp(anchor[c] - t[c], 0, 255);
+    list.anchor_bounds[c] = ClampByte(anchor[c] + t[c]);
+    list.anchor_bounds[3 + c] = ClampByte(anchor[c] - t[c]);
   }
   // Counted first, so that each list is sized once and filled in place.
   size_t count = 0;
@@ -126,10 +125,10 @@ PointList BuildPointList(const PixelImage& picture, Colour background, Tolerance
     if (plain_tolerances) {
       const uint8_t* tolerance = row_tolerance.data();
       for (size_t j = 0; j < bytes; ++j) {
-        const unsigned v = p[j];
-        const unsigned d = tolerance[j];
-        upper[j] = static_cast<uint8_t>(std::min(v + d, 255u));
-        lower[j] = static_cast<uint8_t>(v > d ? v - d : 0u);
+        const int32_t v = p[j];
+        const int32_t d = tolerance[j];
+        upper[j] = ClampByte(v + d);
+        lower[j] = ClampByte(v - d);
       }
     } else {
       for (size_t j = 0; j < bytes; ++j) {

@@ -1,5 +1,7 @@
 #include "imagesearch/picture_decode.h"
 
+#include "imagesearch/byte_math.h"
+
 namespace lansuo {
 namespace {
 
@@ -29,9 +31,9 @@ void LayBgraOverBlack(uint8_t* pixels, size_t count) {
   uint8_t* to = pixels;
   for (size_t i = 0; i < count; ++i, from += 4, to += 3) {
     const unsigned blue = from[0], green = from[1], red = from[2], alpha = from[3];
-    to[0] = static_cast<uint8_t>((blue * alpha + 127) / 255);
-    to[1] = static_cast<uint8_t>((green * alpha + 127) / 255);
-    to[2] = static_cast<uint8_t>((red * alpha + 127) / 255);
+    to[0] = MultiplyBytes(blue, alpha);
+    to[1] = MultiplyBytes(green, alpha);
+    to[2] = MultiplyBytes(red, alpha);
   }
 }
 

@@ -3,6 +3,7 @@
 
 #include <limits>
 
+#include "imagesearch/byte_math.h"
 #include "imagesearch/picture_decode.h"
 
 namespace lansuo {
@@ -55,9 +56,9 @@ bool DecodeJpeg(std::string_view bytes, DecodedPicture& out) {
     uint8_t* to = out.pixels.data();
     for (size_t i = 0; i < pixel_count; ++i, from += 4, to += 3) {
       const unsigned c = from[0], m = from[1], y = from[2], k = from[3];
-      to[0] = static_cast<uint8_t>((y * k + 127) / 255);
-      to[1] = static_cast<uint8_t>((m * k + 127) / 255);
-      to[2] = static_cast<uint8_t>((c * k + 127) / 255);
+      to[0] = MultiplyBytes(y, k);
+      to[1] = MultiplyBytes(m, k);
+      to[2] = MultiplyBytes(c, k);
     }
     out.pixels.resize(pixel_count * 3);
   }

@@ -13,6 +13,7 @@
 #include <emmintrin.h>
 #endif
 
+#include "imagesearch/byte_math.h"
 #include "imagesearch/search_scan.h"
 
 namespace lansuo {
@@ -582,8 +583,8 @@ Probe PicturePoint(const PlainCheck& check, int32_t row, size_t at) {
   p.offset = row * check.stride + static_cast<ptrdiff_t>(at);
   const uint8_t* pixel = check.picture + static_cast<size_t>(row) * check.row_bytes + at;
   for (int c = 0; c < 3; ++c) {
-    p.lo[c] = static_cast<uint8_t>(std::max(0, pixel[c] - check.tolerance[c]));
-    p.hi[c] = static_cast<uint8_t>(std::min(255, pixel[c] + check.tolerance[c]));
+    p.lo[c] = ClampByte(pixel[c] - check.tolerance[c]);
+    p.hi[c] = ClampByte(pixel[c] + check.tolerance[c]);
   }
   return p;
 }
@@ -766,8 +767,6 @@ bool VerifyPoints(const void* context, ptrdiff_t anchor, int32_t /*x*/, int32_t 
   return true;
 }
 
-uint8_t ClampByte(int64_t v) { return static_cast<uint8_t>(std::clamp<int64_t>(v, 0, 255)); }
-
 }  // namespace
 
 void SetSearchVector(SearchVector choice) { g_search_vector.store(choice); }
@@ -804,7 +803,7 @@ int32_t SearchPicture(const uint8_t* screen, const uint8_t* picture, int32_t scr
     c.dx = static_cast<int32_t>(i % width);
     c.dy = static_cast<int32_t>(i / width);
     for (int ch = 0; ch < 3; ++ch) {
-      const int64_t value = picture[i * 3 + static_cast<size_t>(ch)];
+      const int32_t value = picture[i * 3 + static_cast<size_t>(ch)];
       c.lo[ch] = ClampByte(value - check.tolerance[ch]);
       c.hi[ch] = ClampByte(value + check.tolerance[ch]);
     }

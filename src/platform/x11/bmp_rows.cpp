@@ -3,6 +3,8 @@
 #include <bit>
 #include <cstring>
 
+#include "imagesearch/byte_math.h"
+
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
 #endif
@@ -20,8 +22,7 @@ struct Channel {
     if (bits == 0) return 0;
     uint32_t value = (pixel & mask) >> shift;
     if (bits >= 8) return static_cast<uint8_t>(value >> (bits - 8));
-    uint32_t top = (1u << bits) - 1;
-    return static_cast<uint8_t>((value * 255 + top / 2) / top);
+    return WidenToByte(value, (1u << bits) - 1);
   }
   uint32_t mask;
   int shift;
