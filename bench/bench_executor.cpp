@@ -10,7 +10,9 @@
 #include <map>
 #include <string>
 
-#include "cli/dry_run.h"
+#include "dryrun/picture_screen.h"
+#include "dryrun/record_printer.h"
+#include "dryrun/virtual_clock.h"
 #include "exec/executor.h"
 #include "exec/random_source.h"
 #include "platform/input_hooks.h"
@@ -57,9 +59,9 @@ void DryRun(benchmark::State& state) {
   std::FILE* null = std::fopen("/dev/null", "w");
   for (auto _ : state) {
     std::stop_source stop;
-    cli::VirtualClock clock;
-    cli::RecordPrinter printer(clock, null, {1920, 1080}, stop);
-    cli::PictureScreen screen({}, {1920, 1080});
+    VirtualClock clock;
+    RecordPrinter printer(clock, null, {1920, 1080}, stop);
+    PictureScreen screen({}, {1920, 1080});
     SeededRandom random(1);
     RunSetup setup{.sink = printer, .clock = clock, .screen = screen, .random = random,
                    .data_root = "/nonexistent", .stop = stop.get_token()};

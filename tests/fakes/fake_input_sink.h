@@ -1,12 +1,12 @@
 #pragma once
 
 #include <cstdint>
-#include <cstdio>
 #include <map>
 #include <stop_token>
 #include <string>
 #include <vector>
 
+#include "dryrun/record_printer.h"
 #include "platform/clock.h"
 #include "platform/input_sink.h"
 #include "platform/us_scan_codes.h"
@@ -50,20 +50,7 @@ class FakeInputSink : public InputSink {
     return lines;
   }
 
-  static std::string Describe(const Sent& s) {
-    char text[96];
-    const InputRecord& r = s.record;
-    if (r.type == kInputMouse) {
-      std::snprintf(text, sizeof text, "%llu mouse %d %d %d 0x%04x",
-                    static_cast<unsigned long long>(s.time_ms), r.mouse.dx, r.mouse.dy,
-                    r.mouse.wheel, r.mouse.flags);
-    } else {
-      std::snprintf(text, sizeof text, "%llu key %u 0x%02x 0x%04x",
-                    static_cast<unsigned long long>(s.time_ms), unsigned{r.key.vk},
-                    unsigned{r.key.scan}, r.key.flags);
-    }
-    return text;
-  }
+  static std::string Describe(const Sent& s) { return RecordLine(s.time_ms, s.record); }
 
   ScreenSize screen_size{1920, 1080};
   std::map<uint8_t, uint16_t> scan_codes;  // overrides of the US table

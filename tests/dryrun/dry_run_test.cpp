@@ -1,5 +1,5 @@
 // The dry run's printer: a run that never advances the virtual time still ends.
-#include "cli/dry_run.h"
+#include "dryrun/record_printer.h"
 
 #include <gtest/gtest.h>
 
@@ -7,12 +7,14 @@
 #include <string>
 
 #include "base/folders.h"
+#include "dryrun/picture_screen.h"
+#include "dryrun/virtual_clock.h"
 #include "exec/executor.h"
 #include "exec/random_source.h"
 #include "script/script_file.h"
 #include "support/temp_dir.h"
 
-namespace lansuo::cli {
+namespace lansuo {
 namespace {
 
 TEST(DryRun, StopsAfterItsNumberOfRecords) {
@@ -66,4 +68,4 @@ TEST(DryRun, PrintsTheReleasesOfAStoppedRun) {
 }
 
 }  // namespace
-}  // namespace lansuo::cli
+}  // namespace lansuo

@@ -1,10 +1,10 @@
-#include "cli/dry_run.h"
+#include "dryrun/record_printer.h"
 
 #include <charconv>
 
 #include "platform/us_scan_codes.h"
 
-namespace lansuo::cli {
+namespace lansuo {
 namespace {
 
 constexpr size_t kFlushAt = 1 << 16;
@@ -29,23 +29,7 @@ void AppendHex(std::string& out, uint32_t value, int min_digits) {
   while (n > 0) out += digits[--n];
 }
 
-}  // namespace
-
-bool VirtualClock::SleepFor(int64_t ms, std::stop_token stop) {
-  if (stop.stop_requested()) return false;
-  if (ms <= 0) return true;
-  uint64_t until = now_ + static_cast<uint64_t>(ms);
-  if (stop_at_ && until >= *stop_at_) {
-    if (*stop_at_ > now_) now_ = *stop_at_;
-    stop_at_.reset();
-    stop_source_->request_stop();
-    return false;
-  }
-  now_ = until;
-  return true;
-}
-
-void RecordPrinter::AppendLine(std::string& out, uint64_t time_ms, const InputRecord& record) {
+void AppendLine(std::string& out, uint64_t time_ms, const InputRecord& record) {
   AppendDecimal(out, time_ms);
   if (record.type == kInputMouse) {
     out += " mouse ";
@@ -66,7 +50,9 @@ void RecordPrinter::AppendLine(std::string& out, uint64_t time_ms, const InputRe
   }
 }
 
-std::string RecordPrinter::Format(uint64_t time_ms, const InputRecord& record) {
+}  // namespace
+
+std::string RecordLine(uint64_t time_ms, const InputRecord& record) {
   std::string line;
   AppendLine(line, time_ms, record);
   return line;
@@ -94,4 +80,4 @@ bool RecordPrinter::Flush() {
   return !failed_;
 }
 
-}  // namespace lansuo::cli
+}  // namespace lansuo
