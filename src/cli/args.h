@@ -28,9 +28,9 @@ bool LooksLikeOption(const std::string& word);
 // Splits `words` by the options the command knows: `with_value` take the next
 // word, `flags` stand alone. An unknown option, or a missing value (also
 // one that is itself an option), gives
-// nullopt and a message in `error`.
+// nullopt and a message in `*error` (when `error` is not null).
 std::optional<Args> ParseArgs(const std::vector<std::string>& words,
                               const std::set<std::string>& with_value,
-                              const std::set<std::string>& flags, std::string& error);
+                              const std::set<std::string>& flags, std::string* error);
 
 }  // namespace lansuo::cli

@@ -26,7 +26,7 @@ bool WriteAllToStdout(const std::string& bytes) {
 
 std::optional<Args> OneFile(const std::string& command, const std::vector<std::string>& words) {
   std::string error;
-  auto args = ParseArgs(words, {}, {}, error);
+  auto args = ParseArgs(words, {}, {}, &error);
   if (args && args->positional.size() != 1) {
     error = args->positional.empty() ? "no FILE given" : "one FILE only";
     args.reset();

@@ -45,7 +45,7 @@ bool CaptureLiveScreen(std::string& capture) {
 
 int Find(const std::vector<std::string>& words, const Context&) {
   std::string error;
-  auto args = ParseArgs(words, {"--screen", "--accuracy"}, {}, error);
+  auto args = ParseArgs(words, {"--screen", "--accuracy"}, {}, &error);
   if (!args || args->positional.size() != 1) {
     PrintUsage(std::cerr, args ? "find needs one PICTURE" : error);
     return kExitUsage;

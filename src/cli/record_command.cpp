@@ -52,7 +52,7 @@ std::string SaveTake(const std::string& out_path, const std::string& bytes) {
 
 int Record(const std::vector<std::string>& words, const Context&) {
   std::string error;
-  auto args = ParseArgs(words, {}, {}, error);
+  auto args = ParseArgs(words, {}, {}, &error);
   if (!args || args->positional.size() != 1) {
     PrintUsage(std::cerr, args ? "record needs one OUT.l" : "record: " + error);
     return kExitUsage;
@@ -73,7 +73,7 @@ int Record(const std::vector<std::string>& words, const Context&) {
   auto hooks = OpenX11InputHooks("", &error);
   if (!hooks) return Failure(error);
   std::stop_source stop;
-  auto hotkey = StopOnF8(stop, error);
+  auto hotkey = StopOnF8(stop, &error);
   if (!hotkey) return Failure(error);
   StopRequests signals(stop);
 

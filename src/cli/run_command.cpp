@@ -53,7 +53,7 @@ int RunLive(std::string_view plaintext, const ScriptPlace& place, uint64_t passe
   auto screen = OpenX11Screen("", &error);
   if (!screen) return Failure(error);
   std::stop_source stop;
-  auto hotkey = StopOnF8(stop, error);
+  auto hotkey = StopOnF8(stop, &error);
   if (!hotkey) return Failure(error);
   StopRequests signals(stop);
   std::cerr << kRunningLine << std::endl;
@@ -71,7 +71,7 @@ int Run(const std::vector<std::string>& words, const Context& context) {
   std::string error;
   auto args = ParseArgs(words, {"--macro", "--loops", "--seed", "--screen-size", "--screen",
                                 "--stop-at"},
-                        {"--dry-run"}, error);
+                        {"--dry-run"}, &error);
   if (!args) return UsageError(error);
   const auto macro = args->Value("--macro");
   if (macro ? !args->positional.empty() : args->positional.size() != 1) {

@@ -89,14 +89,14 @@ void StopRequests::Wait() {
   wake.wait(lock, source_.get_token(), [] { return false; });
 }
 
-std::unique_ptr<Hotkey> StopOnF8(std::stop_source source, std::string& error) {
+std::unique_ptr<Hotkey> StopOnF8(std::stop_source source, std::string* error) {
   OnX11DisplayLost([source]() mutable { source.request_stop(); });
-  auto hotkey = OpenX11Hotkey("", &error);
+  auto hotkey = OpenX11Hotkey("", error);
   if (!hotkey) return nullptr;
   // A run that holds Ctrl, Shift or Alt must still stop on F8.
   hotkey->SetAnyModifiers(true);
   if (!hotkey->Register([source]() mutable { source.request_stop(); })) {
-    error = "cannot take the F8 key: another program holds it";
+    if (error) *error = "cannot take the F8 key: another program holds it";
     return nullptr;
   }
   return hotkey;

@@ -39,9 +39,9 @@ class StopRequests {
 // F8 on the X display, requesting a stop on `source` at each press, whatever
 // modifiers the run or the user holds; the loss of the X display requests
 // the stop as well (X11DisplayLost() then tells why it came). Null, with one
-// line saying why in `error`, when there is no display or another program
+// line saying why in `*error`, when there is no display or another program
 // holds F8: nothing that F8 could not stop is started.
-std::unique_ptr<Hotkey> StopOnF8(std::stop_source source, std::string& error);
+std::unique_ptr<Hotkey> StopOnF8(std::stop_source source, std::string* error);
 
 // "lost the X display NAME" for the failure line after such a stop.
 std::string LostDisplayMessage();
