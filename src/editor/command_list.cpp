@@ -52,6 +52,21 @@ void Renumber(ui::Window& window) {
   }
 }
 
+// The script plaintext (GBK) of the rows: one line per row of one of the
+// four kinds, its code and its parameters; rows of any other kind are left
+// out.
+std::string MacroPlaintext(ui::Window& window) {
+  std::vector<std::string> lines;
+  const int count = window.ListRowCount(kCommandList);
+  for (int row = 0; row < count; ++row) {
+    const std::string_view code = CodeOfKind(window.ListGetCell(kCommandList, row, kKindColumn));
+    if (code.empty()) continue;
+    const std::string params = window.ListGetCell(kCommandList, row, kParamsColumn);
+    lines.push_back(JoinLine(code, {Utf8ToGbk(params)}));
+  }
+  return JoinLines(lines);
+}
+
 }  // namespace
 
 void AppendCommandRow(ui::Window& window, const std::string& kind, const std::string& params) {
@@ -92,20 +107,6 @@ void FillRecordingChoices(ui::Window& window, const std::string& data_root) {
     any = true;
   }
   if (any) window.SetSelectedItem(kReplayRecording, 0);
-}
-
-std::string MacroPlaintext(ui::Window& window) {
-  std::vector<std::string> lines;
-  const int count = window.ListRowCount(kCommandList);
-  for (int row = 0; row < count; ++row) {
-    const std::string_view code = CodeOfKind(window.ListGetCell(kCommandList, row, kKindColumn));
-    if (code.empty()) continue;
-    std::string line(code);
-    line += kFieldSeparator;
-    line += Utf8ToGbk(window.ListGetCell(kCommandList, row, kParamsColumn));
-    lines.push_back(std::move(line));
-  }
-  return JoinLines(lines);
 }
 
 IoResult SaveMacro(ui::Window& window, const std::string& folder) {

@@ -33,12 +33,9 @@ void LoadMacroRows(ui::Window& window, const std::string& folder);
 // panel's choices; the first one selected.
 void FillRecordingChoices(ui::Window& window, const std::string& data_root);
 
-// The script plaintext (GBK) of the rows: code + "," + parameters per row of
-// one of the four kinds, joined by "|"; rows of any other kind are left out.
-std::string MacroPlaintext(ui::Window& window);
-
-// Writes the rows as the enciphered script file of `folder`, replacing it
-// atomically. A failed write leaves the earlier file as it was and says why.
+// Writes the rows as the enciphered script file of `folder` (one line per
+// row of one of the four kinds, its code and its parameters; rows of any
+// other kind are left out), replacing it atomically. A failed write leaves the earlier file as it was and says why.
 IoResult SaveMacro(ui::Window& window, const std::string& folder);
 
 }  // namespace lansuo::editor

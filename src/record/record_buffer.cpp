@@ -55,9 +55,4 @@ std::string RecordBuffer::content() const {
   return content_;
 }
 
-uint64_t RecordBuffer::clock() const {
-  std::lock_guard lock(mutex_);
-  return clock_;
-}
-
 }  // namespace lansuo

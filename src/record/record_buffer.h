@@ -42,9 +42,8 @@ class RecordBuffer {
   // Replaces the text by its enciphered form under ScriptKey and returns it.
   std::string TakeEnciphered();
 
-  // A copy of the text so far, and the uptime the next delay counts from.
+  // A copy of the text so far.
   std::string content() const;
-  uint64_t clock() const;
 
  private:
   Clock& clock_source_;

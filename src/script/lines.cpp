@@ -1,13 +1,17 @@
 #include "script/lines.h"
 
 namespace lansuo {
+namespace {
 
+// PieceWalker's pieces, all stored.
 std::vector<std::string_view> SplitBy(std::string_view text, char separator) {
   std::vector<std::string_view> pieces;
   PieceWalker walker(text, separator);
   for (std::string_view piece; walker.Next(piece);) pieces.push_back(piece);
   return pieces;
 }
+
+}  // namespace
 
 LineFields ReadFields(std::string_view line) {
   LineFields fields;

@@ -10,12 +10,9 @@ namespace lansuo {
 inline constexpr char kLineSeparator = '|';
 inline constexpr char kFieldSeparator = ',';
 
-// The one splitting rule of both levels: cut at every separator, keep empty
-// pieces between two separators, drop an empty last piece; empty input gives
-// no pieces.
-std::vector<std::string_view> SplitBy(std::string_view text, char separator);
-
-// The same rule, one piece at a time, storing nothing: for scripts of any
+// The one splitting rule of both levels, one piece at a time and storing
+// nothing: cut at every separator, keep empty pieces between two separators,
+// drop an empty last piece; empty input gives no pieces. For scripts of any
 // size, whose every "|" would otherwise cost a stored piece.
 class PieceWalker {
  public:
