@@ -97,15 +97,11 @@ class Window {
 
   virtual std::string Text(const std::string& control) = 0;
   virtual void SetText(const std::string& control, const std::string& text) = 0;
-  virtual bool Visible(const std::string& control) = 0;
   virtual void SetVisible(const std::string& control, bool visible) = 0;
   virtual void SetEnabled(const std::string& control, bool enabled) = 0;
-  virtual uint32_t Colour(const std::string& control) = 0;
   virtual void SetColour(const std::string& control, uint32_t colour) = 0;
   virtual int CurrentPage(const std::string& tab) = 0;
-  virtual void SetCurrentPage(const std::string& tab, int page) = 0;
   virtual bool Checked(const std::string& check_box) = 0;
-  virtual void SetChecked(const std::string& check_box, bool checked) = 0;
   virtual std::string Picture(const std::string& picture_box) = 0;
   virtual void SetPicture(const std::string& picture_box, const std::string& bytes) = 0;
 

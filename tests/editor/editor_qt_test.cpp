@@ -21,7 +21,6 @@
 #include <QTimer>
 #include <QTreeWidget>
 
-#include <cstdlib>
 
 #include "base/files.h"
 #include "base/folders.h"
@@ -32,6 +31,7 @@
 #include "fakes/fake_key_mouse.h"
 #include "fakes/fake_screen.h"
 #include "script/script_file.h"
+#include "support/qt_app.h"
 #include "support/temp_dir.h"
 #include "ui/qt/qt_toolkit.h"
 #include "ui/qt/qt_window.h"
@@ -41,15 +41,6 @@ namespace {
 
 class EditorQtTest : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    static int argc = 1;
-    static char name[] = "editor_qt_test";
-    static char* argv[] = {name, nullptr};
-    static QApplication* app = new QApplication(argc, argv);
-    (void)app;
-  }
-
   EditorQtTest() { CreateFolderPath(MacrosFolder(data_root_)); }
 
   // The editor's form on its own, with no logic behind it.
@@ -92,7 +83,7 @@ class EditorQtTest : public ::testing::Test {
 
   testing::TempDir dir_;
   std::string data_root_ = dir_ / "soft_data";
-  ui::QtToolkit toolkit_;
+  ui::QtToolkit& toolkit_ = testing::OffscreenQtToolkit();
   testing::FakeScreen screen_;
   testing::FakeKeyMouse fake_;
   KeyMouse& key_mouse_ = fake_.key_mouse;

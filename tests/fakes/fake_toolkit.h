@@ -92,7 +92,9 @@ class FakeWindow : public ui::Window {
   std::vector<std::string> menus_opened;
   std::vector<std::string> log;  // visibility changes and other steps, in order
 
-  bool Visible(const std::string& control) override {
+  // What the logic sets and never reads back, and what only the user
+  // changes (the page, a check box), for the tests.
+  bool Visible(const std::string& control) {
     Control* c = Find(control, "Visible");
     return c && c->visible;
   }
@@ -100,14 +102,14 @@ class FakeWindow : public ui::Window {
     Control* c = Find(control, "Enabled");
     return c && c->enabled;
   }
-  uint32_t Colour(const std::string& control) override {
+  uint32_t Colour(const std::string& control) {
     Control* c = Find(control, "Colour");
     return c ? c->colour : 0;
   }
-  void SetCurrentPage(const std::string& tab, int page) override {
+  void SetCurrentPage(const std::string& tab, int page) {
     if (Control* c = Find(tab, "SetCurrentPage", {ui::ControlKind::kTab})) c->selected = page;
   }
-  void SetChecked(const std::string& check_box, bool checked) override {
+  void SetChecked(const std::string& check_box, bool checked) {
     if (Control* c = Find(check_box, "SetChecked", {ui::ControlKind::kCheckBox})) {
       c->checked = checked;
     }

@@ -18,13 +18,13 @@
 #include <QTimer>
 #include <QTreeWidget>
 
-#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "app/main_form.h"
 #include "base/files.h"
+#include "support/qt_app.h"
 #include "support/temp_dir.h"
 #include "ui/qt/qt_toolkit.h"
 #include "ui/qt/qt_window.h"
@@ -34,15 +34,6 @@ namespace {
 
 class QtToolkitTest : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    static int argc = 1;
-    static char name[] = "qt_toolkit_test";
-    static char* argv[] = {name, nullptr};
-    static QApplication* app = new QApplication(argc, argv);
-    (void)app;
-  }
-
   QtWindow* OpenMain() {
     Window* w = toolkit_.OpenWindow(
         app::MainForm(), [this](Window&, const Event& e) { events_.push_back(e); }, nullptr,
@@ -50,7 +41,7 @@ class QtToolkitTest : public ::testing::Test {
     return dynamic_cast<QtWindow*>(w);
   }
 
-  QtToolkit toolkit_;
+  QtToolkit& toolkit_ = testing::OffscreenQtToolkit();
   std::vector<Event> events_;
 };
 
@@ -72,7 +63,6 @@ TEST_F(QtToolkitTest, MainWindowAsDeclared) {
   EXPECT_TRUE(status->font().bold());
   EXPECT_EQ(status->font().pointSize(), 9);
   EXPECT_EQ(status->palette().color(QPalette::WindowText), QColor(0, 128, 0));
-  EXPECT_EQ(w->Colour(app::kClickerStatus), kDarkGreen);
   // Page children are placed relative to the tab control.
   EXPECT_EQ(status->mapTo(w->Widget(app::kTab), QPoint(0, 0)), QPoint(84, 273));
   EXPECT_EQ(status->size(), QSize(236, 24));
@@ -90,7 +80,7 @@ TEST_F(QtToolkitTest, MainWindowAsDeclared) {
   // Only the current page shows.
   EXPECT_TRUE(status->isVisibleTo(root));
   EXPECT_FALSE(list->isVisibleTo(root));
-  w->SetCurrentPage(app::kTab, app::kRecorderPage);
+  w->Widget(app::kTab)->findChild<QTabBar*>()->setCurrentIndex(app::kRecorderPage);
   EXPECT_EQ(w->CurrentPage(app::kTab), app::kRecorderPage);
   EXPECT_TRUE(list->isVisibleTo(root));
   EXPECT_FALSE(status->isVisibleTo(root));
@@ -133,7 +123,7 @@ TEST_F(QtToolkitTest, ListsAndEditsRaiseUserEventsOnly) {
   EXPECT_EQ(w->ListRowCount(app::kRecordingsList), 0);
 
   w->SetVisible("", false);
-  EXPECT_FALSE(w->Visible(""));
+  EXPECT_TRUE(w->Widget("")->isHidden());
   w->Close();
 }
 

@@ -5,7 +5,6 @@
 #include <QFileDialog>
 #include <QFileSystemModel>
 #include <QLibraryInfo>
-#include <QPointer>
 #include <QStandardPaths>
 #include <QTranslator>
 #include <QUrl>
@@ -17,15 +16,12 @@ namespace {
 
 // Qt's own texts (the buttons of its dialogs, the edit boxes' menu, the file
 // dialog) in Chinese, like the rest of the program. Without the catalogue
-// they stay in English.
+// they stay in English. The translator goes with the application.
 void LoadChineseTexts() {
-  static QPointer<QTranslator> loaded;  // goes with the application
-  if (loaded) return;
   auto* translator = new QTranslator(qApp);
   if (translator->load(QStringLiteral("qtbase_zh_CN"),
                        QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
     QCoreApplication::installTranslator(translator);
-    loaded = translator;
   } else {
     delete translator;
   }
@@ -52,15 +48,10 @@ void ShowEveryFileForStarDotStar(QFileDialog& dialog) {
 
 }  // namespace
 
-QtToolkit::QtToolkit() {
-  // The program ends when its main window closes, not when the last visible
-  // window does: the main window is hidden while the editor or a task runs.
-  QApplication::setQuitOnLastWindowClosed(false);
-  LoadChineseTexts();
-}
-
 QtToolkit::QtToolkit(int& argc, char** argv)
     : application_(std::make_unique<QApplication>(argc, argv)) {
+  // The program ends when its main window closes, not when the last visible
+  // window does: the main window is hidden while the editor or a task runs.
   QApplication::setQuitOnLastWindowClosed(false);
   LoadChineseTexts();
 }

@@ -14,8 +14,6 @@ class QtWindow;
 // The toolkit on Qt 6 Widgets.
 class QtToolkit : public Toolkit {
  public:
-  // Uses the QApplication that exists already.
-  QtToolkit();
   // Starts Qt's run time for the program (the QApplication) and owns it.
   QtToolkit(int& argc, char** argv);
   ~QtToolkit() override;

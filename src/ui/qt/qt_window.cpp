@@ -499,11 +499,6 @@ void QtWindow::SetText(const std::string& control, const std::string& text) {
   else if (w == root_) root_->setWindowTitle(WindowTitle(text));
 }
 
-bool QtWindow::Visible(const std::string& control) {
-  QWidget* w = Widget(control);
-  return w && !w->isHidden();
-}
-
 void QtWindow::SetVisible(const std::string& control, bool visible) {
   if (QWidget* w = Widget(control)) w->setVisible(visible);
 }
@@ -512,16 +507,9 @@ void QtWindow::SetEnabled(const std::string& control, bool enabled) {
   if (QWidget* w = Widget(control)) w->setEnabled(enabled);
 }
 
-uint32_t QtWindow::Colour(const std::string& control) {
-  if (!Widget(control)) return 0;
-  auto it = colours_.find(control);
-  return it != colours_.end() ? it->second : 0;
-}
-
 void QtWindow::SetColour(const std::string& control, uint32_t colour) {
   QWidget* w = Widget(control);
   if (!w) return;
-  colours_[control] = colour;
   QPalette palette = w->palette();
   palette.setColor(QPalette::WindowText, ToQColor(colour));
   w->setPalette(palette);
@@ -533,18 +521,9 @@ int QtWindow::CurrentPage(const std::string& tab) {
   return bar ? bar->currentIndex() : -1;
 }
 
-void QtWindow::SetCurrentPage(const std::string& tab, int page) {
-  QWidget* w = Widget(tab);
-  if (auto* bar = w ? w->findChild<QTabBar*>() : nullptr) bar->setCurrentIndex(page);
-}
-
 bool QtWindow::Checked(const std::string& check_box) {
   auto* box = qobject_cast<QCheckBox*>(Widget(check_box));
   return box && box->isChecked();
-}
-
-void QtWindow::SetChecked(const std::string& check_box, bool checked) {
-  if (auto* box = qobject_cast<QCheckBox*>(Widget(check_box))) box->setChecked(checked);
 }
 
 std::string QtWindow::Picture(const std::string& picture_box) {

@@ -34,15 +34,11 @@ class QtWindow : public QObject, public Window {
 
   std::string Text(const std::string& control) override;
   void SetText(const std::string& control, const std::string& text) override;
-  bool Visible(const std::string& control) override;
   void SetVisible(const std::string& control, bool visible) override;
   void SetEnabled(const std::string& control, bool enabled) override;
-  uint32_t Colour(const std::string& control) override;
   void SetColour(const std::string& control, uint32_t colour) override;
   int CurrentPage(const std::string& tab) override;
-  void SetCurrentPage(const std::string& tab, int page) override;
   bool Checked(const std::string& check_box) override;
-  void SetChecked(const std::string& check_box, bool checked) override;
   std::string Picture(const std::string& picture_box) override;
   void SetPicture(const std::string& picture_box, const std::string& bytes) override;
 
@@ -103,7 +99,6 @@ class QtWindow : public QObject, public Window {
   std::map<std::string, QWidget*> controls_;
   std::map<std::string, std::vector<QWidget*>> pages_;  // tab control -> page areas
   std::map<std::string, QMenu*> menus_;
-  std::map<std::string, uint32_t> colours_;
   std::map<std::string, std::string> pictures_;
   std::set<std::string> checkable_;      // lists with a check box per row
   std::map<QObject*, std::string> names_;  // watched widget -> control name
