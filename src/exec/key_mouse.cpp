@@ -135,23 +135,19 @@ void KeyMouse::SendMouse(int32_t dx, int32_t dy, int32_t wheel, uint32_t flags) 
 // last point only goes along in the record.
 void KeyMouse::SendButton(uint32_t flags) { SendMouse(last_x_, last_y_, 0, flags); }
 
+void KeyMouse::Click(uint32_t down, uint32_t up) {
+  SendButton(down);
+  if (!Hold(kClickHoldMs)) return;
+  SendButton(up);
+}
+
 void KeyMouse::RightDown() { SendButton(kMouseRightDown); }
 void KeyMouse::RightUp() { SendButton(kMouseRightUp); }
-
-void KeyMouse::RightClick() {
-  RightDown();
-  if (!Hold(kClickHoldMs)) return;
-  RightUp();
-}
+void KeyMouse::RightClick() { Click(kMouseRightDown, kMouseRightUp); }
 
 void KeyMouse::LeftDown() { SendButton(kMouseLeftDown); }
 void KeyMouse::LeftUp() { SendButton(kMouseLeftUp); }
-
-void KeyMouse::LeftClick() {
-  LeftDown();
-  if (!Hold(kClickHoldMs)) return;
-  LeftUp();
-}
+void KeyMouse::LeftClick() { Click(kMouseLeftDown, kMouseLeftUp); }
 
 void KeyMouse::LeftDoubleClick() {
   for (int i = 0; i < 2; ++i) {

@@ -58,6 +58,8 @@ class KeyMouse {
   // The one mouse record of every operation, stamped with the clock's uptime.
   void SendMouse(int32_t dx, int32_t dy, int32_t wheel, uint32_t flags);
   void SendButton(uint32_t flags);
+  // A button down, the hold of a click, the button up.
+  void Click(uint32_t down, uint32_t up);
   bool Hold(int32_t base_ms);
   void SendKey(int32_t vk, bool up);
 
