@@ -219,7 +219,7 @@ TEST_F(EditorQtTest, DeletingByTheRowMenuLeavesNoRowSelected) {
 TEST_F(EditorQtTest, RecordingChooserShowsAWholeName) {
   ui::QtWindow* qt = OpenForm();
   ASSERT_NE(qt, nullptr);
-  auto* chooser = qobject_cast<QComboBox*>(qt->Widget(kReplayRecording));
+  auto* chooser = Find<QComboBox>(qt->Root(), kReplayRecording);
   ASSERT_NE(chooser, nullptr);
   // Names of the widest digit that differ only in their first or their
   // last character look different.
@@ -256,7 +256,7 @@ std::string PngOfSize(int width, int height) {
 TEST_F(EditorQtTest, PictureBoxKeepsTheBytesAndScalesOnlyWhatIsTooLarge) {
   ui::QtWindow* qt = OpenForm();
   ASSERT_NE(qt, nullptr);
-  auto* label = qobject_cast<QLabel*>(qt->Widget(kFindPicture));
+  auto* label = Find<QLabel>(qt->Root(), kFindPicture);
   ASSERT_NE(label, nullptr);
 
   const std::string large = PngOfSize(300, 200);

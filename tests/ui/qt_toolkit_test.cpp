@@ -41,6 +41,11 @@ class QtToolkitTest : public ::testing::Test {
     return dynamic_cast<QtWindow*>(w);
   }
 
+  // A control's widget, found by its name.
+  static QWidget* Control(QtWindow* w, const char* name) {
+    return w->Root()->findChild<QWidget*>(QString::fromUtf8(name));
+  }
+
   QtToolkit& toolkit_ = testing::OffscreenQtToolkit();
   std::vector<Event> events_;
 };
@@ -50,37 +55,37 @@ TEST_F(QtToolkitTest, MainWindowAsDeclared) {
   ASSERT_NE(w, nullptr);
   ASSERT_EQ(events_.size(), 1u);
   EXPECT_EQ(events_[0].type, EventType::kCreated);
-  QWidget* root = w->Widget("");
+  QWidget* root = w->Root();
   EXPECT_EQ(root->windowTitle().toStdString(), "岚梭 1.0");
   EXPECT_EQ(root->pos(), QPoint(50, 50));
   // Outer 438 x 357 with a 3-pixel frame and a 26-pixel title bar.
   EXPECT_EQ(root->size(), QSize(432, 328));
-  EXPECT_EQ(w->Widget(app::kTab)->geometry(), QRect(0, 0, 432, 328));
+  EXPECT_EQ(Control(w, app::kTab)->geometry(), QRect(0, 0, 432, 328));
 
-  auto* status = qobject_cast<QLabel*>(w->Widget(app::kClickerStatus));
+  auto* status = qobject_cast<QLabel*>(Control(w, app::kClickerStatus));
   ASSERT_NE(status, nullptr);
   EXPECT_EQ(status->text().toStdString(), app::kClickerIdle);
   EXPECT_TRUE(status->font().bold());
   EXPECT_EQ(status->font().pointSize(), 9);
   EXPECT_EQ(status->palette().color(QPalette::WindowText), QColor(0, 128, 0));
   // Page children are placed relative to the tab control.
-  EXPECT_EQ(status->mapTo(w->Widget(app::kTab), QPoint(0, 0)), QPoint(84, 273));
+  EXPECT_EQ(status->mapTo(Control(w, app::kTab), QPoint(0, 0)), QPoint(84, 273));
   EXPECT_EQ(status->size(), QSize(236, 24));
   EXPECT_EQ(w->Text(app::kIntervalHint),
             "点击间隔：            0.1秒=每秒300下更改数值越大点击速度越慢");
   EXPECT_EQ(w->Text(app::kIntervalBox), "0.1");
 
-  auto* list = qobject_cast<QTreeWidget*>(w->Widget(app::kRecordingsList));
+  auto* list = qobject_cast<QTreeWidget*>(Control(w, app::kRecordingsList));
   ASSERT_NE(list, nullptr);
   EXPECT_EQ(list->headerItem()->text(1).toStdString(), "脚本编号");
   EXPECT_EQ(list->columnWidth(0), 50);
   EXPECT_EQ(list->columnWidth(2), 240);
-  EXPECT_EQ(list->mapTo(w->Widget(app::kTab), QPoint(0, 0)), QPoint(2, 25));
+  EXPECT_EQ(list->mapTo(Control(w, app::kTab), QPoint(0, 0)), QPoint(2, 25));
 
   // Only the current page shows.
   EXPECT_TRUE(status->isVisibleTo(root));
   EXPECT_FALSE(list->isVisibleTo(root));
-  w->Widget(app::kTab)->findChild<QTabBar*>()->setCurrentIndex(app::kRecorderPage);
+  Control(w, app::kTab)->findChild<QTabBar*>()->setCurrentIndex(app::kRecorderPage);
   EXPECT_EQ(w->CurrentPage(app::kTab), app::kRecorderPage);
   EXPECT_TRUE(list->isVisibleTo(root));
   EXPECT_FALSE(status->isVisibleTo(root));
@@ -103,7 +108,7 @@ TEST_F(QtToolkitTest, ListsAndEditsRaiseUserEventsOnly) {
   EXPECT_EQ(w->SelectedRow(app::kRecordingsList), 0);
 
   // The user's click on a check box.
-  auto* list = qobject_cast<QTreeWidget*>(w->Widget(app::kRecordingsList));
+  auto* list = qobject_cast<QTreeWidget*>(Control(w, app::kRecordingsList));
   list->topLevelItem(0)->setCheckState(0, Qt::Checked);
   ASSERT_EQ(events_.size(), 1u);
   EXPECT_EQ(events_[0].type, EventType::kCheckChanged);
@@ -112,7 +117,7 @@ TEST_F(QtToolkitTest, ListsAndEditsRaiseUserEventsOnly) {
 
   // Typing into the interval box raises a text change.
   events_.clear();
-  qobject_cast<QLineEdit*>(w->Widget(app::kIntervalBox))->setText("25");
+  qobject_cast<QLineEdit*>(Control(w, app::kIntervalBox))->setText("25");
   ASSERT_EQ(events_.size(), 1u);
   EXPECT_EQ(events_[0].type, EventType::kTextChanged);
   EXPECT_EQ(events_[0].text, "25");
@@ -123,7 +128,7 @@ TEST_F(QtToolkitTest, ListsAndEditsRaiseUserEventsOnly) {
   EXPECT_EQ(w->ListRowCount(app::kRecordingsList), 0);
 
   w->SetVisible("", false);
-  EXPECT_TRUE(w->Widget("")->isHidden());
+  EXPECT_TRUE(w->Root()->isHidden());
   w->Close();
 }
 
@@ -153,9 +158,9 @@ TEST_F(QtToolkitTest, UnknownNameSaidOnceInDebugBuilds) {
 // shows right before and right after it.
 TEST_F(QtToolkitTest, IntervalBoxSitsInTheGapOfItsHint) {
   QtWindow* w = OpenMain();
-  QWidget* tab = w->Widget(app::kTab);
-  QWidget* hint = w->Widget(app::kIntervalHint);
-  QWidget* box = w->Widget(app::kIntervalBox);
+  QWidget* tab = Control(w, app::kTab);
+  QWidget* hint = Control(w, app::kIntervalHint);
+  QWidget* box = Control(w, app::kIntervalBox);
   EXPECT_EQ(QRect(hint->mapTo(tab, QPoint(0, 0)), hint->size()), QRect(8, 229, 416, 48));
   EXPECT_EQ(QRect(box->mapTo(tab, QPoint(0, 0)), box->size()), QRect(70, 244, 80, 20));
 
@@ -195,7 +200,7 @@ TEST_F(QtToolkitTest, EmptyTitleShowsEmpty) {
   auto* w = dynamic_cast<QtWindow*>(
       toolkit_.OpenWindow(form, [](Window&, const Event&) {}, nullptr, false));
   ASSERT_NE(w, nullptr);
-  const QString shown = w->Widget("")->windowTitle();
+  const QString shown = w->Root()->windowTitle();
   EXPECT_FALSE(shown.isEmpty()) << "Qt puts the program's name in an empty title";
   EXPECT_TRUE(shown.trimmed().isEmpty()) << shown.toStdString();
   EXPECT_EQ(w->Text(""), "");
@@ -203,7 +208,7 @@ TEST_F(QtToolkitTest, EmptyTitleShowsEmpty) {
   EXPECT_EQ(w->Text(""), "标题");
   w->SetText("", "");
   EXPECT_EQ(w->Text(""), "");
-  EXPECT_TRUE(w->Widget("")->windowTitle().trimmed().isEmpty());
+  EXPECT_TRUE(w->Root()->windowTitle().trimmed().isEmpty());
   w->Close();
 }
 

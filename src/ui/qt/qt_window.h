@@ -62,13 +62,13 @@ class QtWindow : public QObject, public Window {
   void PopupMenu(const std::string& menu) override;
   void Close() override;
 
-  // The widget of a control, for tests of the toolkit itself.
-  QWidget* Widget(const std::string& control) const;
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  // The widget of a control; the root for "".
+  QWidget* Widget(const std::string& control) const;
   void Build(const FormSpec& form);
   void AddControl(const ControlSpec& decl);
   // One builder per kind of control: makes the widget on `parent` and
