@@ -1,0 +1,81 @@
+// The find-image panel: the accuracy field it writes and its test button.
+#include "editor/find_image_panel.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "editor/editor_form.h"
+#include "fakes/fake_key_mouse.h"
+#include "fakes/fake_screen.h"
+#include "fakes/fake_toolkit.h"
+
+namespace lansuo::editor {
+namespace {
+
+using testing::FakeWindow;
+
+TEST(AccuracyFieldTest, ShortestFormWithThirteenDigits) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"100", "1"},         {"95", "0.95"},       {"87.5", "0.875"},
+      {"150", "1.5"},       {"1abc", "0.01"},     {"", "0"},
+      {" 90", "0.9"},       {"+33", "0.33"},      {"-0", "0"},
+      {"1e5", "0.01"},      {"99.", "0.99"},      {".5", "0.005"},
+      {"33.333333333333333", "0.3333333333333"},  {"12345678901234567", "1.234567890123e+14"},
+  };
+  for (const auto& [text, field] : cases) EXPECT_EQ(AccuracyField(text), field) << text;
+}
+
+// A screen that notes whether the editor was on the screen at each capture.
+class WatchedScreen : public testing::FakeScreen {
+ public:
+  std::string CaptureScreen(int32_t width, int32_t height) override {
+    if (window) shown_at_capture.push_back(window->Visible(""));
+    return FakeScreen::CaptureScreen(width, height);
+  }
+  FakeWindow* window = nullptr;
+  std::vector<bool> shown_at_capture;
+};
+
+TEST(TestFindPictureTest, SearchesAHiddenEditorsScreenAndSaysWhere) {
+  testing::FakeToolkit toolkit;
+  testing::FakeKeyMouse fake;
+  testing::FakePictureSearch& search = fake.search;
+  KeyMouse& key_mouse = fake.key_mouse;
+  WatchedScreen screen;
+  screen.size = {800, 600};
+  screen.capture = "capture bytes";
+  testing::FakeWindow window(MacroEditorForm(), [](ui::Window&, const ui::Event&) {});
+  screen.window = &window;
+  window.SetPicture(kFindPicture, "picture bytes");
+  window.SetText(kFindAccuracy, "90");
+
+  search.results.push_back({true, 120, 45});
+  TestFindPicture(toolkit, window, screen, key_mouse);
+  TestFindPicture(toolkit, window, screen, key_mouse);
+
+  EXPECT_EQ(screen.shown_at_capture, (std::vector<bool>{false, false}));
+  EXPECT_EQ(toolkit.events_processed, 2);
+  ASSERT_EQ(screen.captures.size(), 2u);
+  EXPECT_EQ(screen.captures[0].width, 800);
+  EXPECT_EQ(screen.captures[0].height, 600);
+  ASSERT_EQ(search.calls.size(), 2u);
+  EXPECT_EQ(search.calls[0].picture, "picture bytes");
+  EXPECT_EQ(search.calls[0].screen, "capture bytes");
+  EXPECT_EQ(search.calls[0].colour_deviation, "000000-000000");
+  EXPECT_EQ(search.calls[0].accuracy, 0.9f);
+  ASSERT_EQ(window.messages.size(), 2u);
+  EXPECT_EQ(window.messages[0].text, "找到图片 - 图片坐标[120,45]");
+  EXPECT_EQ(window.messages[0].style, 0);
+  EXPECT_EQ(window.messages[1].text, "未能找到图片！");
+  EXPECT_EQ(window.messages[1].style, 16);
+  EXPECT_EQ(window.log, (std::vector<std::string>{"hide ", "message 找到图片 - 图片坐标[120,45]",
+                                                  "show ", "hide ", "message 未能找到图片！",
+                                                  "show "}));
+  EXPECT_EQ(window.ListRowCount(kCommandList), 0);
+}
+
+}  // namespace
+}  // namespace lansuo::editor
