@@ -3,6 +3,10 @@
 # and registers each of its tests with CTest.
 function(lansuo_test name)
   cmake_parse_arguments(T "" "" "LIBS;LABELS" ${ARGN})
+  # A Windows build has no X server to test against.
+  if(WIN32 AND "x11" IN_LIST T_LABELS)
+    return()
+  endif()
   add_executable(${name} ${T_UNPARSED_ARGUMENTS})
   target_link_libraries(${name} PRIVATE lansuo_core lansuo_fakes ${T_LIBS}
                         GTest::gtest GTest::gmock GTest::gtest_main)
@@ -11,6 +15,7 @@ function(lansuo_test name)
   if(T_LABELS)
     set(labels ${T_LABELS})
   endif()
-  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
+  # Under Wine a program's first start can take seconds.
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120
                        PROPERTIES LABELS "${labels}")
 endfunction()

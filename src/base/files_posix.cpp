@@ -11,6 +11,8 @@
 #include <cstdlib>
 #include <ctime>
 
+#include "base/temporary_name.h"
+
 namespace lansuo {
 namespace {
 
@@ -22,21 +24,6 @@ bool WriteAll(int fd, std::string_view data) {
       return false;
     }
     data.remove_prefix(static_cast<size_t>(n));
-  }
-  return true;
-}
-
-constexpr std::string_view kTemporaryInfix = ".tmp-";
-constexpr size_t kTemporarySuffixLength = 6;  // mkstemp's XXXXXX
-
-bool IsTemporaryName(std::string_view name) {
-  size_t at = name.rfind(kTemporaryInfix);
-  if (at == std::string_view::npos || at == 0) return false;
-  std::string_view suffix = name.substr(at + kTemporaryInfix.size());
-  if (suffix.size() != kTemporarySuffixLength) return false;
-  for (char c : suffix) {
-    bool alnum = (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-    if (!alnum) return false;
   }
   return true;
 }
@@ -89,16 +76,6 @@ IoResult ReadFileLimited(const std::string& path, std::string& out, uint64_t max
   }
   ::close(fd);
   return {};
-}
-
-bool TryReadWholeFile(const std::string& path, std::string& out) {
-  return static_cast<bool>(ReadFileLimited(path, out, UINT64_MAX));
-}
-
-std::string ReadWholeFile(const std::string& path) {
-  std::string out;
-  TryReadWholeFile(path, out);
-  return out;
 }
 
 IoResult WriteFileAtomic(const std::string& path, std::string_view data) {

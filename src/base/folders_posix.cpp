@@ -106,15 +106,6 @@ IoResult RemoveFile(const std::string& path) {
   return {};
 }
 
-void RemoveStaleTemporaryFilesUnder(const std::string& data_root) {
-  RemoveStaleTemporaryFiles(RecordingsFolder(data_root));
-  const std::string macros = MacrosFolder(data_root);
-  for (const std::string& name : ListSubfolders(macros)) {
-    RemoveStaleTemporaryFiles(MacroFolder(data_root, name));
-    RemoveStaleTemporaryFiles(MacroFolder(data_root, name) + "/" + kPictureFolderName);
-  }
-}
-
 std::string ExecutableFolder() {
   char buf[PATH_MAX + 1];
   ssize_t n = ::readlink("/proc/self/exe", buf, PATH_MAX);
@@ -129,20 +120,6 @@ std::string ExecutableFolder() {
   if (slash == std::string::npos) return ".";
   if (slash == 0) return "/";
   return exe.substr(0, slash);
-}
-
-std::string DefaultDataRoot() { return ExecutableFolder() + "/soft_data"; }
-
-std::string RecordingsFolder(const std::string& data_root) {
-  return data_root + "/" + kRecordingsFolderName;
-}
-
-std::string MacrosFolder(const std::string& data_root) {
-  return data_root + "/" + kMacrosFolderName;
-}
-
-std::string MacroFolder(const std::string& data_root, const std::string& macro_name) {
-  return MacrosFolder(data_root) + "/" + macro_name;
 }
 
 }  // namespace lansuo

@@ -1,9 +1,8 @@
 #pragma once
 
 #include <filesystem>
+#include <random>
 #include <string>
-
-#include <stdlib.h>
 
 namespace lansuo::testing {
 
@@ -12,8 +11,14 @@ namespace lansuo::testing {
 class TempDir {
  public:
   TempDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "lansuo-test-XXXXXX").string();
-    path_ = ::mkdtemp(pattern.data()) ? pattern : std::string();
+    // std::filesystem rather than mkdtemp: the Windows build runs these tests too.
+    std::random_device random;
+    const std::filesystem::path base = std::filesystem::temp_directory_path();
+    for (int attempt = 0; attempt < 100 && path_.empty(); ++attempt) {
+      std::filesystem::path candidate = base / ("lansuo-test-" + std::to_string(random()));
+      std::error_code ec;
+      if (std::filesystem::create_directory(candidate, ec)) path_ = candidate.string();
+    }
   }
   ~TempDir() {
     std::error_code ec;

@@ -1,0 +1,176 @@
+#include "base/folders.h"
+
+#include <windows.h>
+
+#include <algorithm>
+
+#include "base/files.h"
+#include "base/win32_paths.h"
+
+namespace lansuo {
+namespace {
+
+using win32::LastError;
+using win32::WidePath;
+
+bool IsSeparator(wchar_t c) { return c == L'\\' || c == L'/'; }
+
+DWORD Attributes(const std::wstring& path) { return ::GetFileAttributesW(path.c_str()); }
+
+bool IsFolderW(const std::wstring& path) {
+  DWORD a = Attributes(path);
+  return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+struct Entry {
+  std::wstring name;
+  DWORD attributes;
+};
+
+// The entries of a folder ("." and ".." left out), unsorted.
+std::vector<Entry> ListEntries(const std::wstring& folder) {
+  std::vector<Entry> entries;
+  WIN32_FIND_DATAW data{};
+  HANDLE find = ::FindFirstFileExW((folder + L"\\*").c_str(), FindExInfoBasic, &data,
+                                   FindExSearchNameMatch, nullptr, 0);
+  if (find == INVALID_HANDLE_VALUE) return entries;
+  do {
+    std::wstring name = data.cFileName;
+    if (name == L"." || name == L"..") continue;
+    entries.push_back({std::move(name), data.dwFileAttributes});
+  } while (::FindNextFileW(find, &data));
+  ::FindClose(find);
+  return entries;
+}
+
+// The UTF-8 names of the entries of `folder` that `want` takes, sorted.
+template <typename Want>
+std::vector<std::string> ListNames(const std::string& folder, Want want) {
+  std::vector<std::string> names;
+  std::wstring wide;
+  if (!WidePath(folder, wide) || wide.empty()) return names;
+  for (const Entry& e : ListEntries(wide)) {
+    if (want(e)) names.push_back(win32::Utf8Path(e.name));
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+bool EndsWith(const std::string& s, const std::string& tail) {
+  return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+IoResult DeleteTree(const std::wstring& path, DWORD attributes) {
+  // A read-only folder cannot be removed: clear the mark first.
+  if (attributes & FILE_ATTRIBUTE_READONLY) {
+    ::SetFileAttributesW(path.c_str(), attributes & ~DWORD{FILE_ATTRIBUTE_READONLY});
+  }
+  for (const Entry& e : ListEntries(path)) {
+    const std::wstring child = path + L"\\" + e.name;
+    if (e.attributes & FILE_ATTRIBUTE_READONLY) {
+      ::SetFileAttributesW(child.c_str(), e.attributes & ~DWORD{FILE_ATTRIBUTE_READONLY});
+    }
+    if (e.attributes & FILE_ATTRIBUTE_REPARSE_POINT) {
+      // A link or junction goes as itself; what it points to is never entered.
+      if (e.attributes & FILE_ATTRIBUTE_DIRECTORY) {
+        ::RemoveDirectoryW(child.c_str());
+      } else {
+        ::DeleteFileW(child.c_str());
+      }
+    } else if (e.attributes & FILE_ATTRIBUTE_DIRECTORY) {
+      DeleteTree(child, e.attributes);
+    } else {
+      ::DeleteFileW(child.c_str());
+    }
+  }
+  if (!::RemoveDirectoryW(path.c_str())) return LastError();
+  return {};
+}
+
+}  // namespace
+
+IoResult CreateFolderPath(const std::string& path) {
+  // Fewer than three characters: a root or a drive ("C:"), nothing to make.
+  if (path.size() < 3) {
+    return IsFolder(path) ? IoResult() : std::make_error_code(std::errc::no_such_file_or_directory);
+  }
+  std::wstring wide;
+  if (!WidePath(path, wide)) return win32::BadPathError();
+  for (size_t i = 1; i < wide.size(); ++i) {
+    if (IsSeparator(wide[i]) && !IsSeparator(wide[i - 1])) {
+      ::CreateDirectoryW(wide.substr(0, i).c_str(), nullptr);
+    }
+  }
+  if (::CreateDirectoryW(wide.c_str(), nullptr)) return {};
+  const DWORD error = ::GetLastError();
+  if (IsFolderW(wide)) return {};
+  if (error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS) {
+    return std::make_error_code(std::errc::not_a_directory);
+  }
+  // Windows says "path not found" where a file stands in the way.
+  if (error == ERROR_PATH_NOT_FOUND) {
+    for (size_t i = 1; i < wide.size(); ++i) {
+      if (!IsSeparator(wide[i]) || IsSeparator(wide[i - 1])) continue;
+      DWORD a = Attributes(wide.substr(0, i));
+      if (a != INVALID_FILE_ATTRIBUTES && !(a & FILE_ATTRIBUTE_DIRECTORY)) {
+        return std::make_error_code(std::errc::not_a_directory);
+      }
+    }
+  }
+  return win32::ErrorFromCode(error);
+}
+
+std::vector<std::string> ListScriptFiles(const std::string& folder) {
+  return ListNames(folder, [](const Entry& e) {
+    return !(e.attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) &&
+           EndsWith(win32::Utf8Path(e.name), kScriptExtension);
+  });
+}
+
+std::vector<std::string> ListSubfolders(const std::string& folder) {
+  return ListNames(folder, [](const Entry& e) { return (e.attributes & FILE_ATTRIBUTE_DIRECTORY) != 0; });
+}
+
+IoResult DeleteFolderTree(const std::string& path) {
+  if (path.empty()) return std::make_error_code(std::errc::no_such_file_or_directory);
+  std::wstring wide;
+  if (!WidePath(path, wide)) return win32::BadPathError();
+  // A trailing separator would make the reparse-point test look through it.
+  while (wide.size() > 1 && IsSeparator(wide.back())) wide.pop_back();
+  const DWORD attributes = Attributes(wide);
+  if (attributes == INVALID_FILE_ATTRIBUTES) return LastError();
+  if (attributes & FILE_ATTRIBUTE_REPARSE_POINT) return IoErrc::kIsALink;
+  if (!(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+    return std::make_error_code(std::errc::not_a_directory);
+  }
+  return DeleteTree(wide, attributes);
+}
+
+IoResult RemoveFile(const std::string& path) {
+  std::wstring wide;
+  if (!WidePath(path, wide)) return win32::BadPathError();
+  if (wide.empty()) return std::make_error_code(std::errc::no_such_file_or_directory);
+  if (!::DeleteFileW(wide.c_str())) return LastError();
+  return {};
+}
+
+std::string ExecutableFolder() {
+  std::wstring exe(MAX_PATH, L'\0');
+  for (;;) {
+    DWORD n = ::GetModuleFileNameW(nullptr, exe.data(), static_cast<DWORD>(exe.size()));
+    if (n == 0) return ".";
+    if (n < exe.size()) {
+      exe.resize(n);
+      break;
+    }
+    if (exe.size() >= 32768) return ".";
+    exe.resize(exe.size() * 2);
+  }
+  size_t slash = exe.find_last_of(L"\\/");
+  if (slash == std::wstring::npos) return ".";
+  // "C:\program.exe": the folder is the drive's root, "C:\".
+  if (slash > 0 && exe[slash - 1] == L':') return win32::Utf8Path(exe.substr(0, slash + 1));
+  return win32::Utf8Path(exe.substr(0, slash));
+}
+
+}  // namespace lansuo
