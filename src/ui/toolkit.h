@@ -52,8 +52,8 @@ inline constexpr const char* kCancelText = "取消";
 //   places as given, fixed in size; a form without a place opens where the
 //   toolkit puts it, a modal one over the middle of its owner, on the screen.
 //   An empty title shows empty (never the program's name).
-// - kCreated is raised while the form opens, before it shows; kClosed once,
-//   when it has closed (by Close() or by the user).
+// - kCreated is raised while the form opens, before it shows; kClosed when
+//   it has closed (by Close() or by the user).
 // - Closing the main window (the one without an owner, not modal) ends
 //   Run(). Hiding a window ends nothing: the main window hides while a task
 //   or the editor runs, and a modal form that hides itself for a moment
