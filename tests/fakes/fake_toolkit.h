@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <deque>
-#include <initializer_list>
 #include <functional>
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <mutex>
