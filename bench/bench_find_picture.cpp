@@ -46,9 +46,7 @@ struct Case {
 };
 
 PixelImage Image(const Pixels& p) {
-  PixelImage image;
-  image.Assign(p.width, p.height, p.bgr);
-  return image;
+  return testing::LoadedImage(p);
 }
 
 // The pictures of one screen: three sizes at the last scan position, one whose

@@ -4,7 +4,6 @@
 #include <utility>
 
 #include "imagesearch/picture_decode.h"
-#include "imagesearch/picture_limits.h"
 
 namespace lansuo {
 namespace {
@@ -33,17 +32,6 @@ bool PixelImage::LoadFromBytes(std::string_view bytes) {
   width_ = decoded.width;
   height_ = decoded.height;
   pixels_ = std::move(decoded.pixels);
-  return true;
-}
-
-bool PixelImage::Assign(int32_t width, int32_t height, std::vector<uint8_t> pixels) {
-  Release();
-  if (width < 1 || height < 1) return false;
-  const uint64_t bytes = uint64_t(width) * uint64_t(height) * 3;
-  if (bytes > kMaxPixelBytes || bytes != pixels.size()) return false;
-  width_ = width;
-  height_ = height;
-  pixels_ = std::move(pixels);
   return true;
 }
 

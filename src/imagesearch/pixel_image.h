@@ -20,10 +20,6 @@ class PixelImage {
   // over opaque black.
   bool LoadFromBytes(std::string_view bytes);
 
-  // Takes `pixels` (width * height * 3 bytes in the layout above) as the
-  // picture; false, and an empty holder, when the sizes do not agree.
-  bool Assign(int32_t width, int32_t height, std::vector<uint8_t> pixels);
-
   const uint8_t* Pixels() const { return pixels_.data(); }
   const uint8_t* PixelsEnd() const { return pixels_.data() + pixels_.size(); }
   int32_t Width() const { return width_; }

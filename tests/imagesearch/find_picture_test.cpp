@@ -18,8 +18,8 @@ namespace {
 using testing::Pixels;
 
 PixelImage Image(const Pixels& p) {
-  PixelImage image;
-  EXPECT_TRUE(image.Assign(p.width, p.height, p.bgr));
+  PixelImage image = testing::LoadedImage(p);
+  EXPECT_EQ(image.Width(), p.width);
   return image;
 }
 

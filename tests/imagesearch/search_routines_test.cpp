@@ -201,8 +201,7 @@ Points RandomPoints(const Pixels& screen, std::mt19937& random) {
     for (int32_t i = 0; i < pw * ph; ++i) {
       if (random() % 3 == 0) picture.Set(i % pw, i / pw, bg.blue, bg.green, bg.red);
     }
-    PixelImage image;
-    image.Assign(pw, ph, picture.bgr);
+    const PixelImage image = testing::LoadedImage(picture);
     const PointList list = BuildPointList(image, bg, Tolerances{t, t, t});
     pl.width = pw;
     pl.height = ph;
@@ -327,9 +326,10 @@ Unlucky UnluckyScreen(bool framed) {
 }
 
 Found Find(const Unlucky& u, float accuracy, std::stop_token stop = {}) {
-  PixelImage screen, picture;
-  EXPECT_TRUE(screen.Assign(u.screen.width, u.screen.height, u.screen.bgr));
-  EXPECT_TRUE(picture.Assign(u.picture.width, u.picture.height, u.picture.bgr));
+  const PixelImage screen = testing::LoadedImage(u.screen);
+  const PixelImage picture = testing::LoadedImage(u.picture);
+  EXPECT_EQ(screen.Width(), u.screen.width);
+  EXPECT_EQ(picture.Width(), u.picture.width);
   const PictureMatch m = FindLoadedPicture(picture, screen, "000000-000000", accuracy, 0, stop);
   return {m.found, m.x, m.y};
 }

@@ -107,6 +107,12 @@ std::string Bmp24(const Pixels& pixels) {
   return EncodeBmp24(pixels.width, pixels.height, pixels.bgr.data());
 }
 
+PixelImage LoadedImage(const Pixels& pixels) {
+  PixelImage image;
+  image.LoadFromBytes(Bmp24(pixels));
+  return image;
+}
+
 std::string Bmp24TopDown(const Pixels& pixels) {
   // Same headers, height negated, rows in picture order.
   std::string file = Bmp24(pixels);

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "imagesearch/pixel_image.h"
+
 namespace lansuo::testing {
 
 // Pixels in the PixelImage layout: rows from the top, 3 bytes blue, green,
@@ -39,6 +41,9 @@ Pixels DesktopPixels(int32_t w, int32_t h, uint32_t seed);
 // (negative height).
 std::string Bmp24(const Pixels& pixels);
 std::string Bmp24TopDown(const Pixels& pixels);
+
+// The pixels loaded as a picture is (through their BMP file).
+PixelImage LoadedImage(const Pixels& pixels);
 
 // PNG of 8-bit RGBA pixels (4 bytes red, green, blue, alpha per pixel).
 std::string PngRgba(int32_t w, int32_t h, const std::vector<uint8_t>& rgba);
