@@ -43,7 +43,7 @@ MouseClass ClassifyMouse(uint32_t message, uint32_t mouse_data) {
 
 int KeyDirection(uint32_t flags) {
   if (flags < 35) return 1;
-  if (flags >= 128) return 2;
+  if (flags >= kHookKeyUp) return 2;
   return 0;
 }
 
