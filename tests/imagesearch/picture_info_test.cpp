@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <cstring>
 #include <random>
 #include <vector>
 
@@ -18,16 +17,8 @@ namespace lansuo {
 namespace {
 
 using testing::Pixels;
-
-uint32_t U32At(const std::string& b, size_t at) {
-  uint32_t v;
-  std::memcpy(&v, b.data() + at, 4);
-  return v;
-}
-
-std::vector<uint8_t> PixelsOf(const PixelImage& image) {
-  return std::vector<uint8_t>(image.Pixels(), image.PixelsEnd());
-}
+using testing::PixelsOf;
+using testing::U32At;
 
 TEST(PictureInfo, WidthHeightFromBytesOrFile) {
   const std::string png = testing::Png(Pixels(32, 20, 9, 9, 9));

@@ -16,18 +16,11 @@ namespace lansuo {
 namespace {
 
 using testing::Pixels;
+using testing::PixelsOf;
+using testing::U32At;
 
-uint32_t U32At(const std::string& b, size_t at) {
-  uint32_t v;
-  std::memcpy(&v, b.data() + at, 4);
-  return v;
-}
 void PutU32(std::string& b, size_t at, uint32_t v) { std::memcpy(b.data() + at, &v, 4); }
 void PutU16(std::string& b, size_t at, uint16_t v) { std::memcpy(b.data() + at, &v, 2); }
-
-std::vector<uint8_t> PixelsOf(const PixelImage& image) {
-  return std::vector<uint8_t>(image.Pixels(), image.PixelsEnd());
-}
 
 void ExpectEmpty(const PixelImage& image) {
   EXPECT_EQ(image.Width(), 0);

@@ -113,6 +113,16 @@ PixelImage LoadedImage(const Pixels& pixels) {
   return image;
 }
 
+std::vector<uint8_t> PixelsOf(const PixelImage& image) {
+  return std::vector<uint8_t>(image.Pixels(), image.PixelsEnd());
+}
+
+uint32_t U32At(const std::string& bytes, size_t at) {
+  uint32_t value;
+  std::memcpy(&value, bytes.data() + at, 4);
+  return value;
+}
+
 std::string Bmp24TopDown(const Pixels& pixels) {
   // Same headers, height negated, rows in picture order.
   std::string file = Bmp24(pixels);

@@ -42,8 +42,13 @@ Pixels DesktopPixels(int32_t w, int32_t h, uint32_t seed);
 std::string Bmp24(const Pixels& pixels);
 std::string Bmp24TopDown(const Pixels& pixels);
 
-// The pixels loaded as a picture is (through their BMP file).
+// The pixels loaded as a picture is (through their BMP file), and the
+// pixels of a loaded picture.
 PixelImage LoadedImage(const Pixels& pixels);
+std::vector<uint8_t> PixelsOf(const PixelImage& image);
+
+// The little-endian 32-bit field at byte `at` of a file.
+uint32_t U32At(const std::string& bytes, size_t at);
 
 // PNG of 8-bit RGBA pixels (4 bytes red, green, blue, alpha per pixel).
 std::string PngRgba(int32_t w, int32_t h, const std::vector<uint8_t>& rgba);
