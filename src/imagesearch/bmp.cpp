@@ -156,7 +156,7 @@ Palette ReadPalette(std::string_view bytes, const BmpLayout& layout) {
   count = std::min(count, (layout.pixel_offset - layout.table_offset) / layout.entry_bytes);
   for (uint64_t i = 0; i < count; ++i) {
     const size_t at = static_cast<size_t>(layout.table_offset + i * layout.entry_bytes);
-    for (size_t c = 0; c < 3; ++c) palette[i][c] = static_cast<uint8_t>(bytes[at + c]);
+    for (size_t c = 0; c < 3; ++c) palette[static_cast<size_t>(i)][c] = static_cast<uint8_t>(bytes[at + c]);
   }
   return palette;
 }
@@ -179,7 +179,7 @@ void ReadRows(std::string_view bytes, const BmpLayout& layout, uint64_t rows,
   for (size_t r = 0; r < rows; ++r) {
     // The file's row r is the picture's row r when stored top first, else
     // the row counted from the bottom.
-    const size_t target = layout.height < 0 ? r : rows - 1 - r;
+    const size_t target = layout.height < 0 ? r : static_cast<size_t>(rows - 1 - r);
     const uint8_t* from = first + r * stride;
     uint8_t* to = out.pixels.data() + target * row_bytes;
     switch (layout.bits) {

@@ -632,10 +632,25 @@ constexpr uint64_t kPrime = (uint64_t{1} << 61) - 1;
 constexpr uint64_t kMaxHashBytes = uint64_t{128} << 20;
 
 uint64_t MulMod(uint64_t a, uint64_t b) {
-  // A GCC and Clang extension on every 64-bit target we build for.
+  // The low 64 bits of the product and the bits from bit 61 up.
+  uint64_t low, high61;
+#ifdef __SIZEOF_INT128__
+  // A GCC and Clang extension on every 64-bit target.
   __extension__ using Wide = unsigned __int128;
   const Wide product = static_cast<Wide>(a) * b;
-  uint64_t r = (static_cast<uint64_t>(product) & kPrime) + static_cast<uint64_t>(product >> 61);
+  low = static_cast<uint64_t>(product);
+  high61 = static_cast<uint64_t>(product >> 61);
+#else
+  // 32-bit targets: the product from 32-bit halves (a, b < 2^61, so the
+  // middle sum cannot overflow).
+  const uint64_t a0 = a & 0xFFFFFFFF, a1 = a >> 32, b0 = b & 0xFFFFFFFF, b1 = b >> 32;
+  const uint64_t mid = a0 * b1 + a1 * b0;
+  const uint64_t lo = a0 * b0;
+  low = lo + (mid << 32);
+  const uint64_t high = a1 * b1 + (mid >> 32) + (low < lo ? 1 : 0);
+  high61 = high << 3 | low >> 61;
+#endif
+  uint64_t r = (low & kPrime) + high61;
   return r >= kPrime ? r - kPrime : r;
 }
 uint64_t AddMod(uint64_t a, uint64_t b) { return a + b >= kPrime ? a + b - kPrime : a + b; }
