@@ -30,8 +30,8 @@
 #include "script/lines.h"
 #include "script/script_file.h"
 #include "support/temp_dir.h"
+#include "support/x_client.h"
 #include "support/xvfb.h"
-#include "x11/x11_test_support.h"
 
 extern char** environ;
 

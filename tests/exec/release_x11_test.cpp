@@ -13,8 +13,8 @@
 #include "platform/system_clock.h"
 #include "platform/x11/x11_platform.h"
 #include "support/temp_dir.h"
+#include "support/x_client.h"
 #include "support/xvfb.h"
-#include "x11/x11_test_support.h"
 
 namespace lansuo {
 namespace {

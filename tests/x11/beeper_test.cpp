@@ -6,8 +6,8 @@
 #include <filesystem>
 
 #include "platform/x11/x11_platform.h"
+#include "support/x_client.h"
 #include "support/xvfb.h"
-#include "x11/x11_test_support.h"
 
 namespace lansuo {
 namespace {

@@ -8,38 +8,28 @@
 #include <atomic>
 
 #include "platform/x11/x11_platform.h"
-#include "support/xvfb.h"
-#include "x11/x11_test_support.h"
+#include "support/x11_fixture.h"
 
 namespace lansuo {
 namespace {
 
-using testing::WaitFor;
-using testing::XClient;
-using testing::Xvfb;
+using namespace lansuo::testing;
 using namespace std::chrono_literals;
 
-class HotkeyTest : public ::testing::Test {
+class HotkeyTest : public XServerTest {
  protected:
-  void SetUp() override {
-    ASSERT_TRUE(server_.running()) << server_.error();
-    std::string error;
-    hotkey_ = OpenX11Hotkey(server_.display(), &error);
-    ASSERT_TRUE(hotkey_) << error;
-    input_ = std::make_unique<XClient>(server_.display());
-  }
-
+  // Each key event is handled by the server before the next one goes.
   void Tap(KeySym keysym) {
     Press(keysym, true);
     Press(keysym, false);
   }
   void Press(KeySym keysym, bool down) {
-    XTestFakeKeyEvent(input_->get(), XKeysymToKeycode(input_->get(), keysym), down, CurrentTime);
-    XSync(input_->get(), False);
+    Key(keysym, down);
+    Sync();
   }
   void Lock(unsigned int mask, bool on) {
-    XkbLockModifiers(input_->get(), XkbUseCoreKbd, mask, on ? mask : 0);
-    XSync(input_->get(), False);
+    XkbLockModifiers(client_->get(), XkbUseCoreKbd, mask, on ? mask : 0);
+    Sync();
   }
 
   // The presses counted once `expected` have come and a quiet moment has
@@ -50,15 +40,13 @@ class HotkeyTest : public ::testing::Test {
     return presses_;
   }
 
-  Xvfb server_;
-  std::unique_ptr<Hotkey> hotkey_;
-  std::unique_ptr<XClient> input_;
+  std::unique_ptr<Hotkey> hotkey_ = OpenOn(server_, OpenX11Hotkey);
   std::atomic<int> presses_ = 0;
 };
 
 TEST_F(HotkeyTest, EachPressCallsOnceWhicheverLocksAreOn) {
   ASSERT_TRUE(hotkey_->Register([this] { ++presses_; }));
-  unsigned int num_lock = XkbKeysymToModifiers(input_->get(), XK_Num_Lock);
+  unsigned int num_lock = XkbKeysymToModifiers(client_->get(), XK_Num_Lock);
   ASSERT_NE(num_lock, 0u);
   struct Case {
     const char* name;
@@ -92,10 +80,9 @@ TEST_F(HotkeyTest, OtherKeysAndShiftedF8AreNotTheHotkey) {
 TEST_F(HotkeyTest, AHeldKeyIsOnePress) {
   ASSERT_TRUE(hotkey_->Register([this] { ++presses_; }));
   // Repeat quickly, and watch the repeats arrive through the hooks.
-  XkbSetAutoRepeatRate(input_->get(), XkbUseCoreKbd, 20, 10);
-  std::string error;
-  auto hooks = OpenX11InputHooks(server_.display(), &error);
-  ASSERT_TRUE(hooks) << error;
+  XkbSetAutoRepeatRate(client_->get(), XkbUseCoreKbd, 20, 10);
+  auto hooks = OpenOn(server_, OpenX11InputHooks);
+  ASSERT_TRUE(hooks);
   std::atomic<int> downs = 0;
   ASSERT_TRUE(hooks->InstallKeyboard([&](const RawKeyEvent& e) {
     if (e.vk_code == 119 && e.flags == 0) ++downs;
@@ -139,15 +126,15 @@ TEST_F(HotkeyTest, NarrowedAgainCtrlF8ReachesOtherPrograms) {
   ASSERT_TRUE(WaitFor([&] { return presses_ == 1; }, 10s)) << "Ctrl+F8 while widened";
 
   hotkey_->SetAnyModifiers(false);
-  Window window = input_->OpenWindow(0, 0, 100, 100, KeyPressMask);
+  Window window = client_->OpenWindow(0, 0, 100, 100, KeyPressMask);
   (void)window;
   Press(XK_Control_L, true);
   Tap(XK_F8);
   Press(XK_Control_L, false);
   XEvent event;
   bool f8 = false;
-  while (!f8 && input_->NextEventOf({KeyPress}, &event)) {
-    f8 = XkbKeycodeToKeysym(input_->get(), static_cast<KeyCode>(event.xkey.keycode), 0, 0) ==
+  while (!f8 && client_->NextEventOf({KeyPress}, &event)) {
+    f8 = XkbKeycodeToKeysym(client_->get(), static_cast<KeyCode>(event.xkey.keycode), 0, 0) ==
          static_cast<KeySym>(XK_F8);
   }
   EXPECT_TRUE(f8) << "Ctrl+F8 did not reach the window";
@@ -155,9 +142,8 @@ TEST_F(HotkeyTest, NarrowedAgainCtrlF8ReachesOtherPrograms) {
 }
 
 TEST_F(HotkeyTest, AKeyHeldByAnotherProgramCannotBeRegistered) {
-  std::string error;
-  auto other = OpenX11Hotkey(server_.display(), &error);
-  ASSERT_TRUE(other) << error;
+  auto other = OpenOn(server_, OpenX11Hotkey);
+  ASSERT_TRUE(other);
   ASSERT_TRUE(other->Register([] {}));
   EXPECT_FALSE(hotkey_->Register([this] { ++presses_; }));
   other->Unregister();
@@ -169,12 +155,12 @@ TEST_F(HotkeyTest, AKeyHeldByAnotherProgramCannotBeRegistered) {
 TEST_F(HotkeyTest, AfterUnregisterF8ReachesOtherPrograms) {
   ASSERT_TRUE(hotkey_->Register([this] { ++presses_; }));
   hotkey_->Unregister();
-  Window window = input_->OpenWindow(0, 0, 100, 100, KeyPressMask);
+  Window window = client_->OpenWindow(0, 0, 100, 100, KeyPressMask);
   (void)window;
   Tap(XK_F8);
   XEvent event;
-  ASSERT_TRUE(input_->NextEventOf({KeyPress}, &event));
-  EXPECT_EQ(XkbKeycodeToKeysym(input_->get(), static_cast<KeyCode>(event.xkey.keycode), 0, 0),
+  ASSERT_TRUE(client_->NextEventOf({KeyPress}, &event));
+  EXPECT_EQ(XkbKeycodeToKeysym(client_->get(), static_cast<KeyCode>(event.xkey.keycode), 0, 0),
             static_cast<KeySym>(XK_F8));
   EXPECT_EQ(presses_, 0);
 }

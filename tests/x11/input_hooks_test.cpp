@@ -8,72 +8,23 @@
 #include <vector>
 
 #include "platform/x11/x11_platform.h"
-#include "support/xvfb.h"
-#include "x11/x11_test_support.h"
+#include "support/x11_fixture.h"
 
 namespace lansuo {
 namespace {
 
-using testing::WaitFor;
-using testing::XClient;
-using testing::Xvfb;
+using namespace lansuo::testing;
 using namespace std::chrono_literals;
 
-// What the hooks delivered, in order, as seen from the test's thread.
-struct Seen {
-  std::mutex mutex;
-  std::vector<RawMouseEvent> mouse;
-  std::vector<RawKeyEvent> keys;
-
-  InputHooks::MouseCallback MouseHandler() {
-    return [this](const RawMouseEvent& e) {
-      std::lock_guard lock(mutex);
-      mouse.push_back(e);
-    };
-  }
-  InputHooks::KeyCallback KeyHandler() {
-    return [this](const RawKeyEvent& e) {
-      std::lock_guard lock(mutex);
-      keys.push_back(e);
-    };
-  }
-  size_t MouseCount() {
-    std::lock_guard lock(mutex);
-    return mouse.size();
-  }
-  size_t KeyCount() {
-    std::lock_guard lock(mutex);
-    return keys.size();
-  }
-};
-
-class HooksTest : public ::testing::Test {
+// The hooks on the test's server; its client injects input as another
+// program would (xdotool).
+class HooksTest : public XServerTest {
  protected:
-  void SetUp() override {
-    ASSERT_TRUE(server_.running()) << server_.error();
-    std::string error;
-    hooks_ = OpenX11InputHooks(server_.display(), &error);
-    ASSERT_TRUE(hooks_) << error;
-    // Another program injecting input, as xdotool would.
-    input_ = std::make_unique<XClient>(server_.display());
-  }
-
-  void Motion(int x, int y) { XTestFakeMotionEvent(input_->get(), 0, x, y, CurrentTime); }
-  void Button(unsigned int button, bool press) {
-    XTestFakeButtonEvent(input_->get(), button, press, CurrentTime);
-  }
-  void Key(KeySym keysym, bool press) {
-    XTestFakeKeyEvent(input_->get(), XKeysymToKeycode(input_->get(), keysym), press, CurrentTime);
-  }
-  void Flush() { XSync(input_->get(), False); }
-
-  Xvfb server_;
-  std::unique_ptr<InputHooks> hooks_;
-  std::unique_ptr<XClient> input_;
+  std::unique_ptr<InputHooks> hooks_ = OpenOn(server_, OpenX11InputHooks);
 };
 
 TEST_F(HooksTest, DeviceEventsArriveAsTheWindowsHookMessages) {
-  Seen seen;
+  HookLog seen;
   ASSERT_TRUE(hooks_->InstallMouse(seen.MouseHandler()));
   ASSERT_TRUE(hooks_->InstallKeyboard(seen.KeyHandler()));
   Motion(100, 200);
@@ -91,7 +42,7 @@ TEST_F(HooksTest, DeviceEventsArriveAsTheWindowsHookMessages) {
   Key(XK_Up, false);
   Key(XK_F8, true);
   Key(XK_F8, false);
-  Flush();
+  Sync();
 
   struct Mouse {
     uint32_t message;
@@ -147,7 +98,7 @@ TEST_F(HooksTest, DeviceEventsArriveAsTheWindowsHookMessages) {
 // Keypad keys read as digits with Num Lock on and as navigation keys with it
 // off, following the lock as it is pressed.
 TEST_F(HooksTest, KeypadKeysFollowNumLock) {
-  Seen seen;
+  HookLog seen;
   ASSERT_TRUE(hooks_->InstallKeyboard(seen.KeyHandler()));
   Key(XK_KP_Begin, true);
   Key(XK_KP_Begin, false);
@@ -157,7 +108,7 @@ TEST_F(HooksTest, KeypadKeysFollowNumLock) {
   Key(XK_KP_Begin, false);
   Key(XK_KP_Home, true);
   Key(XK_KP_Home, false);
-  Flush();
+  Sync();
   ASSERT_TRUE(WaitFor([&] { return seen.KeyCount() >= 8; }));
   std::lock_guard lock(seen.mutex);
   std::vector<uint32_t> downs;
@@ -171,10 +122,10 @@ TEST_F(HooksTest, KeypadKeysFollowNumLock) {
 // that nobody is sent and no request of the injecting program follows must
 // still arrive.
 TEST_F(HooksTest, InputArrivesWithoutAnyOtherClientActivity) {
-  Seen seen;
+  HookLog seen;
   ASSERT_TRUE(hooks_->InstallMouse(seen.MouseHandler()));
   Motion(42, 43);
-  XFlush(input_->get());  // sent, with no round trip after it
+  XFlush(client_->get());  // sent, with no round trip after it
   ASSERT_TRUE(WaitFor([&] { return seen.MouseCount() >= 1; }, 2s));
   std::lock_guard lock(seen.mutex);
   EXPECT_EQ(seen.mouse[0].x, 42);
@@ -185,10 +136,10 @@ TEST_F(HooksTest, InputArrivesWithoutAnyOtherClientActivity) {
 // call is never missed.
 TEST_F(HooksTest, NothingSentAfterInstallReturnsIsMissed) {
   for (int round = 0; round < 20; ++round) {
-    Seen seen;
+    HookLog seen;
     ASSERT_TRUE(hooks_->InstallMouse(seen.MouseHandler()));
     Motion(round, round + 1);
-    Flush();
+    Sync();
     ASSERT_TRUE(WaitFor([&] { return seen.MouseCount() >= 1; })) << "round " << round;
     ASSERT_TRUE(hooks_->RemoveMouse());
     std::lock_guard lock(seen.mutex);
@@ -201,14 +152,14 @@ TEST_F(HooksTest, NothingSentAfterInstallReturnsIsMissed) {
 // hook goes on: a mouse event sent before a key event has been handled by
 // the time the key event arrives.
 TEST_F(HooksTest, ARemovedHookHearsNothingMore) {
-  Seen mouse, keys;
+  HookLog mouse, keys;
   ASSERT_TRUE(hooks_->InstallMouse(mouse.MouseHandler()));
   ASSERT_TRUE(hooks_->InstallKeyboard(keys.KeyHandler()));
   ASSERT_TRUE(hooks_->RemoveMouse());
   Motion(5, 6);
   Key(XK_b, true);
   Key(XK_b, false);
-  Flush();
+  Sync();
   ASSERT_TRUE(WaitFor([&] { return keys.KeyCount() >= 2; }));
   EXPECT_EQ(mouse.MouseCount(), 0u);
   ASSERT_TRUE(hooks_->RemoveKeyboard());
@@ -217,11 +168,11 @@ TEST_F(HooksTest, ARemovedHookHearsNothingMore) {
 }
 
 TEST_F(HooksTest, ASecondInstallKeepsTheFirstHandler) {
-  Seen first, second;
+  HookLog first, second;
   ASSERT_TRUE(hooks_->InstallMouse(first.MouseHandler()));
   EXPECT_FALSE(hooks_->InstallMouse(second.MouseHandler()));
   Motion(7, 8);
-  Flush();
+  Sync();
   ASSERT_TRUE(WaitFor([&] { return first.MouseCount() >= 1; }));
   EXPECT_EQ(second.MouseCount(), 0u);
   EXPECT_TRUE(hooks_->RemoveMouse());
@@ -234,7 +185,7 @@ TEST_F(HooksTest, ASecondInstallKeepsTheFirstHandler) {
 // device does: unpaced, a loaded server's own input queue can overflow, and
 // what it drops there never happened for any client.
 TEST_F(HooksTest, ABurstOfFiveThousandEventsIsRecordedWhole) {
-  Seen seen;
+  HookLog seen;
   ASSERT_TRUE(hooks_->InstallMouse(seen.MouseHandler()));
   ASSERT_TRUE(hooks_->InstallKeyboard(seen.KeyHandler()));
   constexpr int kMoves = 1667;  // and two key events after each: 5001 events
@@ -242,9 +193,9 @@ TEST_F(HooksTest, ABurstOfFiveThousandEventsIsRecordedWhole) {
     Motion(i % 1000, i / 1000);
     Key(XK_Shift_L, true);
     Key(XK_Shift_L, false);
-    if (i % 50 == 49) Flush();
+    if (i % 50 == 49) Sync();
   }
-  Flush();
+  Sync();
   ASSERT_TRUE(WaitFor(
       [&] { return seen.MouseCount() >= kMoves && seen.KeyCount() >= 2 * kMoves; }, 20s))
       << seen.MouseCount() << " moves and " << seen.KeyCount() << " keys";
@@ -271,41 +222,53 @@ TEST_F(HooksTest, AHandlerMayRemoveItsOwnHook) {
   }));
   Motion(1, 1);
   Motion(2, 2);
-  Flush();
+  Sync();
   ASSERT_TRUE(WaitFor([&] { return calls >= 1; }));
   // Installing again works once the old listener has ended.
-  Seen seen;
+  HookLog seen;
   ASSERT_TRUE(WaitFor([&] { return hooks_->InstallMouse(seen.MouseHandler()); }));
   Motion(3, 3);
-  Flush();
+  Sync();
   ASSERT_TRUE(WaitFor([&] { return seen.MouseCount() >= 1; }));
   EXPECT_EQ(calls, 1);
   EXPECT_TRUE(hooks_->RemoveMouse());
 }
 
-TEST(HooksOpenTest, ADisplayWithoutRecordIsNamed) {
-  Xvfb server(Xvfb::Without("RECORD"));
+// A piece that cannot be opened says why: the display that does not answer,
+// or the extension it needs and the display lacks.
+struct OpenCase {
+  const char* piece;
+  const char* extension;
+  bool (*opens)(const std::string& display, std::string* error);
+};
+
+void PrintTo(const OpenCase& c, std::ostream* out) { *out << c.piece; }
+
+class OpenTest : public ::testing::TestWithParam<OpenCase> {};
+
+TEST_P(OpenTest, ADisplayWithoutTheExtensionIsNamed) {
+  const OpenCase& c = GetParam();
+  Xvfb server(Xvfb::Without(c.extension));
   ASSERT_TRUE(server.running()) << server.error();
   std::string error;
-  EXPECT_FALSE(OpenX11InputHooks(server.display(), &error));
-  EXPECT_EQ(error, "the X display " + server.display() + " has no RECORD extension");
+  EXPECT_FALSE(c.opens(server.display(), &error));
+  EXPECT_EQ(error, "the X display " + server.display() + " has no " + c.extension + " extension");
 }
 
-TEST(HooksOpenTest, NoDisplayIsNamed) {
+TEST_P(OpenTest, NoDisplayIsNamed) {
   std::string error;
-  EXPECT_FALSE(OpenX11InputHooks(":999", &error));
-  EXPECT_EQ(error, "cannot open the X display :999");
-  EXPECT_FALSE(OpenX11InputSink(":999", &error));
+  EXPECT_FALSE(GetParam().opens(":999", &error));
   EXPECT_EQ(error, "cannot open the X display :999");
 }
 
-TEST(SinkOpenTest, ADisplayWithoutXtestIsNamed) {
-  Xvfb server(Xvfb::Without("XTEST"));
-  ASSERT_TRUE(server.running()) << server.error();
-  std::string error;
-  EXPECT_FALSE(OpenX11InputSink(server.display(), &error));
-  EXPECT_EQ(error, "the X display " + server.display() + " has no XTEST extension");
-}
+INSTANTIATE_TEST_SUITE_P(
+    Pieces, OpenTest,
+    ::testing::Values(
+        OpenCase{"hooks", "RECORD",
+                 [](const std::string& d, std::string* e) { return !!OpenX11InputHooks(d, e); }},
+        OpenCase{"sink", "XTEST",
+                 [](const std::string& d, std::string* e) { return !!OpenX11InputSink(d, e); }}),
+    [](const auto& test) { return std::string(test.param.piece); });
 
 }  // namespace
 }  // namespace lansuo

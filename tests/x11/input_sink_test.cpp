@@ -9,15 +9,12 @@
 
 #include "platform/x11/keys.h"
 #include "platform/x11/x11_platform.h"
-#include "support/xvfb.h"
-#include "x11/x11_test_support.h"
+#include "support/x11_fixture.h"
 
 namespace lansuo {
 namespace {
 
-using testing::WaitFor;
-using testing::XClient;
-using testing::Xvfb;
+using namespace lansuo::testing;
 using namespace std::chrono_literals;
 
 // A move to pixel (x, y) as scripts build it.
@@ -30,7 +27,7 @@ InputRecord MoveTo(int x, int y, ScreenSize screen) {
   return r;
 }
 
-InputRecord Mouse(uint32_t flags, int32_t wheel = 0) {
+InputRecord MouseInput(uint32_t flags, int32_t wheel = 0) {
   InputRecord r{};
   r.type = kInputMouse;
   r.mouse.flags = flags;
@@ -38,20 +35,13 @@ InputRecord Mouse(uint32_t flags, int32_t wheel = 0) {
   return r;
 }
 
-InputRecord Key(uint16_t vk, uint16_t scan, uint32_t flags) {
+InputRecord KeyInput(uint16_t vk, uint16_t scan, uint32_t flags) {
   InputRecord r{};
   r.type = kInputKeyboard;
   r.key.vk = vk;
   r.key.scan = scan;
   r.key.flags = flags;
   return r;
-}
-
-std::unique_ptr<InputSink> OpenSink(const Xvfb& server) {
-  std::string error;
-  auto sink = OpenX11InputSink(server.display(), &error);
-  EXPECT_TRUE(sink) << error;
-  return sink;
 }
 
 }  // namespace
@@ -71,7 +61,7 @@ TEST_P(SinkPointerTest, MoveLandsOnEveryPixelOfARowAndAColumn) {
   ScreenSize size = GetParam();
   Xvfb server(Xvfb::Screen(size.width, size.height));
   ASSERT_TRUE(server.running()) << server.error();
-  auto sink = OpenSink(server);
+  auto sink = OpenOn(server, OpenX11InputSink);
   ASSERT_TRUE(sink);
   ScreenSize screen = sink->PrimaryScreenSize();
   ASSERT_EQ(screen.width, size.width);
@@ -98,36 +88,28 @@ INSTANTIATE_TEST_SUITE_P(Screens, SinkPointerTest,
                                   std::to_string(test.param.height);
                          });
 
-class SinkTest : public ::testing::Test {
+// The sink on the test's server; the test's client watches what arrives.
+class SinkTest : public XServerTest {
  protected:
-  void SetUp() override {
-    ASSERT_TRUE(server_.running()) << server_.error();
-    sink_ = OpenSink(server_);
-    ASSERT_TRUE(sink_);
-    observer_ = std::make_unique<XClient>(server_.display());
-  }
-
-  Xvfb server_;
-  std::unique_ptr<InputSink> sink_;
-  std::unique_ptr<XClient> observer_;
+  std::unique_ptr<InputSink> sink_ = OpenOn(server_, OpenX11InputSink);
 };
 
 TEST_F(SinkTest, ButtonsAndWheelReachTheWindowUnderThePointer) {
-  observer_->OpenWindow(0, 0, 1366, 768, ButtonPressMask | ButtonReleaseMask);
+  client_->OpenWindow(0, 0, 1366, 768, ButtonPressMask | ButtonReleaseMask);
   ScreenSize screen = sink_->PrimaryScreenSize();
   sink_->Send(MoveTo(10, 20, screen));
-  sink_->Send(Mouse(kMouseLeftDown));
-  sink_->Send(Mouse(kMouseLeftUp));
-  sink_->Send(Mouse(kMouseRightDown));
-  sink_->Send(Mouse(kMouseRightUp));
-  sink_->Send(Mouse(kMouseWheel, 128));
-  sink_->Send(Mouse(kMouseWheel, -128));
-  sink_->Send(Mouse(kMouseWheel, 256));  // two notches
+  sink_->Send(MouseInput(kMouseLeftDown));
+  sink_->Send(MouseInput(kMouseLeftUp));
+  sink_->Send(MouseInput(kMouseRightDown));
+  sink_->Send(MouseInput(kMouseRightUp));
+  sink_->Send(MouseInput(kMouseWheel, 128));
+  sink_->Send(MouseInput(kMouseWheel, -128));
+  sink_->Send(MouseInput(kMouseWheel, 256));  // two notches
   // Move and press in one record: the move comes first.
   InputRecord move_and_press = MoveTo(30, 40, screen);
   move_and_press.mouse.flags |= kMouseLeftDown;
   sink_->Send(move_and_press);
-  sink_->Send(Mouse(kMouseLeftUp));
+  sink_->Send(MouseInput(kMouseLeftUp));
 
   struct Seen {
     int type;
@@ -144,7 +126,7 @@ TEST_F(SinkTest, ButtonsAndWheelReachTheWindowUnderThePointer) {
   };
   for (const Seen& want : expected) {
     XEvent event;
-    ASSERT_TRUE(observer_->NextEventOf({ButtonPress, ButtonRelease}, &event));
+    ASSERT_TRUE(client_->NextEventOf({ButtonPress, ButtonRelease}, &event));
     EXPECT_EQ(event.type, want.type);
     EXPECT_EQ(event.xbutton.button, want.button);
     EXPECT_EQ(event.xbutton.x_root, want.x);
@@ -157,7 +139,7 @@ TEST_F(SinkTest, ButtonsAndWheelReachTheWindowUnderThePointer) {
 // through a spare keycode, and the side of Shift, Ctrl, Alt and Enter comes
 // from the scan code and the extended flag.
 TEST_F(SinkTest, KeyRecordsPressTheirKeysInTheFocusedWindow) {
-  observer_->OpenWindow(0, 0, 1366, 768, KeyPressMask | KeyReleaseMask);
+  client_->OpenWindow(0, 0, 1366, 768, KeyPressMask | KeyReleaseMask);
   struct Case {
     uint16_t vk;
     uint16_t scan;
@@ -187,85 +169,76 @@ TEST_F(SinkTest, KeyRecordsPressTheirKeysInTheFocusedWindow) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(XKeysymToString(c.keysym));
-    sink_->Send(Key(c.vk, c.scan, c.flags));
-    sink_->Send(Key(c.vk, c.scan, c.flags | kKeyUp));
+    sink_->Send(KeyInput(c.vk, c.scan, c.flags));
+    sink_->Send(KeyInput(c.vk, c.scan, c.flags | kKeyUp));
     XEvent press, release;
-    ASSERT_TRUE(observer_->NextEventOf({KeyPress, KeyRelease}, &press));
-    ASSERT_TRUE(observer_->NextEventOf({KeyPress, KeyRelease}, &release));
+    ASSERT_TRUE(client_->NextEventOf({KeyPress, KeyRelease}, &press));
+    ASSERT_TRUE(client_->NextEventOf({KeyPress, KeyRelease}, &release));
     EXPECT_EQ(press.type, KeyPress);
     EXPECT_EQ(release.type, KeyRelease);
     EXPECT_EQ(release.xkey.keycode, press.xkey.keycode);
-    EXPECT_EQ(observer_->FirstLevel(press.xkey.keycode), c.keysym);
+    EXPECT_EQ(client_->FirstLevel(press.xkey.keycode), c.keysym);
   }
 }
 
 TEST_F(SinkTest, KeysWithoutACodeSendNothing) {
-  observer_->OpenWindow(0, 0, 1366, 768, KeyPressMask | KeyReleaseMask);
-  for (int vk : {0, 1, 0x07, 0xFF, 300}) sink_->Send(Key(static_cast<uint16_t>(vk), 0, 0));
-  sink_->Send(Key(65, 0x1E, 0));  // the marker: the first key to arrive must be this one
+  client_->OpenWindow(0, 0, 1366, 768, KeyPressMask | KeyReleaseMask);
+  for (int vk : {0, 1, 0x07, 0xFF, 300}) sink_->Send(KeyInput(static_cast<uint16_t>(vk), 0, 0));
+  sink_->Send(KeyInput(65, 0x1E, 0));  // the marker: the first key to arrive must be this one
   XEvent event;
-  ASSERT_TRUE(observer_->NextEventOf({KeyPress, KeyRelease}, &event));
-  EXPECT_EQ(observer_->FirstLevel(event.xkey.keycode), static_cast<KeySym>(XK_a));
-  sink_->Send(Key(65, 0x1E, kKeyUp));
+  ASSERT_TRUE(client_->NextEventOf({KeyPress, KeyRelease}, &event));
+  EXPECT_EQ(client_->FirstLevel(event.xkey.keycode), static_cast<KeySym>(XK_a));
+  sink_->Send(KeyInput(65, 0x1E, kKeyUp));
 }
 
 TEST_F(SinkTest, SpareKeycodesAreGivenBackWhenTheSinkGoes) {
-  observer_->OpenWindow(0, 0, 1366, 768, KeyPressMask | KeyReleaseMask);
-  sink_->Send(Key(124, 0x64, 0));  // F13: not on this keyboard map
-  sink_->Send(Key(124, 0x64, kKeyUp));
+  client_->OpenWindow(0, 0, 1366, 768, KeyPressMask | KeyReleaseMask);
+  sink_->Send(KeyInput(124, 0x64, 0));  // F13: not on this keyboard map
+  sink_->Send(KeyInput(124, 0x64, kKeyUp));
   XEvent press;
-  ASSERT_TRUE(observer_->NextEventOf({KeyPress}, &press));
-  ASSERT_EQ(observer_->FirstLevel(press.xkey.keycode), static_cast<KeySym>(XK_F13));
+  ASSERT_TRUE(client_->NextEventOf({KeyPress}, &press));
+  ASSERT_EQ(client_->FirstLevel(press.xkey.keycode), static_cast<KeySym>(XK_F13));
   // Sending F13 again takes the same key: no new binding.
-  sink_->Send(Key(124, 0x64, 0));
-  sink_->Send(Key(124, 0x64, kKeyUp));
+  sink_->Send(KeyInput(124, 0x64, 0));
+  sink_->Send(KeyInput(124, 0x64, kKeyUp));
   XEvent again;
-  ASSERT_TRUE(observer_->NextEventOf({KeyPress}, &again));
+  ASSERT_TRUE(client_->NextEventOf({KeyPress}, &again));
   EXPECT_EQ(again.xkey.keycode, press.xkey.keycode);
   sink_.reset();
-  EXPECT_EQ(observer_->FirstLevel(press.xkey.keycode), static_cast<KeySym>(NoSymbol));
+  EXPECT_EQ(client_->FirstLevel(press.xkey.keycode), static_cast<KeySym>(NoSymbol));
 }
 
 // Every virtual key of the table goes out through the server and comes back
 // through the hooks as itself (the generic modifier codes as their left
 // key), with the extended flag where the Windows hooks set it.
 TEST_F(SinkTest, EveryVirtualKeyComesBackThroughTheServer) {
-  std::mutex mutex;
-  std::vector<RawKeyEvent> seen;
-  std::string error;
-  auto hooks = OpenX11InputHooks(server_.display(), &error);
-  ASSERT_TRUE(hooks) << error;
-  ASSERT_TRUE(hooks->InstallKeyboard([&](const RawKeyEvent& e) {
-    std::lock_guard lock(mutex);
-    seen.push_back(e);
-  }));
-  auto count = [&] {
-    std::lock_guard lock(mutex);
-    return seen.size();
-  };
+  HookLog seen;
+  auto hooks = OpenOn(server_, OpenX11InputHooks);
+  ASSERT_TRUE(hooks);
+  ASSERT_TRUE(hooks->InstallKeyboard(seen.KeyHandler()));
   int tried = 0;
   for (int vk = 1; vk < 256; ++vk) {
     if (x11::KeysymForVk(static_cast<uint8_t>(vk)) == NoSymbol) continue;
     ++tried;
     SCOPED_TRACE("vk " + std::to_string(vk));
-    size_t before = count();
-    sink_->Send(Key(static_cast<uint16_t>(vk), sink_->ScanCode(static_cast<uint8_t>(vk)), 0));
-    sink_->Send(Key(static_cast<uint16_t>(vk), sink_->ScanCode(static_cast<uint8_t>(vk)), kKeyUp));
-    ASSERT_TRUE(WaitFor([&] { return count() >= before + 2; }, 1s)) << [&] {
-      std::lock_guard lock(mutex);
+    size_t before = seen.KeyCount();
+    sink_->Send(KeyInput(static_cast<uint16_t>(vk), sink_->ScanCode(static_cast<uint8_t>(vk)), 0));
+    sink_->Send(KeyInput(static_cast<uint16_t>(vk), sink_->ScanCode(static_cast<uint8_t>(vk)), kKeyUp));
+    ASSERT_TRUE(WaitFor([&] { return seen.KeyCount() >= before + 2; }, 1s)) << [&] {
+      std::lock_guard lock(seen.mutex);
       std::string got;
-      for (size_t i = before; i < seen.size(); ++i) got += " " + std::to_string(seen[i].vk_code);
+      for (size_t i = before; i < seen.keys.size(); ++i) got += " " + std::to_string(seen.keys[i].vk_code);
       return "seen:" + got;
     }();
-    std::lock_guard lock(mutex);
-    ASSERT_EQ(seen.size(), before + 2);
+    std::lock_guard lock(seen.mutex);
+    ASSERT_EQ(seen.keys.size(), before + 2);
     uint32_t expected_vk = vk == 16 ? 160 : vk == 17 ? 162 : vk == 18 ? 164 : static_cast<uint32_t>(vk);
     x11::VirtualKey key = x11::VkForKeysym(x11::KeysymForVk(static_cast<uint8_t>(vk)));
     uint32_t extended = key.extended ? 1 : 0;
-    EXPECT_EQ(seen[before].vk_code, expected_vk);
-    EXPECT_EQ(seen[before].flags, extended);
-    EXPECT_EQ(seen[before + 1].vk_code, expected_vk);
-    EXPECT_EQ(seen[before + 1].flags, 128 + extended);
+    EXPECT_EQ(seen.keys[before].vk_code, expected_vk);
+    EXPECT_EQ(seen.keys[before].flags, extended);
+    EXPECT_EQ(seen.keys[before + 1].vk_code, expected_vk);
+    EXPECT_EQ(seen.keys[before + 1].flags, 128 + extended);
   }
   EXPECT_GT(tried, 140);
   EXPECT_TRUE(hooks->RemoveKeyboard());

@@ -11,15 +11,12 @@
 #include <vector>
 
 #include "platform/x11/x11_platform.h"
-#include "support/xvfb.h"
-#include "x11/x11_test_support.h"
+#include "support/x11_fixture.h"
 
 namespace lansuo {
 namespace {
 
-using testing::WaitFor;
-using testing::XClient;
-using testing::Xvfb;
+using namespace lansuo::testing;
 using namespace std::chrono_literals;
 
 struct Rgb {
@@ -153,9 +150,8 @@ TEST_P(CaptureTest, CaptureIsTheScreenAsABottomUpBmp) {
   XClient client(server.display());
   Canvas canvas(client, 1366, 768);
   DrawPattern(canvas, 1366, 768, c.depth == 16);
-  std::string error;
-  auto screen = OpenX11Screen(server.display(), &error, c.method);
-  ASSERT_TRUE(screen) << error;
+  auto screen = OpenOn(server, OpenX11Screen, c.method);
+  ASSERT_TRUE(screen);
   ScreenSize size = screen->GetDisplaySize();
   ASSERT_EQ(size.width, 1366);
   ASSERT_EQ(size.height, 768);
@@ -177,22 +173,19 @@ INSTANTIATE_TEST_SUITE_P(
                       CaptureCase{30, CaptureMethod::kGetImage, "depth30_getimage"}),
     [](const auto& test) { return std::string(test.param.name); });
 
-class ScreenTest : public ::testing::Test {
+// A 1024x768 screen showing the pattern, and the screen piece on it.
+class ScreenTest : public XServerTest {
  protected:
+  ScreenTest() : XServerTest(Xvfb::Screen(1024, 768)) {}
+
   void SetUp() override {
-    ASSERT_TRUE(server_.running()) << server_.error();
-    client_ = std::make_unique<XClient>(server_.display());
+    ASSERT_NO_FATAL_FAILURE(XServerTest::SetUp());
     canvas_ = std::make_unique<Canvas>(*client_, 1024, 768);
     DrawPattern(*canvas_, 1024, 768, false);
-    std::string error;
-    screen_ = OpenX11Screen(server_.display(), &error);
-    ASSERT_TRUE(screen_) << error;
   }
 
-  Xvfb server_{Xvfb::Screen(1024, 768)};
-  std::unique_ptr<XClient> client_;
+  std::unique_ptr<Screen> screen_ = OpenOn(server_, OpenX11Screen, CaptureMethod::kAuto);
   std::unique_ptr<Canvas> canvas_;
-  std::unique_ptr<Screen> screen_;
 };
 
 TEST_F(ScreenTest, PartsAndMoreThanTheScreen) {
@@ -213,9 +206,8 @@ TEST_F(ScreenTest, SizesThatMakeNoPictureGiveNothing) {
 TEST(ScreenWithoutExtensionsTest, WithoutRandrTheWholeScreenCounts) {
   Xvfb server(Xvfb::Without("RANDR", 800, 600));
   ASSERT_TRUE(server.running()) << server.error();
-  std::string error;
-  auto screen = OpenX11Screen(server.display(), &error);
-  ASSERT_TRUE(screen) << error;
+  auto screen = OpenOn(server, OpenX11Screen, CaptureMethod::kAuto);
+  ASSERT_TRUE(screen);
   ScreenSize size = screen->GetDisplaySize();
   EXPECT_EQ(size.width, 800);
   EXPECT_EQ(size.height, 600);
@@ -227,9 +219,8 @@ TEST(ScreenWithoutExtensionsTest, WithoutSharedMemoryTheCaptureIsTheSame) {
   XClient client(server.display());
   Canvas canvas(client, 640, 480);
   DrawPattern(canvas, 640, 480, false);
-  std::string error;
-  auto screen = OpenX11Screen(server.display(), &error);
-  ASSERT_TRUE(screen) << error;
+  auto screen = OpenOn(server, OpenX11Screen, CaptureMethod::kAuto);
+  ASSERT_TRUE(screen);
   ASSERT_TRUE(screen->CaptureScreen(640, 480) == canvas.Bmp(640, 480));
 }
 
@@ -263,11 +254,10 @@ TEST(PrimaryOutputTest, ThePrimaryOutputIsTheScreen) {
     XRRFreeScreenResources(res);
     XSync(d, False);
   }
-  std::string error;
-  auto screen = OpenX11Screen(server.display(), &error);
-  auto sink = OpenX11InputSink(server.display(), &error);
-  auto hooks = OpenX11InputHooks(server.display(), &error);
-  ASSERT_TRUE(screen && sink && hooks) << error;
+  auto screen = OpenOn(server, OpenX11Screen, CaptureMethod::kAuto);
+  auto sink = OpenOn(server, OpenX11InputSink);
+  auto hooks = OpenOn(server, OpenX11InputHooks);
+  ASSERT_TRUE(screen && sink && hooks);
 
   ScreenSize size = screen->GetDisplaySize();
   EXPECT_EQ(size.width, 800);
@@ -286,12 +276,8 @@ TEST(PrimaryOutputTest, ThePrimaryOutputIsTheScreen) {
     ASSERT_EQ(bmp.compare(got, 2400, whole, want, 2400), 0) << "row " << y;
   }
 
-  std::mutex mutex;
-  std::vector<RawMouseEvent> seen;
-  ASSERT_TRUE(hooks->InstallMouse([&](const RawMouseEvent& e) {
-    std::lock_guard lock(mutex);
-    seen.push_back(e);
-  }));
+  HookLog seen;
+  ASSERT_TRUE(hooks->InstallMouse(seen.MouseHandler()));
   for (auto [x, y] : {std::pair{0, 0}, {799, 599}, {400, 300}}) {
     InputRecord move{};
     move.type = kInputMouse;
@@ -302,8 +288,8 @@ TEST(PrimaryOutputTest, ThePrimaryOutputIsTheScreen) {
     XClient::Point want{100 + x, 50 + y};
     ASSERT_TRUE(WaitFor([&] { return client.Pointer() == want; }, 1s));
     ASSERT_TRUE(WaitFor([&] {
-      std::lock_guard lock(mutex);
-      return !seen.empty() && seen.back().x == x && seen.back().y == y;
+      std::lock_guard lock(seen.mutex);
+      return !seen.mouse.empty() && seen.mouse.back().x == x && seen.mouse.back().y == y;
     })) << "the hooks report the point from the primary output's corner";
   }
   EXPECT_TRUE(hooks->RemoveMouse());

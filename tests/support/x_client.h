@@ -1,5 +1,7 @@
 #pragma once
 
+// A plain X client of the test's own. Include after <gtest/gtest.h>: Xlib's
+// macros break its headers.
 #include <X11/XKBlib.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
