@@ -7,6 +7,7 @@ set(system_dlls
   shlwapi winmm ws2_32 bcrypt ntdll msvcrt version imm32 uxtheme dwmapi winspool)
 
 file(GLOB_RECURSE programs "${DIR}/*.exe")
+list(FILTER programs EXCLUDE REGEX "/CMakeFiles/")  # CMake's own probes
 if(NOT programs)
   message(FATAL_ERROR "no .exe under ${DIR}")
 endif()

@@ -11,6 +11,12 @@ function(lansuo_test name)
   target_link_libraries(${name} PRIVATE lansuo_core lansuo_fakes ${T_LIBS}
                         GTest::gtest GTest::gmock GTest::gtest_main)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
+  # A cross build with nothing to run its programs (32-bit Windows here):
+  # the tests are built, not registered. Pass -DCMAKE_CROSSCOMPILING_EMULATOR
+  # where a Wine that runs them exists.
+  if(CMAKE_CROSSCOMPILING AND NOT CMAKE_CROSSCOMPILING_EMULATOR)
+    return()
+  endif()
   set(labels unit)
   if(T_LABELS)
     set(labels ${T_LABELS})
