@@ -60,7 +60,7 @@ void DryRun(benchmark::State& state) {
   for (auto _ : state) {
     std::stop_source stop;
     VirtualClock clock;
-    RecordPrinter printer(clock, null, {1920, 1080}, stop);
+    RecordPrinter printer(clock, null, stop);
     PictureScreen screen({}, {1920, 1080});
     SeededRandom random(1);
     RunSetup setup{.sink = printer, .clock = clock, .screen = screen, .random = random,

@@ -27,7 +27,6 @@ constexpr size_t kFileBytes = size_t{50} << 20;
 class NullSink : public InputSink {
  public:
   void Send(const InputRecord&) override {}
-  ScreenSize PrimaryScreenSize() override { return {1920, 1080}; }
   uint16_t ScanCode(uint8_t) override { return 0; }
 };
 

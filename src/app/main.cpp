@@ -34,7 +34,6 @@ using namespace lansuo;
 class NoInput : public InputSink {
  public:
   void Send(const InputRecord&) override {}
-  ScreenSize PrimaryScreenSize() override { return {}; }
   uint16_t ScanCode(uint8_t) override { return 0; }
 };
 class NoHooks : public InputHooks {
@@ -122,7 +121,7 @@ int main(int argc, char** argv) {
   SystemClock editor_clock;
   Pacer editor_pacer(editor_clock, std::stop_token());
   SeededRandom editor_random(std::random_device{}());
-  KeyMouse key_mouse(*sink, editor_pacer, editor_random);
+  KeyMouse key_mouse(*sink, *screen, editor_pacer, editor_random);
 
   // 3. The data folders.
   app::AppState state;

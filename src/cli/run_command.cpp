@@ -130,7 +130,6 @@ int Run(const std::vector<std::string>& words, const Context& context) {
 
   // What every capture of a find-picture line sees.
   std::string capture;
-  ScreenSize display = primary;
   if (auto picture = args->Value("--screen")) {
     if (!ReadInput(*picture, kMaxPictureFileBytes, capture)) return kExitFailure;
     if (PictureFormatOf(capture) == PictureFormat::kUnsupported) {
@@ -138,14 +137,15 @@ int Run(const std::vector<std::string>& words, const Context& context) {
     }
     PixelImage image;
     if (!image.LoadFromBytes(capture)) return Failure(*picture + " is not a picture it can read");
-    display = {image.Width(), image.Height()};
   }
 
   std::stop_source stop;
   VirtualClock clock;
   if (stop_at) clock.StopAt(*stop_at, stop);
-  RecordPrinter printer(clock, stdout, primary, stop);
-  PictureScreen screen(std::move(capture), display);
+  RecordPrinter printer(clock, stdout, stop);
+  // Moves are scaled to the screen size; a capture is the picture, whatever
+  // its size.
+  PictureScreen screen(std::move(capture), primary);
   RunSetup setup{.sink = printer, .clock = clock, .screen = screen, .random = random,
                  .data_root = context.data_root, .stop = stop.get_token()};
   RunRepeatedly(setup, plaintext, place->base_folder, place->kind, passes);

@@ -9,7 +9,8 @@
 namespace lansuo {
 
 // The screen of a dry run: every capture gives the same picture bytes (none
-// for a run without a screen picture); the display has the given size.
+// for a run without a screen picture, whatever size is asked for); the
+// display has the given size.
 class PictureScreen : public Screen {
  public:
   PictureScreen(std::string capture, ScreenSize size)

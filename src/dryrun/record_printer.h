@@ -24,13 +24,12 @@ std::string RecordLine(uint64_t time_ms, const InputRecord& record);
 
 class RecordPrinter : public InputSink {
  public:
-  RecordPrinter(Clock& clock, std::FILE* out, ScreenSize primary, std::stop_source& stop,
+  RecordPrinter(Clock& clock, std::FILE* out, std::stop_source& stop,
                 uint64_t max_records = kMaxDryRunRecords)
-      : clock_(clock), out_(out), primary_(primary), stop_(stop), max_records_(max_records) {}
+      : clock_(clock), out_(out), stop_(stop), max_records_(max_records) {}
   ~RecordPrinter() override { Flush(); }
 
   void Send(const InputRecord& record) override;
-  ScreenSize PrimaryScreenSize() override { return primary_; }
   uint16_t ScanCode(uint8_t vk) override;
 
   // Writes out what is buffered; false once any write has failed.
@@ -42,7 +41,6 @@ class RecordPrinter : public InputSink {
  private:
   Clock& clock_;
   std::FILE* out_;
-  ScreenSize primary_;
   std::stop_source& stop_;
   std::string buffer_;
   bool failed_ = false;

@@ -58,7 +58,7 @@ class Interpreter {
 
   // The lines of `text` (a whole script, or the part above a loop line).
   void Run(std::string_view text, const std::string& base_folder, ScriptKind kind) {
-    KeyMouse key_mouse(sink_, pacer_, setup_.random, setup_.pictures);
+    KeyMouse key_mouse(sink_, setup_.screen, pacer_, setup_.random, setup_.pictures);
     PieceWalker walker(text, kLineSeparator);
     size_t line_start = 0;
     for (std::string_view text_line; walker.Next(text_line); line_start = walker.offset()) {

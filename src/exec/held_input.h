@@ -16,7 +16,6 @@ class HeldInputSink : public InputSink {
   explicit HeldInputSink(InputSink& inner) : inner_(inner) {}
 
   void Send(const InputRecord& record) override;
-  ScreenSize PrimaryScreenSize() override { return inner_.PrimaryScreenSize(); }
   uint16_t ScanCode(uint8_t vk) override { return inner_.ScanCode(vk); }
 
   // Sends the release of each key and button still down, the last pressed

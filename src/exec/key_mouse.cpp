@@ -76,8 +76,9 @@ int32_t AbsoluteCoordinate(int32_t pixel, int32_t extent) {
 
 }  // namespace
 
-KeyMouse::KeyMouse(InputSink& sink, Pacer& pacer, RandomSource& random, PictureSearch& search)
-    : sink_(sink), pacer_(pacer), random_(random), search_(search) {}
+KeyMouse::KeyMouse(InputSink& sink, Screen& screen, Pacer& pacer, RandomSource& random,
+                   PictureSearch& search)
+    : sink_(sink), screen_(screen), pacer_(pacer), random_(random), search_(search) {}
 
 void KeyMouse::Send(const InputRecord& record) {
   if (pacer_.StopRequested()) return;
@@ -113,7 +114,7 @@ void KeyMouse::MoveTo(int32_t x, int32_t y) {
   last_x_ = x;
   last_y_ = y;
   if (pacer_.StopRequested()) return;
-  const ScreenSize screen = sink_.PrimaryScreenSize();
+  const ScreenSize screen = screen_.GetDisplaySize();
   SendMouse(AbsoluteCoordinate(x, screen.width), AbsoluteCoordinate(y, screen.height), 0,
             kMouseMove | kMouseAbsolute);
 }

@@ -9,6 +9,7 @@
 #include "imagesearch/pixel_image.h"
 #include "platform/input_record.h"
 #include "platform/input_sink.h"
+#include "platform/screen.h"
 
 namespace lansuo {
 
@@ -26,7 +27,8 @@ class KeyMouse {
   static constexpr int32_t kHoldSpreadMs = 8;
   static constexpr int32_t kWheelNotch = 128;
 
-  KeyMouse(InputSink& sink, Pacer& pacer, RandomSource& random,
+  // Absolute moves are scaled to `screen`'s display size.
+  KeyMouse(InputSink& sink, Screen& screen, Pacer& pacer, RandomSource& random,
            PictureSearch& search = ImagePictureSearch());
 
   // Keys: vk from 1 to 256 (256 goes out as 0); anything else does nothing.
@@ -64,6 +66,7 @@ class KeyMouse {
   void SendKey(int32_t vk, bool up);
 
   InputSink& sink_;
+  Screen& screen_;
   Pacer& pacer_;
   RandomSource& random_;
   PictureSearch& search_;

@@ -6,6 +6,7 @@
 
 namespace lansuo {
 
+// A size in pixels; the screen's is asked of Screen::GetDisplaySize.
 struct ScreenSize {
   int32_t width = 0;
   int32_t height = 0;
@@ -18,9 +19,6 @@ class InputSink {
 
   // Injects one record; the result is not reported (a rejected record is lost).
   virtual void Send(const InputRecord& record) = 0;
-
-  // The primary screen's size in pixels, read at every call.
-  virtual ScreenSize PrimaryScreenSize() = 0;
 
   // The scan code of a virtual key (0..255) on the current keyboard.
   virtual uint16_t ScanCode(uint8_t vk) = 0;

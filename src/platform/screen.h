@@ -10,7 +10,9 @@ class Screen {
  public:
   virtual ~Screen() = default;
 
-  // The size of the primary display's current mode; 0, 0 when unknown.
+  // The size of the primary display's current mode; 0, 0 when unknown. The
+  // one screen-size query: captures are taken at it and absolute pointer
+  // moves are scaled to it, read at every call.
   virtual ScreenSize GetDisplaySize() = 0;
 
   // The rectangle (0, 0, width, height) of the screen as the bytes of a 24-bit

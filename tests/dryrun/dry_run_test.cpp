@@ -27,7 +27,7 @@ TEST(DryRun, StopsAfterItsNumberOfRecords) {
   ASSERT_NE(out, nullptr);
   std::stop_source stop;
   VirtualClock clock;
-  RecordPrinter printer(clock, out, {1920, 1080}, stop, 1000);
+  RecordPrinter printer(clock, out, stop, 1000);
   PictureScreen screen("", {1920, 1080});
   SeededRandom random(1);
   RunSetup setup{.sink = printer, .clock = clock, .screen = screen, .random = random,
@@ -50,7 +50,7 @@ TEST(DryRun, PrintsTheReleasesOfAStoppedRun) {
   std::stop_source stop;
   VirtualClock clock;
   clock.StopAt(1000, stop);  // as --stop-at 1000
-  RecordPrinter printer(clock, out, {1920, 1080}, stop);
+  RecordPrinter printer(clock, out, stop);
   PictureScreen screen("", {1920, 1080});
   SeededRandom random(1);
   RunSetup setup{.sink = printer, .clock = clock, .screen = screen, .random = random,

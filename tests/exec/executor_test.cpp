@@ -190,7 +190,6 @@ class FindPictureTest : public ExecutorTest {
     WriteFileAtomic(MacroFolder(dir.path(), "M") + "/Pic/P.bmp", "PICTURE");
     screen.size = {800, 600};
     screen.capture = "SCREEN";
-    sink.screen_size = {800, 600};
   }
   static PictureMatch At(int32_t x, int32_t y) { return {true, x, y}; }
 };

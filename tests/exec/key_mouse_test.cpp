@@ -8,6 +8,7 @@
 #include "fakes/fake_clock.h"
 #include "fakes/fake_input_sink.h"
 #include "fakes/fake_random.h"
+#include "fakes/fake_screen.h"
 
 namespace lansuo {
 namespace {
@@ -15,6 +16,7 @@ namespace {
 using testing::FakeClock;
 using testing::FakeInputSink;
 using testing::FakeRandom;
+using testing::FakeScreen;
 using Lines = std::vector<std::string>;
 
 struct KeyMouseFixture : ::testing::Test {
@@ -23,7 +25,8 @@ struct KeyMouseFixture : ::testing::Test {
   FakeRandom random;
   std::stop_source stop;
   Pacer pacer{clock, stop.get_token()};
-  KeyMouse key_mouse{sink, pacer, random};
+  FakeScreen screen;
+  KeyMouse key_mouse{sink, screen, pacer, random};
 
   Lines Sent() {
     Lines lines;
@@ -48,7 +51,7 @@ TEST_F(KeyMouseFixture, MoveToScalesToTheAbsoluteRangeOfThePrimaryScreen) {
   };
   for (const Case& c : cases) {
     sink.Clear();
-    sink.screen_size = {c.width, c.height};
+    screen.size = {c.width, c.height};
     key_mouse.MoveTo(c.x, c.y);
     key_mouse.LeftDown();  // a button carries the point last moved to
     ASSERT_EQ(sink.sent().size(), 2u);

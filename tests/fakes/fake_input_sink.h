@@ -27,7 +27,6 @@ class FakeInputSink : public InputSink {
     sent_.push_back({record, clock_ ? clock_->UptimeMs() : 0});
     if (stop_after_ && sent_.size() >= stop_after_) stop_source_->request_stop();
   }
-  ScreenSize PrimaryScreenSize() override { return screen_size; }
   uint16_t ScanCode(uint8_t vk) override {
     auto it = scan_codes.find(vk);
     return it != scan_codes.end() ? it->second : UsScanCode(vk);
@@ -52,7 +51,6 @@ class FakeInputSink : public InputSink {
 
   static std::string Describe(const Sent& s) { return RecordLine(s.time_ms, s.record); }
 
-  ScreenSize screen_size{1920, 1080};
   std::map<uint8_t, uint16_t> scan_codes;  // overrides of the US table
 
  private:

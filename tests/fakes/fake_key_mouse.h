@@ -8,6 +8,7 @@
 #include "fakes/fake_input_sink.h"
 #include "fakes/fake_picture_search.h"
 #include "fakes/fake_random.h"
+#include "fakes/fake_screen.h"
 
 namespace lansuo::testing {
 
@@ -15,11 +16,12 @@ namespace lansuo::testing {
 // finds what the test scripts into `search`.
 struct FakeKeyMouse {
   FakeInputSink sink;
+  FakeScreen screen;
   FakeClock clock;
   Pacer pacer{clock, std::stop_token()};
   FakeRandom random;
   FakePictureSearch search;
-  KeyMouse key_mouse{sink, pacer, random, search};
+  KeyMouse key_mouse{sink, screen, pacer, random, search};
 };
 
 }  // namespace lansuo::testing

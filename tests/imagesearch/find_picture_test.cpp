@@ -9,6 +9,7 @@
 #include "fakes/fake_clock.h"
 #include "fakes/fake_input_sink.h"
 #include "fakes/fake_random.h"
+#include "fakes/fake_screen.h"
 #include "imagesearch/find_picture.h"
 #include "imagesearch/test_pictures.h"
 
@@ -210,7 +211,8 @@ TEST(FindPicture, KeyMouseSearchEndsWithTheRunsStop) {
   testing::FakeRandom draws;
   std::stop_source run;
   Pacer pacer(clock, run.get_token());
-  KeyMouse key_mouse(sink, pacer, draws);
+  testing::FakeScreen display;
+  KeyMouse key_mouse(sink, display, pacer, draws);
   PictureMatch m = key_mouse.FindPicture(picture, capture, "000000-000000", 1.0f, 0);
   EXPECT_TRUE(m.found);
   EXPECT_EQ(m.x, 30);

@@ -63,7 +63,9 @@ TEST_P(SinkPointerTest, MoveLandsOnEveryPixelOfARowAndAColumn) {
   ASSERT_TRUE(server.running()) << server.error();
   auto sink = OpenOn(server, OpenX11InputSink);
   ASSERT_TRUE(sink);
-  ScreenSize screen = sink->PrimaryScreenSize();
+  auto display = OpenOn(server, OpenX11Screen, CaptureMethod::kAuto);
+  ASSERT_TRUE(display);
+  ScreenSize screen = display->GetDisplaySize();
   ASSERT_EQ(screen.width, size.width);
   ASSERT_EQ(screen.height, size.height);
   XClient observer(server.display());
@@ -96,7 +98,7 @@ class SinkTest : public XServerTest {
 
 TEST_F(SinkTest, ButtonsAndWheelReachTheWindowUnderThePointer) {
   client_->OpenWindow(0, 0, 1366, 768, ButtonPressMask | ButtonReleaseMask);
-  ScreenSize screen = sink_->PrimaryScreenSize();
+  const ScreenSize screen{1366, 768};  // the test server's default screen
   sink_->Send(MoveTo(10, 20, screen));
   sink_->Send(MouseInput(kMouseLeftDown));
   sink_->Send(MouseInput(kMouseLeftUp));

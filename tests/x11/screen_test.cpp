@@ -262,9 +262,6 @@ TEST(PrimaryOutputTest, ThePrimaryOutputIsTheScreen) {
   ScreenSize size = screen->GetDisplaySize();
   EXPECT_EQ(size.width, 800);
   EXPECT_EQ(size.height, 600);
-  ScreenSize sink_size = sink->PrimaryScreenSize();
-  EXPECT_EQ(sink_size.width, 800);
-  EXPECT_EQ(sink_size.height, 600);
 
   // The capture is the 800x600 part that starts at (100, 50).
   std::string bmp = screen->CaptureScreen(800, 600);

@@ -59,13 +59,6 @@ class X11InputSink : public InputSink {
     XFlush(display_);
   }
 
-  ScreenSize PrimaryScreenSize() override {
-    std::lock_guard lock(mutex_);
-    ReadEvents();
-    x11::Rect rect = Primary();
-    return {rect.width, rect.height};
-  }
-
   uint16_t ScanCode(uint8_t vk) override { return UsScanCode(vk); }
 
  private:
