@@ -88,11 +88,4 @@ std::string Utf16ToUtf8(std::u16string_view utf16) {
   return Convert("UTF-8", "UTF-16LE", bytes, "\xEF\xBF\xBD", 2);
 }
 
-std::u16string ToWideText(std::string_view gbk) {
-  if (gbk.empty()) return {};
-  std::u16string wide = GbkToUtf16(gbk);
-  wide.push_back(u'\0');
-  return wide;
-}
-
 }  // namespace lansuo

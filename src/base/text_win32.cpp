@@ -204,11 +204,4 @@ std::string Utf16ToUtf8(std::u16string_view utf16) {
   return out;
 }
 
-std::u16string ToWideText(std::string_view gbk) {
-  if (gbk.empty()) return {};
-  std::u16string wide = GbkToUtf16(gbk);
-  wide.push_back(u'\0');
-  return wide;
-}
-
 }  // namespace lansuo
