@@ -1,0 +1,33 @@
+// The desktop on Windows: there is always one, and it never goes away.
+
+#include <string>
+#include <utility>
+
+#include "platform/desktop.h"
+#include "platform/win32/win32_platform.h"
+
+namespace lansuo {
+
+std::unique_ptr<InputSink> OpenDesktopInputSink(std::string* error) {
+  return OpenWin32InputSink(error);
+}
+
+std::unique_ptr<InputHooks> OpenDesktopInputHooks(std::string* error) {
+  return OpenWin32InputHooks(error);
+}
+
+std::unique_ptr<Hotkey> OpenDesktopHotkey(std::string* error) { return OpenWin32Hotkey(error); }
+
+std::unique_ptr<Screen> OpenDesktopScreen(std::string* error) { return OpenWin32Screen(error); }
+
+std::unique_ptr<Beeper> MakeDesktopBeeper() { return MakeWin32Beeper(); }
+
+bool CheckDesktop(std::string* /*error*/) { return true; }
+
+void OnDesktopLost(std::function<void()> /*on_lost*/) {}
+
+bool DesktopLost() { return false; }
+
+std::string DesktopLostMessage() { return "lost the desktop"; }
+
+}  // namespace lansuo

@@ -1,0 +1,132 @@
+// F8 through RegisterHotKey on a message thread of its own: WM_HOTKEY comes
+// to the thread that registered the key. MOD_NOREPEAT: one press, one call,
+// however long the key is held.
+
+#include <windows.h>
+
+#include <array>
+#include <atomic>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <utility>
+
+#include "platform/win32/message_thread.h"
+#include "platform/win32/win32_platform.h"
+
+namespace lansuo {
+namespace {
+
+// One registration per combination of Alt, Ctrl, Shift and Windows held
+// with F8; id 1 + the combination. The first (none held) is F8 alone.
+constexpr int kCombinations = 16;
+constexpr int kFirstId = 1;
+
+UINT Modifiers(int combination) {
+  UINT modifiers = 0;
+  if (combination & 1) modifiers |= MOD_ALT;
+  if (combination & 2) modifiers |= MOD_CONTROL;
+  if (combination & 4) modifiers |= MOD_SHIFT;
+  if (combination & 8) modifiers |= MOD_WIN;
+  return modifiers;
+}
+
+class Win32Hotkey : public Hotkey {
+ public:
+  static std::unique_ptr<Win32Hotkey> Open(std::string* error) {
+    std::unique_ptr<Win32Hotkey> hotkey(new Win32Hotkey);
+    hotkey->thread_ = win32::MessageThread::Start(
+        [raw = hotkey.get()](const MSG& msg) { raw->OnMessage(msg); });
+    if (!hotkey->thread_) {
+      if (error) *error = "cannot start the thread of the hotkey";
+      return nullptr;
+    }
+    return hotkey;
+  }
+
+  ~Win32Hotkey() override {
+    Unregister();
+    thread_.reset();
+  }
+
+  bool Register(std::function<void()> on_press) override {
+    bool registered = false;
+    thread_->Run([&] {
+      UnregisterAll();
+      on_press_ = std::move(on_press);
+      registered = RegisterCombinations();
+      if (!registered) on_press_ = nullptr;
+    });
+    return registered;
+  }
+
+  // On the hotkey's thread: once it returns, `on_press` is not running.
+  void Unregister() override {
+    thread_->Run([&] {
+      UnregisterAll();
+      on_press_ = nullptr;
+    });
+  }
+
+  void SetAnyModifiers(bool on) override {
+    thread_->Run([&] {
+      if (any_modifiers_ == on) return;
+      any_modifiers_ = on;
+      if (!registered_[0]) return;  // taken up by the next Register
+      if (on) {
+        RegisterCombinations();
+      } else {
+        for (int i = 1; i < kCombinations; ++i) UnregisterOne(i);
+      }
+    });
+  }
+
+ private:
+  Win32Hotkey() = default;
+
+  // F8 alone must be had; with the widening, each combination that another
+  // program holds already is left to it.
+  bool RegisterCombinations() {
+    if (!registered_[0]) {
+      registered_[0] = RegisterHotKey(nullptr, kFirstId, MOD_NOREPEAT, VK_F8) != 0;
+      if (!registered_[0]) return false;
+    }
+    if (any_modifiers_) {
+      for (int i = 1; i < kCombinations; ++i) {
+        if (!registered_[i]) {
+          registered_[i] =
+              RegisterHotKey(nullptr, kFirstId + i, Modifiers(i) | MOD_NOREPEAT, VK_F8) != 0;
+        }
+      }
+    }
+    return true;
+  }
+
+  void UnregisterOne(int combination) {
+    if (registered_[combination]) UnregisterHotKey(nullptr, kFirstId + combination);
+    registered_[combination] = false;
+  }
+
+  void UnregisterAll() {
+    for (int i = 0; i < kCombinations; ++i) UnregisterOne(i);
+  }
+
+  void OnMessage(const MSG& msg) {
+    if (msg.message != WM_HOTKEY || msg.hwnd != nullptr) return;
+    int id = static_cast<int>(msg.wParam);
+    if (id < kFirstId || id >= kFirstId + kCombinations || !registered_[id - kFirstId]) return;
+    if (on_press_) on_press_();
+  }
+
+  std::unique_ptr<win32::MessageThread> thread_;
+  // Touched only on the hotkey's thread.
+  std::function<void()> on_press_;
+  std::array<bool, kCombinations> registered_{};
+  bool any_modifiers_ = false;
+};
+
+}  // namespace
+
+std::unique_ptr<Hotkey> OpenWin32Hotkey(std::string* error) { return Win32Hotkey::Open(error); }
+
+}  // namespace lansuo

@@ -1,0 +1,73 @@
+// The screen through GDI: the size of display device 0's current mode, and
+// the capture copied into a bottom-up 24-bit DIB section, whose rows are the
+// rows of the BMP file as they are.
+
+#include <windows.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "imagesearch/bmp.h"
+#include "platform/win32/win32_platform.h"
+
+namespace lansuo {
+namespace {
+
+// The largest capture, as a BMP file: a rectangle that needs more is refused.
+constexpr uint64_t kLargestBmp = uint64_t{1} << 30;
+
+class Win32Screen : public Screen {
+ public:
+  ScreenSize GetDisplaySize() override {
+    DISPLAY_DEVICEW device{};
+    device.cb = sizeof device;
+    if (!EnumDisplayDevicesW(nullptr, 0, &device, EDD_GET_DEVICE_INTERFACE_NAME)) return {};
+    DEVMODEW mode{};
+    mode.dmSize = sizeof mode;
+    if (!EnumDisplaySettingsW(device.DeviceName, ENUM_CURRENT_SETTINGS, &mode)) return {};
+    return {static_cast<int32_t>(mode.dmPelsWidth), static_cast<int32_t>(mode.dmPelsHeight)};
+  }
+
+  // Always a whole file of the size asked for; what the platform could not
+  // copy stays black.
+  std::string CaptureScreen(int32_t width, int32_t height) override {
+    std::string bmp = BlankBmp24(width, height, kLargestBmp);
+    if (bmp.empty()) return bmp;
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = height;  // positive: bottom-up, as in the file
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 24;
+    info.bmiHeader.biCompression = BI_RGB;
+
+    HDC screen = GetDC(nullptr);
+    if (!screen) return bmp;
+    HDC memory = CreateCompatibleDC(screen);
+    void* bits = nullptr;
+    HBITMAP section =
+        memory ? CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0) : nullptr;
+    if (section && bits) {
+      HGDIOBJ old = SelectObject(memory, section);
+      if (BitBlt(memory, 0, 0, width, height, screen, 0, 0, SRCCOPY)) {
+        GdiFlush();
+        // A DIB section's rows are padded to 4 bytes, as the file's are.
+        std::memcpy(bmp.data() + kBmp24HeaderBytes, bits, bmp.size() - kBmp24HeaderBytes);
+      }
+      SelectObject(memory, old);
+    }
+    if (section) DeleteObject(section);
+    if (memory) DeleteDC(memory);
+    ReleaseDC(nullptr, screen);
+    return bmp;
+  }
+};
+
+}  // namespace
+
+std::unique_ptr<Screen> OpenWin32Screen(std::string* /*error*/) {
+  return std::make_unique<Win32Screen>();
+}
+
+}  // namespace lansuo

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "platform/beeper.h"
+#include "platform/hotkey.h"
+#include "platform/input_hooks.h"
+#include "platform/input_sink.h"
+#include "platform/screen.h"
+
+namespace lansuo {
+
+// The platform on a Windows desktop. When a piece cannot be had, the factory
+// gives null and one line in `error` saying why.
+
+// Input injection through SendInput, one record at a time. While a sink
+// exists the system timer runs at 1 ms, so the millisecond pauses between
+// records are kept (the default tick is about 15.6 ms).
+std::unique_ptr<InputSink> OpenWin32InputSink(std::string* error);
+
+// The low-level mouse and keyboard hooks, on a thread of their own with a
+// message loop.
+std::unique_ptr<InputHooks> OpenWin32InputHooks(std::string* error);
+
+// F8 through RegisterHotKey, on a thread of its own with a message loop.
+std::unique_ptr<Hotkey> OpenWin32Hotkey(std::string* error);
+
+// The display size of display device 0 and the GDI capture.
+std::unique_ptr<Screen> OpenWin32Screen(std::string* error);
+
+// The beep through Beep, played on a thread of its own.
+std::unique_ptr<Beeper> MakeWin32Beeper();
+
+}  // namespace lansuo

@@ -1,0 +1,173 @@
+// The Windows backend on a real desktop: under Wine, the X server that
+// scripts/test-windows starts.
+
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "imagesearch/bmp.h"
+#include "platform/input_record.h"
+#include "platform/win32/win32_platform.h"
+#include "support/wait.h"
+
+namespace lansuo {
+namespace {
+
+using lansuo::testing::WaitFor;
+using namespace std::chrono_literals;
+
+InputRecord AbsoluteMove(int x, int y, ScreenSize screen) {
+  InputRecord record{};
+  record.type = kInputMouse;
+  record.mouse.dx = static_cast<int32_t>(std::ceil(x * 65535.0 / (screen.width - 1)));
+  record.mouse.dy = static_cast<int32_t>(std::ceil(y * 65535.0 / (screen.height - 1)));
+  record.mouse.flags = kMouseMove | kMouseAbsolute;
+  return record;
+}
+
+POINT CursorPos() {
+  POINT point{-1, -1};
+  GetCursorPos(&point);
+  return point;
+}
+
+TEST(Win32Desktop, DisplaySizeIsTheScreens) {
+  auto screen = OpenWin32Screen(nullptr);
+  ScreenSize size = screen->GetDisplaySize();
+  EXPECT_GT(size.width, 1);
+  EXPECT_EQ(size.width, GetSystemMetrics(SM_CXSCREEN));
+  EXPECT_EQ(size.height, GetSystemMetrics(SM_CYSCREEN));
+}
+
+TEST(Win32Desktop, AbsoluteMoveLandsOnThePixel) {
+  auto sink = OpenWin32InputSink(nullptr);
+  ScreenSize size = OpenWin32Screen(nullptr)->GetDisplaySize();
+  ASSERT_GT(size.width, 1);
+  const POINT points[] = {{123, 45}, {0, 0}, {size.width - 1, size.height - 1}, {77, 300}};
+  for (POINT want : points) {
+    sink->Send(AbsoluteMove(want.x, want.y, size));
+    POINT got{};
+    EXPECT_TRUE(WaitFor([&] {
+      got = CursorPos();
+      return got.x == want.x && got.y == want.y;
+    }, 20s)) << "the pointer never reached " << want.x << "," << want.y << "; it is at "
+             << got.x << "," << got.y;
+  }
+}
+
+// A window at the screen's top-left corner whose pixels are known: each
+// pixel's colour is made of its position.
+constexpr int kWidth = 37;  // rows of 111 bytes: padding in the file
+constexpr int kHeight = 23;
+
+uint32_t PixelAt(int x, int y) {  // 0x00RRGGBB
+  return static_cast<uint32_t>((x * 6) << 16 | (y * 11) << 8 | ((x + y) * 4 + 1));
+}
+
+LRESULT CALLBACK PatternProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+  if (message == WM_PAINT) {
+    PAINTSTRUCT paint;
+    HDC dc = BeginPaint(window, &paint);
+    std::vector<uint32_t> pixels(kWidth * kHeight);
+    for (int y = 0; y < kHeight; ++y) {
+      for (int x = 0; x < kWidth; ++x) pixels[y * kWidth + x] = PixelAt(x, y);
+    }
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = kWidth;
+    info.bmiHeader.biHeight = -kHeight;  // top-down
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    SetDIBitsToDevice(dc, 0, 0, kWidth, kHeight, 0, 0, 0, kHeight, pixels.data(), &info,
+                      DIB_RGB_COLORS);
+    EndPaint(window, &paint);
+    return 0;
+  }
+  return DefWindowProcW(window, message, wparam, lparam);
+}
+
+// The pixel (x, y) of a capture, counted from the top, as 0x00RRGGBB.
+uint32_t CapturedAt(const std::string& bmp, int32_t width, int32_t height, int x, int y) {
+  size_t row = static_cast<size_t>(height - 1 - y);
+  size_t at = kBmp24HeaderBytes + row * static_cast<size_t>(Bmp24Stride(width)) +
+              static_cast<size_t>(x) * 3;
+  auto byte = [&](size_t i) { return static_cast<uint32_t>(static_cast<uint8_t>(bmp[i])); };
+  return byte(at + 2) << 16 | byte(at + 1) << 8 | byte(at);
+}
+
+TEST(Win32Desktop, CaptureHoldsTheWindowsPixels) {
+  auto screen = OpenWin32Screen(nullptr);
+  ScreenSize size = screen->GetDisplaySize();
+  ASSERT_GE(size.width, kWidth);
+  ASSERT_GE(size.height, kHeight);
+
+  // The window lives on a thread of its own with its message loop.
+  std::atomic<DWORD> thread_id{0};
+  std::atomic<bool> made{false};
+  HWND shown = nullptr;
+  std::thread painter([&] {
+    thread_id = GetCurrentThreadId();
+    WNDCLASSW window_class{};
+    window_class.lpfnWndProc = PatternProc;
+    window_class.hInstance = GetModuleHandleW(nullptr);
+    window_class.lpszClassName = L"LansuoCapturePattern";
+    RegisterClassW(&window_class);
+    HWND window = CreateWindowExW(WS_EX_TOPMOST | WS_EX_TOOLWINDOW, window_class.lpszClassName,
+                                  L"pattern", WS_POPUP | WS_VISIBLE, 0, 0, kWidth, kHeight,
+                                  nullptr, nullptr, window_class.hInstance, nullptr);
+    shown = window;
+    made = true;
+    MSG msg;
+    while (GetMessageW(&msg, nullptr, 0, 0) > 0) DispatchMessageW(&msg);
+    if (window) DestroyWindow(window);
+  });
+  auto stop_painter = [&] {
+    while (!PostThreadMessageW(thread_id, WM_QUIT, 0, 0)) Sleep(1);
+    painter.join();
+  };
+  if (!WaitFor([&] { return made.load(); }, 20s) || !shown) {
+    stop_painter();
+    FAIL() << "the pattern window was not made";
+  }
+
+  // The capture is always of the size asked for; the window is drawn when
+  // the desktop gets to it.
+  std::string bmp;
+  int wrong = 0;
+  bool same = WaitFor([&] {
+    bmp = screen->CaptureScreen(size.width, size.height);
+    wrong = 0;
+    for (int y = 0; y < kHeight; ++y) {
+      for (int x = 0; x < kWidth; ++x) {
+        wrong += CapturedAt(bmp, size.width, size.height, x, y) != PixelAt(x, y);
+      }
+    }
+    return wrong == 0;
+  }, 20s);
+  stop_painter();
+
+  EXPECT_TRUE(same) << wrong << " pixels of the pattern window differ in the capture";
+  ASSERT_EQ(bmp.size(), kBmp24HeaderBytes + Bmp24Stride(size.width) * size.height);
+  EXPECT_EQ(bmp.substr(0, 2), "BM");
+  int32_t height;
+  std::memcpy(&height, bmp.data() + 22, 4);
+  EXPECT_EQ(height, size.height);  // bottom-up
+}
+
+TEST(Win32Desktop, CaptureOfANonsenseSizeIsEmpty) {
+  auto screen = OpenWin32Screen(nullptr);
+  EXPECT_TRUE(screen->CaptureScreen(0, 10).empty());
+  EXPECT_TRUE(screen->CaptureScreen(100000, 100000).empty());
+}
+
+}  // namespace
+}  // namespace lansuo
