@@ -126,17 +126,16 @@ Connection::Connection(Display* display) : display_(display) {}
 
 Connection::~Connection() {
   // Closing a connection whose server went away can wait for ever inside
-  // Xlib, so a dead one is left as it is (its memory stays with Xlib). The
+  // Xlib, so a dead one is left as it is: its memory stays with Xlib, and
+  // its entry stays in the table, marked lost, which keeps that memory
+  // reachable (it is no leak) and the address from being taken again. The
   // sync finds out first whether this one has died along with another.
   if (!lost()) XSync(display_, False);
   if (!lost()) {
     t_closing = display_;
     XCloseDisplay(display_);
     t_closing = nullptr;
-    return;
   }
-  std::lock_guard lock(g_mutex);
-  g_states->erase(display_);
 }
 
 bool Connection::lost() const {
