@@ -1,5 +1,5 @@
-// The Windows backend on a real desktop: under Wine, the X server that
-// scripts/test-windows starts.
+// The Windows backend on a real desktop: under Wine, a virtual desktop on the
+// X server that scripts/test-windows starts.
 
 #include <windows.h>
 

@@ -1,0 +1,175 @@
+// The low-level hooks and the hotkey on a real desktop. Runs inside a Wine
+// virtual desktop (in_virtual_desktop.sh), where global hooks and hotkeys
+// work; the input comes from the program's own sink.
+
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "platform/input_record.h"
+#include "platform/win32/win32_platform.h"
+#include "support/wait.h"
+
+namespace lansuo {
+namespace {
+
+using lansuo::testing::WaitFor;
+using namespace std::chrono_literals;
+
+InputRecord Key(uint16_t vk, uint16_t scan, bool up) {
+  InputRecord record{};
+  record.type = kInputKeyboard;
+  record.key.vk = vk;
+  record.key.scan = scan;
+  record.key.flags = up ? kKeyUp : 0;
+  return record;
+}
+
+InputRecord Mouse(uint32_t flags, int32_t dx = 0, int32_t dy = 0) {
+  InputRecord record{};
+  record.type = kInputMouse;
+  record.mouse.dx = dx;
+  record.mouse.dy = dy;
+  record.mouse.flags = flags;
+  return record;
+}
+
+// What the handlers saw, from the hooks' thread.
+struct Log {
+  std::mutex mutex;
+  std::vector<RawMouseEvent> mice;
+  std::vector<RawKeyEvent> keys;
+
+  template <typename Pred>
+  bool AnyMouse(Pred pred) {
+    std::lock_guard lock(mutex);
+    for (const auto& e : mice) {
+      if (pred(e)) return true;
+    }
+    return false;
+  }
+  template <typename Pred>
+  bool AnyKey(Pred pred) {
+    std::lock_guard lock(mutex);
+    for (const auto& e : keys) {
+      if (pred(e)) return true;
+    }
+    return false;
+  }
+};
+
+TEST(Win32Hooks, InjectedInputReachesTheHooksMarkedInjected) {
+  auto hooks = OpenWin32InputHooks(nullptr);
+  auto sink = OpenWin32InputSink(nullptr);
+  ASSERT_TRUE(hooks && sink);
+  Log log;
+  ASSERT_TRUE(hooks->InstallMouse([&](const RawMouseEvent& e) {
+    std::lock_guard lock(log.mutex);
+    log.mice.push_back(e);
+  }));
+  ASSERT_TRUE(hooks->InstallKeyboard([&](const RawKeyEvent& e) {
+    std::lock_guard lock(log.mutex);
+    log.keys.push_back(e);
+  }));
+  // A second install keeps the first handler.
+  EXPECT_FALSE(hooks->InstallMouse([](const RawMouseEvent&) {}));
+
+  const uint16_t vk = 'Q';
+  sink->Send(Key(vk, sink->ScanCode(vk), false));
+  sink->Send(Key(vk, sink->ScanCode(vk), true));
+  EXPECT_TRUE(WaitFor([&] {
+    return log.AnyKey([&](const RawKeyEvent& e) {
+      return e.vk_code == vk && (e.flags & LLKHF_INJECTED) && !(e.flags & kHookKeyUp);
+    }) && log.AnyKey([&](const RawKeyEvent& e) {
+      return e.vk_code == vk && (e.flags & LLKHF_INJECTED) && (e.flags & kHookKeyUp);
+    });
+  }, 20s)) << "the injected Q down and up never reached the keyboard hook";
+
+  // A move (the pointer must really go there while the hook is in), then a
+  // click where it stands.
+  int width = GetSystemMetrics(SM_CXSCREEN), height = GetSystemMetrics(SM_CYSCREEN);
+  const int x = 300, y = 200;
+  sink->Send(Mouse(kMouseMove | kMouseAbsolute, (x * 65535 + width - 2) / (width - 1),
+                   (y * 65535 + height - 2) / (height - 1)));
+  EXPECT_TRUE(WaitFor([&] {
+    POINT point{};
+    GetCursorPos(&point);
+    return point.x == x && point.y == y;
+  }, 20s)) << "the pointer did not reach " << x << "," << y << " with the mouse hook in";
+  sink->Send(Mouse(kMouseLeftDown));
+  sink->Send(Mouse(kMouseLeftUp));
+  EXPECT_TRUE(WaitFor([&] {
+    return log.AnyMouse([&](const RawMouseEvent& e) {
+      return e.message == kWmLButtonDown && (e.flags & LLMHF_INJECTED) && e.x == x && e.y == y;
+    }) && log.AnyMouse([&](const RawMouseEvent& e) {
+      return e.message == kWmLButtonUp && (e.flags & LLMHF_INJECTED);
+    });
+  }, 20s)) << "the injected click at " << x << "," << y << " never reached the mouse hook";
+
+  // Once removed, no handler runs: later input leaves the log as it is.
+  EXPECT_TRUE(hooks->RemoveMouse());
+  EXPECT_TRUE(hooks->RemoveKeyboard());
+  EXPECT_FALSE(hooks->RemoveMouse());
+  size_t mice, keys;
+  {
+    std::lock_guard lock(log.mutex);
+    mice = log.mice.size();
+    keys = log.keys.size();
+  }
+  sink->Send(Key(vk, sink->ScanCode(vk), false));
+  sink->Send(Key(vk, sink->ScanCode(vk), true));
+  sink->Send(Mouse(kMouseLeftDown));
+  sink->Send(Mouse(kMouseLeftUp));
+  std::lock_guard lock(log.mutex);
+  EXPECT_EQ(log.mice.size(), mice);
+  EXPECT_EQ(log.keys.size(), keys);
+}
+
+TEST(Win32Hooks, AHandlerMayRemoveItsOwnHook) {
+  auto hooks = OpenWin32InputHooks(nullptr);
+  auto sink = OpenWin32InputSink(nullptr);
+  std::atomic<int> calls{0};
+  ASSERT_TRUE(hooks->InstallKeyboard([&](const RawKeyEvent&) {
+    ++calls;
+    hooks->RemoveKeyboard();
+  }));
+  sink->Send(Key('W', sink->ScanCode('W'), false));
+  sink->Send(Key('W', sink->ScanCode('W'), true));
+  EXPECT_TRUE(WaitFor([&] { return calls.load() > 0; }, 20s)) << "no key reached the hook";
+  EXPECT_FALSE(hooks->RemoveKeyboard());  // already gone
+  EXPECT_EQ(calls.load(), 1);
+}
+
+TEST(Win32Hotkey, F8PressedReachesTheHotkey) {
+  auto hotkey = OpenWin32Hotkey(nullptr);
+  auto sink = OpenWin32InputSink(nullptr);
+  ASSERT_TRUE(hotkey && sink);
+  std::atomic<int> presses{0};
+  ASSERT_TRUE(hotkey->Register([&] { ++presses; }));
+  sink->Send(Key(VK_F8, sink->ScanCode(VK_F8), false));
+  sink->Send(Key(VK_F8, sink->ScanCode(VK_F8), true));
+  EXPECT_TRUE(WaitFor([&] { return presses.load() == 1; }, 20s)) << "F8 never reached the hotkey";
+
+  // Ctrl+F8 only once any modifiers are taken.
+  hotkey->SetAnyModifiers(true);
+  sink->Send(Key(VK_CONTROL, sink->ScanCode(VK_CONTROL), false));
+  sink->Send(Key(VK_F8, sink->ScanCode(VK_F8), false));
+  sink->Send(Key(VK_F8, sink->ScanCode(VK_F8), true));
+  sink->Send(Key(VK_CONTROL, sink->ScanCode(VK_CONTROL), true));
+  EXPECT_TRUE(WaitFor([&] { return presses.load() == 2; }, 20s))
+      << "Ctrl+F8 never reached the hotkey with any modifiers on";
+
+  hotkey->Unregister();
+  int before = presses.load();
+  sink->Send(Key(VK_F8, sink->ScanCode(VK_F8), false));
+  sink->Send(Key(VK_F8, sink->ScanCode(VK_F8), true));
+  EXPECT_EQ(presses.load(), before);
+}
+
+}  // namespace
+}  // namespace lansuo
