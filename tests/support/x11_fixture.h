@@ -1,20 +1,16 @@
 #pragma once
 
 // What the tests of the X11 platform share: an X server of the test's own
-// with a plain client on it, the opening of a platform piece on that server,
-// and a log of what the input hooks delivered. Include after
-// <gtest/gtest.h>: Xlib's macros break its headers.
+// with a plain client on it, and the opening of a platform piece on that
+// server. Include after <gtest/gtest.h>: Xlib's macros break its headers.
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 
 #include <memory>
-#include <mutex>
 #include <string>
 #include <type_traits>
 #include <utility>
-#include <vector>
 
-#include "platform/input_hooks.h"
 #include "support/x_client.h"
 #include "support/xvfb.h"
 
@@ -66,34 +62,6 @@ class XServerTest : public ::testing::Test {
 
   Xvfb server_;
   std::unique_ptr<XClient> client_;
-};
-
-// What the hooks delivered, in order, as seen from the test's thread.
-struct HookLog {
-  std::mutex mutex;
-  std::vector<RawMouseEvent> mouse;
-  std::vector<RawKeyEvent> keys;
-
-  InputHooks::MouseCallback MouseHandler() {
-    return [this](const RawMouseEvent& e) {
-      std::lock_guard lock(mutex);
-      mouse.push_back(e);
-    };
-  }
-  InputHooks::KeyCallback KeyHandler() {
-    return [this](const RawKeyEvent& e) {
-      std::lock_guard lock(mutex);
-      keys.push_back(e);
-    };
-  }
-  size_t MouseCount() {
-    std::lock_guard lock(mutex);
-    return mouse.size();
-  }
-  size_t KeyCount() {
-    std::lock_guard lock(mutex);
-    return keys.size();
-  }
 };
 
 }  // namespace lansuo::testing

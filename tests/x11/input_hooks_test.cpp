@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/x11/x11_platform.h"
+#include "support/hook_log.h"
 #include "support/x11_fixture.h"
 
 namespace lansuo {

@@ -3,48 +3,16 @@
 
 #include <X11/keysym.h>
 
-#include <cmath>
 #include <mutex>
 #include <vector>
 
 #include "platform/x11/keys.h"
 #include "platform/x11/x11_platform.h"
+#include "support/hook_log.h"
+#include "support/input_records.h"
 #include "support/x11_fixture.h"
 
 namespace lansuo {
-namespace {
-
-using namespace lansuo::testing;
-using namespace std::chrono_literals;
-
-// A move to pixel (x, y) as scripts build it.
-InputRecord MoveTo(int x, int y, ScreenSize screen) {
-  InputRecord r{};
-  r.type = kInputMouse;
-  r.mouse.dx = static_cast<int32_t>(std::ceil(x * 65535.0 / (screen.width - 1)));
-  r.mouse.dy = static_cast<int32_t>(std::ceil(y * 65535.0 / (screen.height - 1)));
-  r.mouse.flags = kMouseMove | kMouseAbsolute;
-  return r;
-}
-
-InputRecord MouseInput(uint32_t flags, int32_t wheel = 0) {
-  InputRecord r{};
-  r.type = kInputMouse;
-  r.mouse.flags = flags;
-  r.mouse.wheel = wheel;
-  return r;
-}
-
-InputRecord KeyInput(uint16_t vk, uint16_t scan, uint32_t flags) {
-  InputRecord r{};
-  r.type = kInputKeyboard;
-  r.key.vk = vk;
-  r.key.scan = scan;
-  r.key.flags = flags;
-  return r;
-}
-
-}  // namespace
 
 // Named in test listings by its size.
 void PrintTo(const ScreenSize& size, std::ostream* out) {
@@ -52,6 +20,9 @@ void PrintTo(const ScreenSize& size, std::ostream* out) {
 }
 
 namespace {
+
+using namespace lansuo::testing;
+using namespace std::chrono_literals;
 
 // Every pixel of a row and of a column, corners included, comes back as
 // itself: the move lands exactly on the pixel the script names.
@@ -75,7 +46,7 @@ TEST_P(SinkPointerTest, MoveLandsOnEveryPixelOfARowAndAColumn) {
   for (int x = 0; x < size.width; ++x) targets.push_back({x, size.height / 2});
   for (int y = 0; y < size.height; ++y) targets.push_back({size.width / 3, y});
   for (const auto& target : targets) {
-    sink->Send(MoveTo(target.x, target.y, screen));
+    sink->Send(AbsoluteMove(target.x, target.y, screen));
     ASSERT_TRUE(WaitFor([&] { return observer.Pointer() == target; }, 500ms))
         << "asked for " << target.x << "," << target.y << ", the pointer is at "
         << observer.Pointer().x << "," << observer.Pointer().y;
@@ -99,7 +70,7 @@ class SinkTest : public XServerTest {
 TEST_F(SinkTest, ButtonsAndWheelReachTheWindowUnderThePointer) {
   client_->OpenWindow(0, 0, 1366, 768, ButtonPressMask | ButtonReleaseMask);
   const ScreenSize screen{1366, 768};  // the test server's default screen
-  sink_->Send(MoveTo(10, 20, screen));
+  sink_->Send(AbsoluteMove(10, 20, screen));
   sink_->Send(MouseInput(kMouseLeftDown));
   sink_->Send(MouseInput(kMouseLeftUp));
   sink_->Send(MouseInput(kMouseRightDown));
@@ -108,7 +79,7 @@ TEST_F(SinkTest, ButtonsAndWheelReachTheWindowUnderThePointer) {
   sink_->Send(MouseInput(kMouseWheel, -128));
   sink_->Send(MouseInput(kMouseWheel, 256));  // two notches
   // Move and press in one record: the move comes first.
-  InputRecord move_and_press = MoveTo(30, 40, screen);
+  InputRecord move_and_press = AbsoluteMove(30, 40, screen);
   move_and_press.mouse.flags |= kMouseLeftDown;
   sink_->Send(move_and_press);
   sink_->Send(MouseInput(kMouseLeftUp));

@@ -5,12 +5,13 @@
 #include <X11/extensions/XTest.h>
 
 #include <bit>
-#include <cmath>
 #include <cstring>
 #include <mutex>
 #include <vector>
 
 #include "platform/x11/x11_platform.h"
+#include "support/hook_log.h"
+#include "support/input_records.h"
 #include "support/x11_fixture.h"
 
 namespace lansuo {
@@ -276,12 +277,7 @@ TEST(PrimaryOutputTest, ThePrimaryOutputIsTheScreen) {
   HookLog seen;
   ASSERT_TRUE(hooks->InstallMouse(seen.MouseHandler()));
   for (auto [x, y] : {std::pair{0, 0}, {799, 599}, {400, 300}}) {
-    InputRecord move{};
-    move.type = kInputMouse;
-    move.mouse.dx = static_cast<int32_t>(std::ceil(x * 65535.0 / 799));
-    move.mouse.dy = static_cast<int32_t>(std::ceil(y * 65535.0 / 599));
-    move.mouse.flags = kMouseMove | kMouseAbsolute;
-    sink->Send(move);
+    sink->Send(AbsoluteMove(x, y, ScreenSize{800, 600}));
     XClient::Point want{100 + x, 50 + y};
     ASSERT_TRUE(WaitFor([&] { return client.Pointer() == want; }, 1s));
     ASSERT_TRUE(WaitFor([&] {
