@@ -7,6 +7,7 @@
 #include "exec/picture_search.h"
 #include "exec/random_source.h"
 #include "imagesearch/pixel_image.h"
+#include "platform/input_hooks.h"
 #include "platform/input_record.h"
 #include "platform/input_sink.h"
 #include "platform/screen.h"
@@ -25,7 +26,10 @@ class KeyMouse {
   static constexpr int32_t kKeyHoldMs = 25;
   static constexpr int32_t kClickHoldMs = 25;
   static constexpr int32_t kHoldSpreadMs = 8;
-  static constexpr int32_t kWheelNotch = 128;
+  // One wheel notch as the system counts it, sent whatever the script says
+  // beyond "forward" or "backward": applications add up the units and scroll
+  // a notch per kWheelDelta, so any other figure drifts over a long replay.
+  static constexpr int32_t kWheelNotch = kWheelDelta;
 
   // Absolute moves are scaled to `screen`'s display size.
   KeyMouse(InputSink& sink, Screen& screen, Pacer& pacer, RandomSource& random,

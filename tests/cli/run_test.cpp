@@ -94,7 +94,7 @@ TEST_F(RunCommand, KeysAndWheelAndTheSeededHolds) {
   EXPECT_EQ(lines[1], "0 key 17 0x1d 0x0003");
   EXPECT_EQ(lines[2], "0 key 65 0x1e 0x0000");
   const std::vector<std::string> rest = {
-      "mouse 0 0 128 0x0800",  "mouse 0 0 -128 0x0800", "mouse 0 0 0 0x0002",
+      "mouse 0 0 120 0x0800",  "mouse 0 0 -120 0x0800", "mouse 0 0 0 0x0002",
       "mouse 0 0 0 0x0004",    "key 46 0x53 0x0001",    "key 46 0x53 0x0003",
       "mouse 0 0 0 0x0008",    "mouse 0 0 0 0x0010",    "mouse -409 18222 0 0x8001",
       "mouse -12 300 0 0x0008"};

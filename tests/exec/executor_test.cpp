@@ -92,8 +92,8 @@ TEST_F(ExecutorTest, EveryCodeOfTheTable) {
                    "0 mouse -12 300 0 0x0004", "0 mouse -12 300 0 0x0002",
                    "25 mouse -12 300 0 0x0004", "25 mouse -12 300 0 0x0008",
                    "25 mouse -12 300 0 0x0010", "25 mouse -12 300 0 0x0008",
-                   "58 mouse -12 300 0 0x0010", "58 mouse 0 0 128 0x0800",
-                   "58 mouse 0 0 -128 0x0800", "58 key 65 0x1e 0x0000", "58 key 65 0x1e 0x0002",
+                   "58 mouse -12 300 0 0x0010", "58 mouse 0 0 120 0x0800",
+                   "58 mouse 0 0 -120 0x0800", "58 key 65 0x1e 0x0000", "58 key 65 0x1e 0x0002",
                    "58 key 17 0x1d 0x0000", "87 key 17 0x1d 0x0002",
                    "94 mouse 171 304 0 0x8001"}));
 }

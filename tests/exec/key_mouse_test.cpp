@@ -94,12 +94,12 @@ TEST_F(KeyMouseFixture, DoubleClickHoldsAfterEachDownAndEachUp) {
   EXPECT_EQ(clock.now(), 5000u + 26 + 27 + 28 + 29);
 }
 
-TEST_F(KeyMouseFixture, WheelNotchIs128) {
+TEST_F(KeyMouseFixture, WheelNotchIsTheSystemsDelta) {
   key_mouse.MoveTo(10, 10);
   sink.Clear();
   key_mouse.WheelForward();
   key_mouse.WheelBackward();
-  EXPECT_EQ(Sent(), (Lines{"0 mouse 0 0 128 0x0800", "0 mouse 0 0 -128 0x0800"}));
+  EXPECT_EQ(Sent(), (Lines{"0 mouse 0 0 120 0x0800", "0 mouse 0 0 -120 0x0800"}));
 }
 
 TEST_F(KeyMouseFixture, KeyTableSendsGenericCodesAndExtendedFlags) {
