@@ -1,8 +1,34 @@
 #include "base/folders.h"
 
 #include "base/files.h"
+#include "base/folder_entries.h"
 
 namespace lansuo {
+namespace {
+
+bool EndsWith(const std::string& s, const std::string& tail) {
+  return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+}  // namespace
+
+std::vector<std::string> ListScriptFiles(const std::string& folder) {
+  std::vector<std::string> names;
+  for (FolderEntry& e : ListFolderEntries(folder)) {
+    if (e.kind == EntryKind::kFile && EndsWith(e.name, kScriptExtension)) {
+      names.push_back(std::move(e.name));
+    }
+  }
+  return names;
+}
+
+std::vector<std::string> ListSubfolders(const std::string& folder) {
+  std::vector<std::string> names;
+  for (FolderEntry& e : ListFolderEntries(folder)) {
+    if (e.kind == EntryKind::kFolder) names.push_back(std::move(e.name));
+  }
+  return names;
+}
 
 void RemoveStaleTemporaryFilesUnder(const std::string& data_root) {
   RemoveStaleTemporaryFiles(RecordingsFolder(data_root));

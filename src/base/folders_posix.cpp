@@ -12,6 +12,7 @@
 #include <cstring>
 
 #include "base/files.h"
+#include "base/folder_entries.h"
 
 namespace lansuo {
 
@@ -33,8 +34,6 @@ IoResult CreateFolderPath(const std::string& path) {
 }
 
 namespace {
-
-enum class EntryKind { kFile, kFolder, kOther };
 
 // The entries of a folder with their kinds, links not followed for the
 // kind unless `follow` is set; sorted by name.
@@ -59,26 +58,12 @@ std::vector<std::pair<std::string, EntryKind>> ListEntries(const std::string& fo
   return entries;
 }
 
-bool EndsWith(const std::string& s, const std::string& tail) {
-  return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
-}
-
 }  // namespace
 
-std::vector<std::string> ListScriptFiles(const std::string& folder) {
-  std::vector<std::string> names;
-  for (auto& [name, kind] : ListEntries(folder, true)) {
-    if (kind == EntryKind::kFile && EndsWith(name, kScriptExtension)) names.push_back(name);
-  }
-  return names;
-}
-
-std::vector<std::string> ListSubfolders(const std::string& folder) {
-  std::vector<std::string> names;
-  for (auto& [name, kind] : ListEntries(folder, true)) {
-    if (kind == EntryKind::kFolder) names.push_back(name);
-  }
-  return names;
+std::vector<FolderEntry> ListFolderEntries(const std::string& folder) {
+  std::vector<FolderEntry> entries;
+  for (auto& [name, kind] : ListEntries(folder, true)) entries.push_back({std::move(name), kind});
+  return entries;
 }
 
 IoResult DeleteFolderTree(const std::string& path) {

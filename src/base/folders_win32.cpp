@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "base/files.h"
+#include "base/folder_entries.h"
 #include "base/win32_paths.h"
 
 namespace lansuo {
@@ -41,23 +42,6 @@ std::vector<Entry> ListEntries(const std::wstring& folder) {
   } while (::FindNextFileW(find, &data));
   ::FindClose(find);
   return entries;
-}
-
-// The UTF-8 names of the entries of `folder` that `want` takes, sorted.
-template <typename Want>
-std::vector<std::string> ListNames(const std::string& folder, Want want) {
-  std::vector<std::string> names;
-  std::wstring wide;
-  if (!WidePath(folder, wide) || wide.empty()) return names;
-  for (const Entry& e : ListEntries(wide)) {
-    if (want(e)) names.push_back(win32::Utf8Path(e.name));
-  }
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
-bool EndsWith(const std::string& s, const std::string& tail) {
-  return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
 }
 
 IoResult DeleteTree(const std::wstring& path, DWORD attributes) {
@@ -120,15 +104,22 @@ IoResult CreateFolderPath(const std::string& path) {
   return win32::ErrorFromCode(error);
 }
 
-std::vector<std::string> ListScriptFiles(const std::string& folder) {
-  return ListNames(folder, [](const Entry& e) {
-    return !(e.attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) &&
-           EndsWith(win32::Utf8Path(e.name), kScriptExtension);
-  });
-}
-
-std::vector<std::string> ListSubfolders(const std::string& folder) {
-  return ListNames(folder, [](const Entry& e) { return (e.attributes & FILE_ATTRIBUTE_DIRECTORY) != 0; });
+std::vector<FolderEntry> ListFolderEntries(const std::string& folder) {
+  std::vector<FolderEntry> entries;
+  std::wstring wide;
+  if (!WidePath(folder, wide) || wide.empty()) return entries;
+  for (const Entry& e : ListEntries(wide)) {
+    EntryKind kind = EntryKind::kFile;
+    if (e.attributes & FILE_ATTRIBUTE_DIRECTORY) {
+      kind = EntryKind::kFolder;
+    } else if (e.attributes & FILE_ATTRIBUTE_DEVICE) {
+      kind = EntryKind::kOther;
+    }
+    entries.push_back({win32::Utf8Path(e.name), kind});
+  }
+  std::sort(entries.begin(), entries.end(),
+            [](const FolderEntry& a, const FolderEntry& b) { return a.name < b.name; });
+  return entries;
 }
 
 IoResult DeleteFolderTree(const std::string& path) {

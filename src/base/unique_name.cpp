@@ -5,6 +5,7 @@
 #include <chrono>
 #include <ctime>
 
+#include "base/local_time.h"
 #include "base/md5.h"
 
 namespace lansuo {
@@ -32,8 +33,7 @@ std::string UniqueName() {
   } while (!last_ms.compare_exchange_weak(prev, ms));
 
   std::time_t t = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&t, &local);
+  const std::tm local = LocalTime(t);
   char date_time[32];
   std::strftime(date_time, sizeof date_time, "%Y-%m-%d %H:%M:%S", &local);
   return UniqueNameFrom(date_time, ms);

@@ -1,0 +1,13 @@
+#include <time.h>
+
+#include "base/local_time.h"
+
+namespace lansuo {
+
+std::tm LocalTime(std::time_t t) {
+  std::tm local{};
+  if (localtime_s(&local, &t) != 0) return std::tm{};
+  return local;
+}
+
+}  // namespace lansuo
