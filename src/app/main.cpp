@@ -1,7 +1,6 @@
 // lansuo: the desktop program. Start-up in its fixed order: the toolkit, the
 // process-wide objects, the data folders, the main window, the event loop.
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <random>
@@ -19,41 +18,16 @@
 #include "exec/key_mouse.h"
 #include "exec/pacer.h"
 #include "exec/random_source.h"
+#include "platform/desktop.h"
+#include "platform/stand_ins.h"
 #include "platform/system_clock.h"
-#include "platform/x11/x11_platform.h"
 #include "record/record_buffer.h"
 #include "record/recording.h"
-#include "ui/qt/qt_toolkit.h"
+#include "ui/toolkit_factory.h"
 
 namespace {
 
 using namespace lansuo;
-
-// Stand-ins for the pieces of the desktop that could not be opened: the
-// window still works, and what needs the missing piece does nothing.
-class NoInput : public InputSink {
- public:
-  void Send(const InputRecord&) override {}
-  uint16_t ScanCode(uint8_t) override { return 0; }
-};
-class NoHooks : public InputHooks {
- public:
-  bool InstallMouse(MouseCallback) override { return false; }
-  bool InstallKeyboard(KeyCallback) override { return false; }
-  bool RemoveMouse() override { return false; }
-  bool RemoveKeyboard() override { return false; }
-};
-class NoHotkey : public Hotkey {
- public:
-  bool Register(std::function<void()>) override { return false; }
-  void Unregister() override {}
-  void SetAnyModifiers(bool) override {}
-};
-class NoScreen : public Screen {
- public:
-  ScreenSize GetDisplaySize() override { return {}; }
-  std::string CaptureScreen(int32_t, int32_t) override { return {}; }
-};
 
 template <typename T, typename Fallback>
 std::unique_ptr<T> OrFallback(std::unique_ptr<T> piece, const std::string& error) {
@@ -91,28 +65,27 @@ int main(int argc, char** argv) {
   Options options;
   if (!ParseOptions(argc, argv, options)) return 0;
 
-  // The window needs a display; without one the toolkit would abort with a
-  // core dump instead of saying so. (A toolkit told to draw elsewhere, as
-  // QT_QPA_PLATFORM=offscreen does, needs none.)
-  const char* platform = std::getenv("QT_QPA_PLATFORM");
-  if (!platform || !*platform || std::strncmp(platform, "xcb", 3) == 0) {
-    std::string display_error;
-    if (!CheckX11Display("", &display_error)) {
-      std::fprintf(stderr, "lansuo: %s\n", display_error.c_str());
+  // The window needs the desktop; without it the toolkit could abort with a
+  // core dump instead of saying so.
+  if (ui::ToolkitNeedsDesktop()) {
+    std::string desktop_error;
+    if (!CheckDesktop(&desktop_error)) {
+      std::fprintf(stderr, "lansuo: %s\n", desktop_error.c_str());
       return 1;
     }
   }
 
   // 1. The toolkit.
-  ui::QtToolkit toolkit(argc, argv);
+  const std::unique_ptr<ui::Toolkit> toolkit_piece = ui::MakeToolkit(argc, argv);
+  ui::Toolkit& toolkit = *toolkit_piece;
 
   // 2. The process-wide objects: the desktop's pieces and the record buffer.
   std::string error;
-  auto sink = OrFallback<InputSink, NoInput>(OpenX11InputSink("", &error), error);
-  auto hooks = OrFallback<InputHooks, NoHooks>(OpenX11InputHooks("", &error), error);
-  auto hotkey = OrFallback<Hotkey, NoHotkey>(OpenX11Hotkey("", &error), error);
-  auto screen = OrFallback<Screen, NoScreen>(OpenX11Screen("", &error), error);
-  auto beeper = MakeX11Beeper("");
+  auto sink = OrFallback<InputSink, NoInput>(OpenDesktopInputSink(&error), error);
+  auto hooks = OrFallback<InputHooks, NoHooks>(OpenDesktopInputHooks(&error), error);
+  auto hotkey = OrFallback<Hotkey, NoHotkey>(OpenDesktopHotkey(&error), error);
+  auto screen = OrFallback<Screen, NoScreen>(OpenDesktopScreen(&error), error);
+  auto beeper = MakeDesktopBeeper();
   SystemClock record_clock;
   RecordBuffer record_buffer(record_clock);
   HookRegistry hook_registry(*hooks);

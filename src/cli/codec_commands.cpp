@@ -1,5 +1,3 @@
-#include <unistd.h>
-
 #include <cstdio>
 #include <iostream>
 #include <iterator>
@@ -7,22 +5,13 @@
 #include "base/files.h"
 #include "cli/args.h"
 #include "cli/commands.h"
+#include "cli/console.h"
 #include "cli/usage.h"
 #include "script/cipher.h"
 #include "script/script_file.h"
 
 namespace lansuo::cli {
 namespace {
-
-bool WriteAllToStdout(const std::string& bytes) {
-  size_t done = 0;
-  while (done < bytes.size()) {
-    ssize_t n = ::write(STDOUT_FILENO, bytes.data() + done, bytes.size() - done);
-    if (n <= 0) return false;
-    done += static_cast<size_t>(n);
-  }
-  return true;
-}
 
 std::optional<Args> OneFile(const std::string& command, const std::vector<std::string>& words) {
   std::string error;

@@ -9,7 +9,7 @@
 #include "imagesearch/find_picture.h"
 #include "imagesearch/picture_decode.h"
 #include "imagesearch/picture_limits.h"
-#include "platform/x11/x11_platform.h"
+#include "platform/desktop.h"
 
 namespace lansuo::cli {
 namespace {
@@ -27,7 +27,7 @@ bool ReadPercent(const std::string& word, double& percent) {
 // The whole primary display of $DISPLAY, as a find-picture line captures it.
 bool CaptureLiveScreen(std::string& capture) {
   std::string error;
-  auto screen = OpenX11Screen("", &error);
+  auto screen = OpenDesktopScreen(&error);
   if (!screen) {
     Failure(error);
     return false;

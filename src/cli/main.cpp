@@ -1,5 +1,4 @@
 // lansuo-cli: the command-line front end of the script files and the executor.
-#include <csignal>
 #include <cstdlib>
 #include <iostream>
 #include <map>
@@ -8,6 +7,7 @@
 
 #include "cli/args.h"
 #include "cli/commands.h"
+#include "cli/console.h"
 #include "cli/usage.h"
 #include "base/folders.h"
 #include "script/cipher.h"
@@ -31,10 +31,8 @@ const std::map<std::string, Command>& Commands() {
 
 int main(int argc, char** argv) {
   using namespace lansuo::cli;
-  // A write to an X server or a reader that went away fails like any other
-  // write, and is reported, rather than ending the process.
-  ::signal(SIGPIPE, SIG_IGN);
-  std::vector<std::string> all(argv + 1, argv + argc);
+  SetUpStandardStreams();
+  const std::vector<std::string> all = CommandLineWords(argc, argv);
 
   // --key and --data-root hold for every command and may stand anywhere.
   Context context;
@@ -56,7 +54,7 @@ int main(int argc, char** argv) {
       }
       if (w == "--key") {
         // The key reaches every reader and writer through ScriptKey().
-        ::setenv(lansuo::kScriptKeyVariable, all[i + 1].c_str(), 1);
+        lansuo::SetScriptKey(all[i + 1]);
       } else {
         context.data_root = all[i + 1];
       }

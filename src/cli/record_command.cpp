@@ -8,8 +8,8 @@
 #include "cli/commands.h"
 #include "cli/stop_requests.h"
 #include "cli/usage.h"
+#include "platform/desktop.h"
 #include "platform/system_clock.h"
-#include "platform/x11/x11_platform.h"
 #include "record/hook_registry.h"
 #include "record/record_buffer.h"
 #include "record/recording.h"
@@ -25,11 +25,13 @@ std::string FolderOf(const std::string& path) {
   return folder.empty() ? "." : folder;
 }
 
-// Where a take goes when its own file cannot be written: the temporary
-// folder ($TMPDIR, else /tmp), under a fresh name.
+// Where a take goes when its own file cannot be written: the system's
+// temporary folder ($TMPDIR, else /tmp; on Windows %TEMP%), under a fresh name.
 std::string FallbackPath() {
-  const char* tmp = std::getenv("TMPDIR");
-  std::string folder = tmp && *tmp && IsFolder(tmp) ? tmp : "/tmp";
+  std::error_code error;
+  const std::u8string tmp = std::filesystem::temp_directory_path(error).u8string();
+  std::string folder(tmp.begin(), tmp.end());
+  if (error || folder.empty() || !IsFolder(folder)) folder = "/tmp";
   return folder + "/lansuo-recording-" + UniqueName() + ".l";
 }
 
@@ -70,7 +72,7 @@ int Record(const std::vector<std::string>& words, const Context&) {
     return Failure("cannot write " + out_path + ": " + ReasonText(writable.error));
   }
 
-  auto hooks = OpenX11InputHooks("", &error);
+  auto hooks = OpenDesktopInputHooks(&error);
   if (!hooks) return Failure(error);
   std::stop_source stop;
   auto hotkey = StopOnF8(stop, &error);
@@ -96,8 +98,8 @@ int Record(const std::vector<std::string>& words, const Context&) {
   hotkey->Unregister();
   // What was recorded until the display went away is kept like any take.
   const std::string failed = SaveTake(out_path, buffer.TakeEnciphered());
-  if (X11DisplayLost()) {
-    return Failure(LostDisplayMessage() + "; " +
+  if (DesktopLost()) {
+    return Failure(DesktopLostMessage() + "; " +
                    (failed.empty() ? "the recording so far was written to " + out_path : failed));
   }
   if (!failed.empty()) return Failure(failed);

@@ -16,8 +16,8 @@
 #include "imagesearch/picture_decode.h"
 #include "imagesearch/picture_limits.h"
 #include "imagesearch/pixel_image.h"
+#include "platform/desktop.h"
 #include "platform/system_clock.h"
-#include "platform/x11/x11_platform.h"
 #include "script/cipher.h"
 #include "script/script_file.h"
 #include "script/script_text.h"
@@ -48,9 +48,9 @@ int UsageError(const std::string& reason) {
 int RunLive(std::string_view plaintext, const ScriptPlace& place, uint64_t passes,
             RandomSource& random, const Context& context) {
   std::string error;
-  auto sink = OpenX11InputSink("", &error);
+  auto sink = OpenDesktopInputSink(&error);
   if (!sink) return Failure(error);
-  auto screen = OpenX11Screen("", &error);
+  auto screen = OpenDesktopScreen(&error);
   if (!screen) return Failure(error);
   std::stop_source stop;
   auto hotkey = StopOnF8(stop, &error);
@@ -61,7 +61,7 @@ int RunLive(std::string_view plaintext, const ScriptPlace& place, uint64_t passe
   RunSetup setup{.sink = *sink, .clock = clock, .screen = *screen, .random = random,
                  .data_root = context.data_root, .stop = stop.get_token()};
   RunRepeatedly(setup, plaintext, place.base_folder, place.kind, passes);
-  if (X11DisplayLost()) return Failure(LostDisplayMessage() + "; the run stopped");
+  if (DesktopLost()) return Failure(DesktopLostMessage() + "; the run stopped");
   return kExitOk;
 }
 

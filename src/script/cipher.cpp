@@ -28,7 +28,19 @@ std::string FileCipher(std::string_view data, std::string_view key) {
   return out;
 }
 
+namespace {
+
+std::string& GivenKey() {
+  static std::string key;
+  return key;
+}
+
+}  // namespace
+
+void SetScriptKey(std::string key) { GivenKey() = std::move(key); }
+
 std::string ScriptKey() {
+  if (!GivenKey().empty()) return GivenKey();
   const char* value = std::getenv(kScriptKeyVariable);
   if (value && *value) return value;
   return std::string(kDefaultScriptKey);

@@ -46,6 +46,9 @@ TEST(CliCodec, KeyOptionAndVariable) {
   EXPECT_EQ(Cli({"decode", dir / "k.l", "--key", "Key"}).out, "Plaintext");
   ::setenv(kScriptKeyVariable, "Key", 1);
   EXPECT_EQ(Cli({"decode", dir / "k.l"}).out, "Plaintext");
+  ::setenv(kScriptKeyVariable, "Other", 1);
+  EXPECT_EQ(Cli({"--key", "Key", "decode", dir / "k.l"}).out, "Plaintext")
+      << "the option wins over the variable";
   ::unsetenv(kScriptKeyVariable);
 }
 
