@@ -63,6 +63,30 @@ struct Log {
   }
 };
 
+// Starts xdotool with `arguments` on the X server below Wine (Wine runs a
+// Linux program as it is, but gives no handle to wait on: the caller waits
+// for what the input does).
+bool StartXdotool(const std::wstring& arguments) {
+  std::wstring command = L"\"Z:\\usr\\bin\\xdotool\" " + arguments;
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION process{};
+  if (!CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                      &startup, &process)) {
+    ADD_FAILURE() << "cannot start xdotool: error " << GetLastError();
+    return false;
+  }
+  if (process.hThread) CloseHandle(process.hThread);
+  if (process.hProcess) CloseHandle(process.hProcess);
+  return true;
+}
+
+// Keys from outside go to the X window that has the focus: the virtual
+// desktop's window is given it first (a desktop of an earlier test program
+// may have taken it along when it closed).
+const std::wstring kFocusDesktop =
+    L"search --name \"^lansuo-test - Wine desktop$\" windowfocus --sync";
+
 TEST(Win32Hooks, InjectedInputReachesTheHooksMarkedInjected) {
   auto hooks = OpenWin32InputHooks(nullptr);
   auto sink = OpenWin32InputSink(nullptr);
@@ -143,6 +167,50 @@ TEST(Win32Hooks, AHandlerMayRemoveItsOwnHook) {
   EXPECT_TRUE(WaitFor([&] { return calls.load() > 0; }, 20s)) << "no key reached the hook";
   EXPECT_FALSE(hooks->RemoveKeyboard());  // already gone
   EXPECT_EQ(calls.load(), 1);
+}
+
+TEST(Win32Hooks, InputFromOutsideReachesTheHooksUnmarked) {
+  auto hooks = OpenWin32InputHooks(nullptr);
+  Log log;
+  ASSERT_TRUE(hooks->InstallMouse([&](const RawMouseEvent& e) {
+    std::lock_guard lock(log.mutex);
+    log.mice.push_back(e);
+  }));
+  ASSERT_TRUE(hooks->InstallKeyboard([&](const RawKeyEvent& e) {
+    std::lock_guard lock(log.mutex);
+    log.keys.push_back(e);
+  }));
+  // One command at a time, each once the last has been seen.
+  ASSERT_TRUE(StartXdotool(L"mousemove 200 150"));
+  EXPECT_TRUE(WaitFor([&] {
+    return log.AnyMouse([](const RawMouseEvent& e) {
+      return e.message == kWmMouseMove && e.flags == 0;
+    });
+  }, 20s)) << "xdotool's move did not reach the mouse hook unmarked";
+  ASSERT_TRUE(StartXdotool(L"click 1"));
+  EXPECT_TRUE(WaitFor([&] {
+    return log.AnyMouse([](const RawMouseEvent& e) {
+      return e.message == kWmLButtonDown && e.flags == 0;
+    }) && log.AnyMouse([](const RawMouseEvent& e) {
+      return e.message == kWmLButtonUp && e.flags == 0;
+    });
+  }, 20s)) << "xdotool's click did not reach the mouse hook unmarked";
+  ASSERT_TRUE(StartXdotool(kFocusDesktop + L" key x"));
+  EXPECT_TRUE(WaitFor([&] {
+    return log.AnyKey([](const RawKeyEvent& e) { return e.vk_code == 'X' && e.flags == 0; }) &&
+           log.AnyKey([](const RawKeyEvent& e) {
+             return e.vk_code == 'X' && e.flags == kHookKeyUp;
+           });
+  }, 20s)) << "xdotool's key x did not reach the keyboard hook unmarked";
+}
+
+TEST(Win32Hotkey, F8FromOutsideReachesTheHotkey) {
+  auto hotkey = OpenWin32Hotkey(nullptr);
+  std::atomic<int> presses{0};
+  ASSERT_TRUE(hotkey->Register([&] { ++presses; }));
+  ASSERT_TRUE(StartXdotool(kFocusDesktop + L" key F8"));
+  EXPECT_TRUE(WaitFor([&] { return presses.load() == 1; }, 20s))
+      << "xdotool's F8 never reached the hotkey";
 }
 
 TEST(Win32Hotkey, F8PressedReachesTheHotkey) {
