@@ -13,26 +13,24 @@
 namespace lansuo::cli {
 namespace {
 
-std::optional<Args> OneFile(const std::string& command, const std::vector<std::string>& words) {
+// The one FILE of decode and encode; nothing, with the usage printed, when
+// the words are not that.
+std::optional<std::string> OneFile(const std::string& command,
+                                   const std::vector<std::string>& words) {
   std::string error;
-  auto args = ParseArgs(words, {}, {}, &error);
-  if (args && args->positional.size() != 1) {
-    error = args->positional.empty() ? "no FILE given" : "one FILE only";
-    args.reset();
-  }
-  if (!args) {
-    PrintUsage(std::cerr, command + ": " + error);
-    return std::nullopt;
-  }
-  return args;
+  const std::optional<Args> args = ParseArgs(words, {}, {}, &error);
+  if (args && args->positional.size() == 1) return args->positional[0];
+  if (args) error = args->positional.empty() ? "no FILE given" : "one FILE only";
+  PrintUsage(std::cerr, command + ": " + error);
+  return std::nullopt;
 }
 
 }  // namespace
 
 int Decode(const std::vector<std::string>& words, const Context&) {
-  auto args = OneFile("decode", words);
-  if (!args) return kExitUsage;
-  const std::string& path = args->positional[0];
+  const std::optional<std::string> file = OneFile("decode", words);
+  if (!file) return kExitUsage;
+  const std::string& path = *file;
   std::string content;
   if (!ReadInput(path, kMaxScriptFileBytes, content)) return kExitFailure;
   if (!WriteAllToStdout(FileCipher(content, ScriptKey()))) {
@@ -42,9 +40,9 @@ int Decode(const std::vector<std::string>& words, const Context&) {
 }
 
 int Encode(const std::vector<std::string>& words, const Context&) {
-  auto args = OneFile("encode", words);
-  if (!args) return kExitUsage;
-  const std::string& path = args->positional[0];
+  const std::optional<std::string> file = OneFile("encode", words);
+  if (!file) return kExitUsage;
+  const std::string& path = *file;
   std::string plaintext((std::istreambuf_iterator<char>(std::cin)), std::istreambuf_iterator<char>());
   if (std::cin.bad()) {
     return Failure("cannot read standard input");
