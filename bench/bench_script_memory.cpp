@@ -15,39 +15,16 @@
 
 #include "base/files.h"
 #include "base/folders.h"
+#include "dryrun/virtual_clock.h"
 #include "exec/executor.h"
 #include "exec/random_source.h"
+#include "platform/stand_ins.h"
 #include "script/script_file.h"
 
 namespace lansuo {
 namespace {
 
 constexpr size_t kFileBytes = size_t{50} << 20;
-
-class NullSink : public InputSink {
- public:
-  void Send(const InputRecord&) override {}
-  uint16_t ScanCode(uint8_t) override { return 0; }
-};
-
-class InstantClock : public Clock {
- public:
-  uint64_t UptimeMs() override { return now_; }
-  bool SleepFor(int64_t ms, std::stop_token stop) override {
-    if (stop.stop_requested()) return false;
-    if (ms > 0) now_ += static_cast<uint64_t>(ms);
-    return true;
-  }
-
- private:
-  uint64_t now_ = 0;
-};
-
-class NoScreen : public Screen {
- public:
-  ScreenSize GetDisplaySize() override { return {}; }
-  std::string CaptureScreen(int32_t, int32_t) override { return {}; }
-};
 
 // A line of /proc/self/status in KiB ("VmRSS", "VmHWM").
 double StatusKiB(const char* field) {
@@ -128,8 +105,8 @@ int main() {
     // The reference: the least a run must do, read the file and decipher it.
     const double read = PeakGrowthMiB([&] { (void)ReadScriptFile(path); });
     const double run = PeakGrowthMiB([&] {
-      NullSink sink;
-      InstantClock clock;
+      NoInput sink;
+      VirtualClock clock;
       NoScreen screen;
       SeededRandom random(1);
       ReplayCheckedRecording(RunSetup{sink, clock, screen, random, root, std::stop_token()},

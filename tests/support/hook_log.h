@@ -35,6 +35,23 @@ struct HookLog {
     std::lock_guard lock(mutex);
     return keys.size();
   }
+  // Whether any event delivered so far satisfies `pred`.
+  template <typename Pred>
+  bool AnyMouse(Pred pred) {
+    std::lock_guard lock(mutex);
+    for (const RawMouseEvent& e : mouse) {
+      if (pred(e)) return true;
+    }
+    return false;
+  }
+  template <typename Pred>
+  bool AnyKey(Pred pred) {
+    std::lock_guard lock(mutex);
+    for (const RawKeyEvent& e : keys) {
+      if (pred(e)) return true;
+    }
+    return false;
+  }
 };
 
 }  // namespace lansuo::testing

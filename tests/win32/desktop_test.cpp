@@ -16,22 +16,15 @@
 #include "imagesearch/bmp.h"
 #include "platform/input_record.h"
 #include "platform/win32/win32_platform.h"
+#include "support/input_records.h"
 #include "support/wait.h"
 
 namespace lansuo {
 namespace {
 
+using lansuo::testing::AbsoluteMove;
 using lansuo::testing::WaitFor;
 using namespace std::chrono_literals;
-
-InputRecord AbsoluteMove(int x, int y, ScreenSize screen) {
-  InputRecord record{};
-  record.type = kInputMouse;
-  record.mouse.dx = static_cast<int32_t>(std::ceil(x * 65535.0 / (screen.width - 1)));
-  record.mouse.dy = static_cast<int32_t>(std::ceil(y * 65535.0 / (screen.height - 1)));
-  record.mouse.flags = kMouseMove | kMouseAbsolute;
-  return record;
-}
 
 POINT CursorPos() {
   POINT point{-1, -1};

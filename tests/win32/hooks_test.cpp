@@ -7,61 +7,28 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <mutex>
 #include <string>
 #include <vector>
 
 #include "platform/input_record.h"
 #include "platform/win32/win32_platform.h"
+#include "support/hook_log.h"
+#include "support/input_records.h"
 #include "support/wait.h"
 
 namespace lansuo {
 namespace {
 
+using lansuo::testing::AbsoluteMove;
+using lansuo::testing::HookLog;
+using lansuo::testing::KeyInput;
+using lansuo::testing::MouseInput;
 using lansuo::testing::WaitFor;
 using namespace std::chrono_literals;
 
 InputRecord Key(uint16_t vk, uint16_t scan, bool up) {
-  InputRecord record{};
-  record.type = kInputKeyboard;
-  record.key.vk = vk;
-  record.key.scan = scan;
-  record.key.flags = up ? kKeyUp : 0;
-  return record;
+  return KeyInput(vk, scan, up ? kKeyUp : 0);
 }
-
-InputRecord Mouse(uint32_t flags, int32_t dx = 0, int32_t dy = 0) {
-  InputRecord record{};
-  record.type = kInputMouse;
-  record.mouse.dx = dx;
-  record.mouse.dy = dy;
-  record.mouse.flags = flags;
-  return record;
-}
-
-// What the handlers saw, from the hooks' thread.
-struct Log {
-  std::mutex mutex;
-  std::vector<RawMouseEvent> mice;
-  std::vector<RawKeyEvent> keys;
-
-  template <typename Pred>
-  bool AnyMouse(Pred pred) {
-    std::lock_guard lock(mutex);
-    for (const auto& e : mice) {
-      if (pred(e)) return true;
-    }
-    return false;
-  }
-  template <typename Pred>
-  bool AnyKey(Pred pred) {
-    std::lock_guard lock(mutex);
-    for (const auto& e : keys) {
-      if (pred(e)) return true;
-    }
-    return false;
-  }
-};
 
 // Starts xdotool with `arguments` on the X server below Wine (Wine runs a
 // Linux program as it is, but gives no handle to wait on: the caller waits
@@ -91,15 +58,9 @@ TEST(Win32Hooks, InjectedInputReachesTheHooksMarkedInjected) {
   auto hooks = OpenWin32InputHooks(nullptr);
   auto sink = OpenWin32InputSink(nullptr);
   ASSERT_TRUE(hooks && sink);
-  Log log;
-  ASSERT_TRUE(hooks->InstallMouse([&](const RawMouseEvent& e) {
-    std::lock_guard lock(log.mutex);
-    log.mice.push_back(e);
-  }));
-  ASSERT_TRUE(hooks->InstallKeyboard([&](const RawKeyEvent& e) {
-    std::lock_guard lock(log.mutex);
-    log.keys.push_back(e);
-  }));
+  HookLog log;
+  ASSERT_TRUE(hooks->InstallMouse(log.MouseHandler()));
+  ASSERT_TRUE(hooks->InstallKeyboard(log.KeyHandler()));
   // A second install keeps the first handler.
   EXPECT_FALSE(hooks->InstallMouse([](const RawMouseEvent&) {}));
 
@@ -118,15 +79,14 @@ TEST(Win32Hooks, InjectedInputReachesTheHooksMarkedInjected) {
   // click where it stands.
   int width = GetSystemMetrics(SM_CXSCREEN), height = GetSystemMetrics(SM_CYSCREEN);
   const int x = 300, y = 200;
-  sink->Send(Mouse(kMouseMove | kMouseAbsolute, (x * 65535 + width - 2) / (width - 1),
-                   (y * 65535 + height - 2) / (height - 1)));
+  sink->Send(AbsoluteMove(x, y, {width, height}));
   EXPECT_TRUE(WaitFor([&] {
     POINT point{};
     GetCursorPos(&point);
     return point.x == x && point.y == y;
   }, 20s)) << "the pointer did not reach " << x << "," << y << " with the mouse hook in";
-  sink->Send(Mouse(kMouseLeftDown));
-  sink->Send(Mouse(kMouseLeftUp));
+  sink->Send(MouseInput(kMouseLeftDown));
+  sink->Send(MouseInput(kMouseLeftUp));
   EXPECT_TRUE(WaitFor([&] {
     return log.AnyMouse([&](const RawMouseEvent& e) {
       return e.message == kWmLButtonDown && (e.flags & LLMHF_INJECTED) && e.x == x && e.y == y;
@@ -139,19 +99,13 @@ TEST(Win32Hooks, InjectedInputReachesTheHooksMarkedInjected) {
   EXPECT_TRUE(hooks->RemoveMouse());
   EXPECT_TRUE(hooks->RemoveKeyboard());
   EXPECT_FALSE(hooks->RemoveMouse());
-  size_t mice, keys;
-  {
-    std::lock_guard lock(log.mutex);
-    mice = log.mice.size();
-    keys = log.keys.size();
-  }
+  const size_t mice = log.MouseCount(), keys = log.KeyCount();
   sink->Send(Key(vk, sink->ScanCode(vk), false));
   sink->Send(Key(vk, sink->ScanCode(vk), true));
-  sink->Send(Mouse(kMouseLeftDown));
-  sink->Send(Mouse(kMouseLeftUp));
-  std::lock_guard lock(log.mutex);
-  EXPECT_EQ(log.mice.size(), mice);
-  EXPECT_EQ(log.keys.size(), keys);
+  sink->Send(MouseInput(kMouseLeftDown));
+  sink->Send(MouseInput(kMouseLeftUp));
+  EXPECT_EQ(log.MouseCount(), mice);
+  EXPECT_EQ(log.KeyCount(), keys);
 }
 
 TEST(Win32Hooks, AHandlerMayRemoveItsOwnHook) {
@@ -171,15 +125,9 @@ TEST(Win32Hooks, AHandlerMayRemoveItsOwnHook) {
 
 TEST(Win32Hooks, InputFromOutsideReachesTheHooksUnmarked) {
   auto hooks = OpenWin32InputHooks(nullptr);
-  Log log;
-  ASSERT_TRUE(hooks->InstallMouse([&](const RawMouseEvent& e) {
-    std::lock_guard lock(log.mutex);
-    log.mice.push_back(e);
-  }));
-  ASSERT_TRUE(hooks->InstallKeyboard([&](const RawKeyEvent& e) {
-    std::lock_guard lock(log.mutex);
-    log.keys.push_back(e);
-  }));
+  HookLog log;
+  ASSERT_TRUE(hooks->InstallMouse(log.MouseHandler()));
+  ASSERT_TRUE(hooks->InstallKeyboard(log.KeyHandler()));
   // One command at a time, each once the last has been seen.
   ASSERT_TRUE(StartXdotool(L"mousemove 200 150"));
   EXPECT_TRUE(WaitFor([&] {
