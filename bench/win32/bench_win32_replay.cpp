@@ -5,8 +5,8 @@
 // run. Each move is stamped with the monotonic clock when SendInput has
 // taken it. Prints, for both: the mean, median, 90th and 99th percentile of
 // |actual gap - recorded gap|, the total drift, the moves lost and the other
-// records added; then one line of ratios, as bench_replay_fidelity does on
-// X11.
+// records added, and how long after the start the first move went; then one
+// line of ratios, as bench_replay_fidelity does on X11.
 //
 //   bench_win32_replay [--events N] [--seed S]
 #include <windows.h>
@@ -49,6 +49,7 @@ struct Figures {
   double drift = 0;            // whole span sent - whole span recorded, ms
   size_t lost = 0;
   size_t added = 0;
+  double first = 0;  // the first move after the start of the replay, ms
   bool ok = false;
   std::string error;
 
@@ -66,8 +67,10 @@ struct Figures {
   }
 };
 
-Figures Compare(const std::vector<Clock::time_point>& sent, size_t added, const std::vector<int>& gaps) {
+Figures Compare(Clock::time_point start, const std::vector<Clock::time_point>& sent, size_t added,
+                const std::vector<int>& gaps) {
   Figures f;
+  if (!sent.empty()) f.first = std::chrono::duration<double, std::milli>(sent.front() - start).count();
   const size_t n = gaps.size() + 1;
   f.added = added;
   f.lost = sent.size() < n ? n - sent.size() : 0;
@@ -125,6 +128,12 @@ Figures ReplayThroughExecutor(const std::vector<int>& gaps) {
     failed.error = error;
     return failed;
   }
+  // Wine's first injected move costs tens of milliseconds (its input set-up):
+  // one move before the run, as the reference makes, keeps that out of both.
+  InputRecord warm{};
+  warm.type = kInputMouse;
+  warm.mouse.flags = kMouseMove | kMouseAbsolute;
+  sink->Send(warm);
   StampingSink stamping(*sink);
   std::error_code ec;
   const std::string data_root = std::filesystem::temp_directory_path(ec).string();
@@ -133,8 +142,9 @@ Figures ReplayThroughExecutor(const std::vector<int>& gaps) {
   std::stop_source stop;
   RunSetup setup{.sink = stamping, .clock = clock, .screen = *screen, .random = random,
                  .data_root = data_root, .stop = stop.get_token()};
+  const Clock::time_point start = Clock::now();
   RunRepeatedly(setup, plaintext, data_root, ScriptKind::kRecording, 1);
-  return Compare(stamping.sent, stamping.added, gaps);
+  return Compare(start, stamping.sent, stamping.added, gaps);
 }
 
 // The reference: the same moves from a plain loop (1 ms system timer, as the
@@ -143,9 +153,14 @@ Figures ReplayBareLoop(const std::vector<int>& gaps) {
   const int width = std::max(2, GetSystemMetrics(SM_CXSCREEN));
   const int height = std::max(2, GetSystemMetrics(SM_CYSCREEN));
   timeBeginPeriod(1);
+  INPUT warm{};
+  warm.type = INPUT_MOUSE;
+  warm.mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
+  SendInput(1, &warm, sizeof warm);
   std::vector<Clock::time_point> sent;
   sent.reserve(gaps.size() + 1);
-  Clock::time_point deadline = Clock::now();
+  const Clock::time_point start = Clock::now();
+  Clock::time_point deadline = start;
   for (size_t i = 0; i <= gaps.size(); ++i) {
     Move m = MoveOf(i);
     INPUT input{};
@@ -159,7 +174,7 @@ Figures ReplayBareLoop(const std::vector<int>& gaps) {
     std::this_thread::sleep_until(deadline);
   }
   timeEndPeriod(1);
-  return Compare(sent, 0, gaps);
+  return Compare(start, sent, 0, gaps);
 }
 
 void Print(const char* name, const Figures& f) {
@@ -167,8 +182,8 @@ void Print(const char* name, const Figures& f) {
     std::printf("  %-24s failed: %s\n", name, f.error.c_str());
     return;
   }
-  std::printf("  %-24s %6.2f %8.2f %8.2f %8.2f %+9.1f %6zu %6zu\n", name, f.Mean(), f.Percentile(0.5),
-              f.Percentile(0.9), f.Percentile(0.99), f.drift, f.lost, f.added);
+  std::printf("  %-24s %6.2f %8.2f %8.2f %8.2f %+9.1f %6zu %6zu %6.1f\n", name, f.Mean(), f.Percentile(0.5),
+              f.Percentile(0.9), f.Percentile(0.99), f.drift, f.lost, f.added, f.first);
 }
 
 std::string Ratio(double ours, double reference) {
@@ -203,8 +218,8 @@ int main(int argc, char** argv) {
   std::printf("replay of %zu pointer moves, gaps of %d..%d ms (%lld ms in all), stamped when SendInput "
               "took them (ms):\n",
               events, kMinGapMs, kMaxGapMs, static_cast<long long>(span));
-  std::printf("  %-24s %6s %8s %8s %8s %9s %6s %6s\n", "", "mean", "median", "p90", "p99", "drift", "lost",
-              "added");
+  std::printf("  %-24s %6s %8s %8s %8s %9s %6s %6s %6s\n", "", "mean", "median", "p90", "p99", "drift", "lost",
+              "added", "first");
   Print("executor + SendInput sink", ours);
   Print("bare SendInput loop (ref)", reference);
   if (!ours.ok || !reference.ok) return 1;
