@@ -18,9 +18,9 @@ struct Context {
 // One function per command; `words` are the words after the command name.
 int Decode(const std::vector<std::string>& words, const Context& context);
 int Encode(const std::vector<std::string>& words, const Context& context);
-// Looks for a picture in a screen capture file, or on the X display.
+// Looks for a picture in a screen capture file, or on the desktop's screen.
 int Find(const std::vector<std::string>& words, const Context& context);
-// Runs a recording file or a macro: on the X display, or printed (--dry-run).
+// Runs a recording file or a macro: on the desktop, or printed (--dry-run).
 int Run(const std::vector<std::string>& words, const Context& context);
 // Records the desktop's input until F8 into a script file.
 int Record(const std::vector<std::string>& words, const Context& context);

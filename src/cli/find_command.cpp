@@ -24,7 +24,7 @@ bool ReadPercent(const std::string& word, double& percent) {
   return true;
 }
 
-// The whole primary display of $DISPLAY, as a find-picture line captures it.
+// The whole primary display of the desktop, as a find-picture line captures it.
 bool CaptureLiveScreen(std::string& capture) {
   std::string error;
   auto screen = OpenDesktopScreen(&error);
@@ -35,7 +35,7 @@ bool CaptureLiveScreen(std::string& capture) {
   const ScreenSize size = screen->GetDisplaySize();
   capture = screen->CaptureScreen(size.width, size.height);
   if (capture.empty()) {
-    Failure("cannot capture the screen of the X display");
+    Failure("cannot capture the screen of " + DesktopName());
     return false;
   }
   return true;

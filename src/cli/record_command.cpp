@@ -86,7 +86,7 @@ int Record(const std::vector<std::string>& words, const Context&) {
   if (!started.mouse || !started.keyboard) {
     registry.RemoveMouseHook();
     registry.RemoveKeyboardHook();
-    return Failure("cannot watch the input of the X display");
+    return Failure("cannot watch the input of " + DesktopName());
   }
   std::cerr << kRecordingLine << std::endl;
   signals.Wait();

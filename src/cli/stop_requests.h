@@ -35,6 +35,9 @@ class StopRequests {
   std::unique_ptr<Watcher> watcher_;
 };
 
+// The system's requests to end the program as the usage text names them.
+extern const char* const kStopRequestNames;
+
 // F8 on the desktop, requesting a stop on `source` at each press, whatever
 // modifiers the run or the user holds; the loss of the desktop requests the
 // stop as well (DesktopLost() then tells why it came). Null, with one line

@@ -12,6 +12,9 @@
 #include "cli/stop_requests.h"
 
 namespace lansuo::cli {
+
+const char* const kStopRequestNames = "SIGINT / SIGTERM";
+
 namespace {
 
 constexpr int kSignals[] = {SIGINT, SIGTERM};

@@ -4,6 +4,7 @@
 
 #include "base/files.h"
 #include "cli/commands.h"
+#include "cli/stop_requests.h"
 
 namespace lansuo::cli {
 
@@ -16,15 +17,15 @@ void PrintUsage(std::ostream& out, const std::string& reason) {
          "  encode FILE   encipher standard input into FILE (replaced atomically)\n"
          "  find PICTURE [--screen SCREEN] [--accuracy PERCENT]\n"
          "                look for the picture in the screen capture (any picture files),\n"
-         "                or on the X display without --screen, accuracy as typed in the\n"
-         "                editor (default 100); prints \"found X Y\" (the top-left corner)\n"
-         "                or \"not found\" (exit 1)\n"
-         "  record OUT.l  record the X display's mouse and keyboard input until F8 (or\n"
-         "                SIGINT / SIGTERM) and write it enciphered to OUT.l\n"
+         "                or on the desktop's screen without --screen, accuracy as typed\n"
+         "                in the editor (default 100); prints \"found X Y\" (the top-left\n"
+         "                corner) or \"not found\" (exit 1)\n"
+         "  record OUT.l  record the desktop's mouse and keyboard input until F8 (or\n"
+         "                " << kStopRequestNames << ") and write it enciphered to OUT.l\n"
          "  run FILE.l | run --macro NAME  [--loops N] [--seed S]\n"
          "                send the input of the recording (or of the macro NAME in the data\n"
-         "                folder) to the X display, again and again until F8 (or SIGINT /\n"
-         "                SIGTERM), or N passes\n"
+         "                folder) to the desktop, again and again until F8 (or\n"
+         "                " << kStopRequestNames << "), or N passes\n"
          "  run FILE.l | run --macro NAME  --dry-run [--loops N] [--seed S]\n"
          "                [--screen-size WxH] [--screen PICTURE] [--stop-at MS]\n"
          "                print the input a run of the recording (or of the macro NAME in\n"

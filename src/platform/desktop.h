@@ -39,4 +39,8 @@ bool DesktopLost();
 // The line that says so, e.g. for the CLI's message after a stopped run.
 std::string DesktopLostMessage();
 
+// The desktop as messages name it: "the X display :0" on X11 ("the X
+// display" when DISPLAY is not set), "the desktop" on Windows.
+std::string DesktopName();
+
 }  // namespace lansuo

@@ -28,6 +28,8 @@ void OnDesktopLost(std::function<void()> /*on_lost*/) {}
 
 bool DesktopLost() { return false; }
 
-std::string DesktopLostMessage() { return "lost the desktop"; }
+std::string DesktopLostMessage() { return "lost " + DesktopName(); }
+
+std::string DesktopName() { return "the desktop"; }
 
 }  // namespace lansuo

@@ -35,10 +35,12 @@ void OnDesktopLost(std::function<void()> on_lost) { OnX11DisplayLost(std::move(o
 
 bool DesktopLost() { return X11DisplayLost(); }
 
-std::string DesktopLostMessage() {
+std::string DesktopName() {
   const char* display = std::getenv("DISPLAY");
-  return std::string("lost the X display") + (display && *display ? " " : "") +
+  return std::string("the X display") + (display && *display ? " " : "") +
          (display ? display : "");
 }
+
+std::string DesktopLostMessage() { return "lost " + DesktopName(); }
 
 }  // namespace lansuo
