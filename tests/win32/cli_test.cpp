@@ -1,0 +1,418 @@
+// lansuo-cli.exe on a real desktop, driven from outside: under Wine, inside
+// the virtual desktop (in_virtual_desktop.sh), where the program started
+// here shares the desktop, its hooks and F8. Input from outside comes from
+// xdotool on the X server below Wine.
+
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdint>
+#include <cstring>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+#include "imagesearch/bmp.h"
+#include "platform/win32/win32_platform.h"
+#include "script/lines.h"
+#include "script/script_file.h"
+#include "support/hook_log.h"
+#include "support/wait.h"
+
+#ifndef LANSUO_CLI_PATH
+#error "LANSUO_CLI_PATH names the lansuo-cli.exe under test"
+#endif
+
+namespace lansuo {
+namespace {
+
+using lansuo::testing::HookLog;
+using lansuo::testing::WaitFor;
+using namespace std::chrono_literals;
+
+std::wstring Wide(std::string_view text) {
+  if (text.empty()) return {};
+  int n = MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+  std::wstring wide(static_cast<size_t>(n), L'\0');
+  MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), wide.data(), n);
+  return wide;
+}
+
+// The program's path as Wine sees a Unix one: on drive Z.
+std::string CliPath() {
+  std::string path = LANSUO_CLI_PATH;
+  if (!path.empty() && path[0] == '/') {
+    for (char& c : path) {
+      if (c == '/') c = '\\';
+    }
+    path = "Z:" + path;
+  }
+  return path;
+}
+
+// Starts xdotool with `arguments` (Wine gives no handle to wait on: the
+// caller waits for what the input does).
+bool StartXdotool(const std::wstring& arguments) {
+  std::wstring command = L"\"Z:\\usr\\bin\\xdotool\" " + arguments;
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION process{};
+  if (!CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                      &startup, &process)) {
+    ADD_FAILURE() << "cannot start xdotool: error " << GetLastError();
+    return false;
+  }
+  if (process.hThread) CloseHandle(process.hThread);
+  if (process.hProcess) CloseHandle(process.hProcess);
+  return true;
+}
+
+// Keys from outside go to the X window with the focus: the virtual desktop's
+// window is given it in the same command as the key (the desktop of an
+// earlier test program may have taken the focus along when it closed).
+bool PressOnDesktop(const std::wstring& key) {
+  return StartXdotool(L"search --name \"^lansuo-test - Wine desktop$\" windowfocus --sync key " +
+                      key);
+}
+
+std::string ReadWhole(const std::wstring& path) {
+  HANDLE file = CreateFileW(path.c_str(), GENERIC_READ,
+                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                            OPEN_EXISTING, 0, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return {};
+  std::string bytes;
+  char buffer[4096];
+  DWORD got = 0;
+  while (ReadFile(file, buffer, sizeof buffer, &got, nullptr) && got > 0) bytes.append(buffer, got);
+  CloseHandle(file);
+  return bytes;
+}
+
+// A scratch folder of the test's own, removed with what is in it.
+class Scratch {
+ public:
+  Scratch() {
+    wchar_t temp[MAX_PATH + 1];
+    GetTempPathW(MAX_PATH + 1, temp);
+    dir_ = std::wstring(temp) + L"lansuo-cli-test-" + std::to_wstring(GetCurrentProcessId());
+    CreateDirectoryW(dir_.c_str(), nullptr);
+  }
+  ~Scratch() {
+    WIN32_FIND_DATAW found;
+    HANDLE search = FindFirstFileW((dir_ + L"\\*").c_str(), &found);
+    if (search != INVALID_HANDLE_VALUE) {
+      do {
+        std::wstring name = found.cFileName;
+        if (name != L"." && name != L"..") DeleteFileW((dir_ + L"\\" + name).c_str());
+      } while (FindNextFileW(search, &found));
+      FindClose(search);
+    }
+    RemoveDirectoryW(dir_.c_str());
+  }
+  std::wstring Wide(const std::wstring& name) const { return dir_ + L"\\" + name; }
+  std::string Path(const std::string& name) const {
+    std::wstring wide = Wide(lansuo::Wide(name));
+    int n = WideCharToMultiByte(CP_UTF8, 0, wide.c_str(), -1, nullptr, 0, nullptr, nullptr);
+    std::string path(static_cast<size_t>(n > 0 ? n - 1 : 0), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, wide.c_str(), -1, path.data(), n, nullptr, nullptr);
+    return path;
+  }
+
+ private:
+  std::wstring dir_;
+};
+
+// lansuo-cli.exe with its standard output and error going to files of the
+// scratch folder; ended when the test is done with it.
+class Cli {
+ public:
+  Cli(const Scratch& scratch, const std::vector<std::string>& words)
+      : out_(scratch.Wide(L"cli.out")), err_(scratch.Wide(L"cli.err")) {
+    std::wstring command = L"\"" + Wide(CliPath()) + L"\"";
+    for (const std::string& word : words) command += L" \"" + Wide(word) + L"\"";
+    SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+    auto open = [&](const std::wstring& path, DWORD access, DWORD disposition) {
+      return CreateFileW(path.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
+                         disposition, 0, nullptr);
+    };
+    HANDLE in = open(L"NUL", GENERIC_READ, OPEN_EXISTING);
+    HANDLE out = open(out_, GENERIC_WRITE, CREATE_ALWAYS);
+    HANDLE err = open(err_, GENERIC_WRITE, CREATE_ALWAYS);
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = in;
+    startup.hStdOutput = out;
+    startup.hStdError = err;
+    started_ = CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW,
+                              nullptr, nullptr, &startup, &process_);
+    if (!started_) ADD_FAILURE() << "cannot start " << CliPath() << ": error " << GetLastError();
+    for (HANDLE h : {in, out, err}) {
+      if (h != INVALID_HANDLE_VALUE) CloseHandle(h);
+    }
+  }
+  ~Cli() {
+    if (!started_) return;
+    if (WaitForSingleObject(process_.hProcess, 0) == WAIT_TIMEOUT) {
+      TerminateProcess(process_.hProcess, 99);
+      WaitForSingleObject(process_.hProcess, 20000);
+    }
+    CloseHandle(process_.hThread);
+    CloseHandle(process_.hProcess);
+  }
+  Cli(const Cli&) = delete;
+  Cli& operator=(const Cli&) = delete;
+
+  bool started() const { return started_; }
+  std::string out() const { return ReadWhole(out_); }
+  // Standard error is a console stream, text mode: "\r\n" read as "\n".
+  std::string err() const {
+    std::string text = ReadWhole(err_);
+    std::erase(text, '\r');
+    return text;
+  }
+  // The exit status, or nothing while it still runs after `deadline`.
+  std::optional<DWORD> WaitForExit(std::chrono::milliseconds deadline = 60s) {
+    if (!started_) return std::nullopt;
+    if (WaitForSingleObject(process_.hProcess, static_cast<DWORD>(deadline.count())) !=
+        WAIT_OBJECT_0) {
+      return std::nullopt;
+    }
+    DWORD code = 0;
+    GetExitCodeProcess(process_.hProcess, &code);
+    return code;
+  }
+
+ private:
+  std::wstring out_, err_;
+  PROCESS_INFORMATION process_{};
+  bool started_ = false;
+};
+
+POINT CursorPos() {
+  POINT point{-1, -1};
+  GetCursorPos(&point);
+  return point;
+}
+
+std::vector<std::string> Lines(std::string_view text) {
+  std::vector<std::string> lines;
+  for (std::string_view line : SplitLines(text)) lines.emplace_back(line);
+  return lines;
+}
+
+TEST(WindowsCliLive, RecordKeepsOutsideInputUntilF8) {
+  Scratch scratch;
+  const std::string out = scratch.Path("out.l");
+  // The test's own hooks go in first, so they come after the program's in
+  // the chain: what they see, the recording has seen.
+  auto hooks = OpenWin32InputHooks(nullptr);
+  ASSERT_TRUE(hooks);
+  HookLog log;
+  ASSERT_TRUE(hooks->InstallMouse(log.MouseHandler()));
+  ASSERT_TRUE(hooks->InstallKeyboard(log.KeyHandler()));
+
+  Cli cli(scratch, {"record", out});
+  ASSERT_TRUE(cli.started());
+  ASSERT_TRUE(WaitFor([&] { return cli.err().find("recording; press F8 to stop\n") == 0; }, 60s))
+      << "the recording did not start: " << cli.err();
+
+  // One command at a time, each once the hooks have seen it.
+  ASSERT_TRUE(StartXdotool(L"mousemove 200 150"));
+  RawMouseEvent move{};
+  ASSERT_TRUE(WaitFor([&] {
+    return log.AnyMouse([&](const RawMouseEvent& e) {
+      if (e.message != kWmMouseMove) return false;
+      move = e;
+      return true;
+    });
+  }, 30s)) << "xdotool's move did not reach the hooks";
+  ASSERT_TRUE(StartXdotool(L"click 1"));
+  ASSERT_TRUE(WaitFor([&] {
+    return log.AnyMouse([](const RawMouseEvent& e) { return e.message == kWmLButtonUp; });
+  }, 30s)) << "xdotool's click did not reach the hooks";
+  ASSERT_TRUE(PressOnDesktop(L"x"));
+  ASSERT_TRUE(WaitFor([&] {
+    return log.AnyKey([](const RawKeyEvent& e) { return e.vk_code == 'X' && e.flags & kHookKeyUp; });
+  }, 30s)) << "xdotool's key did not reach the hooks";
+  ASSERT_TRUE(PressOnDesktop(L"F8"));
+  auto code = cli.WaitForExit();
+  ASSERT_TRUE(code) << "F8 did not stop the recording: " << cli.err();
+  EXPECT_EQ(*code, 0u) << cli.err();
+  EXPECT_EQ(cli.err(), "recording; press F8 to stop\n");
+
+  // Every event, each followed by the time before it; F8 is not in it.
+  const std::string plaintext = ReadScriptFile(out);
+  const std::vector<std::string> lines = Lines(plaintext);
+  const std::vector<std::string> events = {
+      "124," + std::to_string(move.x) + "," + std::to_string(move.y), "125", "126", "101,88",
+      "102,88"};
+  ASSERT_EQ(lines.size(), 2 * events.size()) << plaintext;
+  for (size_t i = 0; i < events.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(lines[2 * i], events[i]);
+    ScriptLine delay = SplitLine(lines[2 * i + 1]);
+    EXPECT_EQ(delay.code, "160");
+    EXPECT_EQ(delay.params.size(), 1u);
+  }
+}
+
+TEST(WindowsCliLive, RunMovesThePointerAndF8StopsAnEndlessRun) {
+  Scratch scratch;
+  const std::string once = scratch.Path("once.l");
+  ASSERT_TRUE(WriteScriptFile(once, "124,321,123|160,10"));
+  {
+    Cli cli(scratch, {"run", once, "--loops", "1"});
+    auto code = cli.WaitForExit();
+    ASSERT_TRUE(code) << "a run of one pass did not end";
+    EXPECT_EQ(*code, 0u) << cli.err();
+    POINT at = CursorPos();
+    EXPECT_TRUE(at.x == 321 && at.y == 123) << "the pointer is at " << at.x << "," << at.y;
+  }
+
+  // Back and forth for ever, until F8.
+  const std::string endless = scratch.Path("endless.l");
+  ASSERT_TRUE(WriteScriptFile(endless, "124,400,300|160,20|124,410,310|160,20"));
+  Cli cli(scratch, {"run", endless});
+  for (POINT want : {POINT{400, 300}, POINT{410, 310}}) {
+    ASSERT_TRUE(WaitFor([&] {
+      POINT at = CursorPos();
+      return at.x == want.x && at.y == want.y;
+    }, 60s)) << "the endless run never moved the pointer to " << want.x << "," << want.y;
+  }
+  ASSERT_TRUE(PressOnDesktop(L"F8"));
+  auto code = cli.WaitForExit();
+  ASSERT_TRUE(code) << "F8 did not stop the endless run: " << cli.err();
+  EXPECT_EQ(*code, 0u) << cli.err();
+}
+
+// A window whose pixels are known, at a place of its own: each pixel's colour
+// is made of its position.
+constexpr int kLeft = 100, kTop = 60, kWidth = 29, kHeight = 17;
+
+uint32_t PixelAt(int x, int y) {  // 0x00RRGGBB
+  return static_cast<uint32_t>((x * 8 + 3) << 16 | (y * 13 + 5) << 8 | ((x + y) * 5 + 7));
+}
+
+LRESULT CALLBACK PatternProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+  if (message == WM_PAINT) {
+    PAINTSTRUCT paint;
+    HDC dc = BeginPaint(window, &paint);
+    std::vector<uint32_t> pixels(kWidth * kHeight);
+    for (int y = 0; y < kHeight; ++y) {
+      for (int x = 0; x < kWidth; ++x) pixels[y * kWidth + x] = PixelAt(x, y);
+    }
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = kWidth;
+    info.bmiHeader.biHeight = -kHeight;  // top-down
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    SetDIBitsToDevice(dc, 0, 0, kWidth, kHeight, 0, 0, 0, kHeight, pixels.data(), &info,
+                      DIB_RGB_COLORS);
+    EndPaint(window, &paint);
+    return 0;
+  }
+  return DefWindowProcW(window, message, wparam, lparam);
+}
+
+TEST(WindowsCliLive, FindSeesAPictureOnTheDesktop) {
+  Scratch scratch;
+  // The picture file: the window's pixels as a 24-bit BMP, rows bottom first.
+  std::string bmp = BlankBmp24(kWidth, kHeight);
+  ASSERT_FALSE(bmp.empty());
+  for (int y = 0; y < kHeight; ++y) {
+    for (int x = 0; x < kWidth; ++x) {
+      size_t at = kBmp24HeaderBytes +
+                  static_cast<size_t>(kHeight - 1 - y) * static_cast<size_t>(Bmp24Stride(kWidth)) +
+                  static_cast<size_t>(x) * 3;
+      uint32_t rgb = PixelAt(x, y);
+      bmp[at] = static_cast<char>(rgb & 0xFF);
+      bmp[at + 1] = static_cast<char>(rgb >> 8 & 0xFF);
+      bmp[at + 2] = static_cast<char>(rgb >> 16 & 0xFF);
+    }
+  }
+  const std::wstring picture = scratch.Wide(L"pattern.bmp");
+  HANDLE file = CreateFileW(picture.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+  ASSERT_NE(file, INVALID_HANDLE_VALUE);
+  DWORD wrote = 0;
+  WriteFile(file, bmp.data(), static_cast<DWORD>(bmp.size()), &wrote, nullptr);
+  CloseHandle(file);
+  ASSERT_EQ(wrote, bmp.size());
+
+  // Not there yet.
+  {
+    Cli cli(scratch, {"find", scratch.Path("pattern.bmp")});
+    auto code = cli.WaitForExit();
+    ASSERT_TRUE(code) << "find did not end";
+    EXPECT_EQ(*code, 1u) << cli.err();
+    EXPECT_EQ(cli.out(), "not found\n");
+  }
+
+  // The window lives on a thread of its own with its message loop.
+  std::atomic<DWORD> thread_id{0};
+  std::atomic<bool> made{false};
+  std::atomic<HWND> shown{nullptr};
+  std::thread painter([&] {
+    thread_id = GetCurrentThreadId();
+    WNDCLASSW window_class{};
+    window_class.lpfnWndProc = PatternProc;
+    window_class.hInstance = GetModuleHandleW(nullptr);
+    window_class.lpszClassName = L"LansuoFindPattern";
+    RegisterClassW(&window_class);
+    shown = CreateWindowExW(WS_EX_TOPMOST | WS_EX_TOOLWINDOW, window_class.lpszClassName,
+                            L"pattern", WS_POPUP | WS_VISIBLE, kLeft, kTop, kWidth, kHeight,
+                            nullptr, nullptr, window_class.hInstance, nullptr);
+    made = true;
+    MSG msg;
+    while (GetMessageW(&msg, nullptr, 0, 0) > 0) DispatchMessageW(&msg);
+    if (shown) DestroyWindow(shown);
+  });
+  struct StopPainter {
+    std::atomic<DWORD>& id;
+    std::thread& thread;
+    ~StopPainter() {
+      while (!id || !PostThreadMessageW(id, WM_QUIT, 0, 0)) Sleep(1);
+      thread.join();
+    }
+  } stop_painter{thread_id, painter};
+  ASSERT_TRUE(WaitFor([&] { return made.load(); }, 20s) && shown) << "no pattern window";
+
+  // Once the desktop shows the window (as the program's own capture sees
+  // it), the program finds it there.
+  auto screen = OpenWin32Screen(nullptr);
+  ASSERT_TRUE(screen);
+  ASSERT_TRUE(WaitFor([&] {
+    ScreenSize size = screen->GetDisplaySize();
+    std::string capture = screen->CaptureScreen(size.width, size.height);
+    if (capture.size() < kBmp24HeaderBytes) return false;
+    for (int y = 0; y < kHeight; ++y) {
+      for (int x = 0; x < kWidth; ++x) {
+        size_t at = kBmp24HeaderBytes +
+                    static_cast<size_t>(size.height - 1 - kTop - y) *
+                        static_cast<size_t>(Bmp24Stride(size.width)) +
+                    static_cast<size_t>(kLeft + x) * 3;
+        uint32_t rgb = PixelAt(x, y);
+        if (static_cast<uint8_t>(capture[at]) != (rgb & 0xFF) ||
+            static_cast<uint8_t>(capture[at + 1]) != (rgb >> 8 & 0xFF) ||
+            static_cast<uint8_t>(capture[at + 2]) != (rgb >> 16 & 0xFF)) {
+          return false;
+        }
+      }
+    }
+    return true;
+  }, 30s)) << "the pattern window never showed on the desktop";
+  Cli cli(scratch, {"find", scratch.Path("pattern.bmp")});
+  auto code = cli.WaitForExit();
+  ASSERT_TRUE(code) << "find did not end";
+  EXPECT_EQ(*code, 0u) << cli.err();
+  EXPECT_EQ(cli.out(), "found " + std::to_string(kLeft) + " " + std::to_string(kTop) + "\n");
+}
+
+}  // namespace
+}  // namespace lansuo
