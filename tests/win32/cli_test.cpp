@@ -127,10 +127,12 @@ class Scratch {
 };
 
 // lansuo-cli.exe with its standard output and error going to files of the
-// scratch folder; ended when the test is done with it.
+// scratch folder, without a console of its own unless `flags` say otherwise;
+// ended when the test is done with it.
 class Cli {
  public:
-  Cli(const Scratch& scratch, const std::vector<std::string>& words)
+  Cli(const Scratch& scratch, const std::vector<std::string>& words,
+      DWORD flags = CREATE_NO_WINDOW)
       : out_(scratch.Wide(L"cli.out")), err_(scratch.Wide(L"cli.err")) {
     std::wstring command = L"\"" + Wide(CliPath()) + L"\"";
     for (const std::string& word : words) command += L" \"" + Wide(word) + L"\"";
@@ -148,8 +150,8 @@ class Cli {
     startup.hStdInput = in;
     startup.hStdOutput = out;
     startup.hStdError = err;
-    started_ = CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW,
-                              nullptr, nullptr, &startup, &process_);
+    started_ = CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE, flags, nullptr,
+                              nullptr, &startup, &process_);
     if (!started_) ADD_FAILURE() << "cannot start " << CliPath() << ": error " << GetLastError();
     for (HANDLE h : {in, out, err}) {
       if (h != INVALID_HANDLE_VALUE) CloseHandle(h);
@@ -168,6 +170,7 @@ class Cli {
   Cli& operator=(const Cli&) = delete;
 
   bool started() const { return started_; }
+  DWORD id() const { return process_.dwProcessId; }
   std::string out() const { return ReadWhole(out_); }
   // Standard error is a console stream, text mode: "\r\n" read as "\n".
   std::string err() const {
@@ -287,6 +290,31 @@ TEST(WindowsCliLive, RunMovesThePointerAndF8StopsAnEndlessRun) {
   ASSERT_TRUE(PressOnDesktop(L"F8"));
   auto code = cli.WaitForExit();
   ASSERT_TRUE(code) << "F8 did not stop the endless run: " << cli.err();
+  EXPECT_EQ(*code, 0u) << cli.err();
+}
+
+// Ctrl-C on the program's console: as F8, the endless run ends with 0. The
+// test joins that console to press it, ignoring Ctrl-C itself.
+TEST(WindowsCliLive, CtrlCStopsAnEndlessRun) {
+  Scratch scratch;
+  const std::string endless = scratch.Path("endless.l");
+  ASSERT_TRUE(WriteScriptFile(endless, "124,500,400|160,20|124,510,410|160,20"));
+  Cli cli(scratch, {"run", endless}, CREATE_NEW_CONSOLE);
+  ASSERT_TRUE(cli.started());
+  for (POINT want : {POINT{500, 400}, POINT{510, 410}}) {
+    ASSERT_TRUE(WaitFor([&] {
+      POINT at = CursorPos();
+      return at.x == want.x && at.y == want.y;
+    }, 60s)) << "the endless run never moved the pointer to " << want.x << "," << want.y;
+  }
+  FreeConsole();
+  ASSERT_TRUE(AttachConsole(cli.id())) << "cannot join the console: error " << GetLastError();
+  SetConsoleCtrlHandler(nullptr, TRUE);
+  ASSERT_TRUE(GenerateConsoleCtrlEvent(CTRL_C_EVENT, 0))
+      << "cannot press Ctrl-C: error " << GetLastError();
+  auto code = cli.WaitForExit();
+  FreeConsole();
+  ASSERT_TRUE(code) << "Ctrl-C did not stop the endless run: " << cli.err();
   EXPECT_EQ(*code, 0u) << cli.err();
 }
 
