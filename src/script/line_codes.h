@@ -28,13 +28,13 @@ enum class LineCode : uint8_t {
   kFindPicture,
 };
 
-struct LineCodeSpec {
+struct LineCodeEntry {
   LineCode code;
   std::string_view text;
   int fields;  // the most fields a line of this code reads; missing ones read as empty
 };
 
-inline constexpr LineCodeSpec kLineCodes[] = {
+inline constexpr LineCodeEntry kLineCodes[] = {
     {LineCode::kMoveTo, "124", 2},         // x, y
     {LineCode::kLeftDown, "125", 0},
     {LineCode::kLeftUp, "126", 0},
@@ -55,15 +55,15 @@ inline constexpr LineCodeSpec kLineCodes[] = {
     {LineCode::kFindPicture, "150", 6},    // picture, accuracy, attempts, wait, action, until found
 };
 
-constexpr const LineCodeSpec& SpecOf(LineCode code) {
-  for (const LineCodeSpec& spec : kLineCodes) {
-    if (spec.code == code) return spec;
+constexpr const LineCodeEntry& EntryOf(LineCode code) {
+  for (const LineCodeEntry& entry : kLineCodes) {
+    if (entry.code == code) return entry;
   }
   return kLineCodes[0];  // never reached for a named code
 }
 
 // The text a writer puts at the start of a line of `code`.
-constexpr std::string_view TextOf(LineCode code) { return SpecOf(code).text; }
+constexpr std::string_view TextOf(LineCode code) { return EntryOf(code).text; }
 
 namespace line_codes_detail {
 
@@ -71,9 +71,9 @@ namespace line_codes_detail {
 // told by one table look-up, not by comparing texts.
 inline constexpr std::array<LineCode, 1000> kByDigits = [] {
   std::array<LineCode, 1000> table{};
-  for (const LineCodeSpec& spec : kLineCodes) {
-    table[static_cast<size_t>((spec.text[0] - '0') * 100 + (spec.text[1] - '0') * 10 +
-                              (spec.text[2] - '0'))] = spec.code;
+  for (const LineCodeEntry& entry : kLineCodes) {
+    table[static_cast<size_t>((entry.text[0] - '0') * 100 + (entry.text[1] - '0') * 10 +
+                              (entry.text[2] - '0'))] = entry.code;
   }
   return table;
 }();

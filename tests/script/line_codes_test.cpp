@@ -28,7 +28,7 @@ TEST(LineCodes, EachCodeHasItsStoredTextAndFields) {
   std::set<std::string> texts;
   for (const auto& c : cases) {
     EXPECT_EQ(TextOf(c.code), c.text);
-    EXPECT_EQ(SpecOf(c.code).fields, c.fields) << c.text;
+    EXPECT_EQ(EntryOf(c.code).fields, c.fields) << c.text;
     EXPECT_EQ(LineCodeOf(c.text), c.code) << c.text;
     texts.insert(c.text);
   }

@@ -22,6 +22,7 @@
 #include "script/script_file.h"
 #include "support/hook_log.h"
 #include "support/wait.h"
+#include "win32/desktop_support.h"
 
 #ifndef LANSUO_CLI_PATH
 #error "LANSUO_CLI_PATH names the lansuo-cli.exe under test"
@@ -31,6 +32,9 @@ namespace lansuo {
 namespace {
 
 using lansuo::testing::HookLog;
+using lansuo::testing::PatternWindow;
+using lansuo::testing::PressOnDesktop;
+using lansuo::testing::StartXdotool;
 using lansuo::testing::WaitFor;
 using namespace std::chrono_literals;
 
@@ -52,31 +56,6 @@ std::string CliPath() {
     path = "Z:" + path;
   }
   return path;
-}
-
-// Starts xdotool with `arguments` (Wine gives no handle to wait on: the
-// caller waits for what the input does).
-bool StartXdotool(const std::wstring& arguments) {
-  std::wstring command = L"\"Z:\\usr\\bin\\xdotool\" " + arguments;
-  STARTUPINFOW startup{};
-  startup.cb = sizeof startup;
-  PROCESS_INFORMATION process{};
-  if (!CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
-                      &startup, &process)) {
-    ADD_FAILURE() << "cannot start xdotool: error " << GetLastError();
-    return false;
-  }
-  if (process.hThread) CloseHandle(process.hThread);
-  if (process.hProcess) CloseHandle(process.hProcess);
-  return true;
-}
-
-// Keys from outside go to the X window with the focus: the virtual desktop's
-// window is given it in the same command as the key (the desktop of an
-// earlier test program may have taken the focus along when it closed).
-bool PressOnDesktop(const std::wstring& key) {
-  return StartXdotool(L"search --name \"^lansuo-test - Wine desktop$\" windowfocus --sync key " +
-                      key);
 }
 
 std::string ReadWhole(const std::wstring& path) {
@@ -326,29 +305,6 @@ uint32_t PixelAt(int x, int y) {  // 0x00RRGGBB
   return static_cast<uint32_t>((x * 8 + 3) << 16 | (y * 13 + 5) << 8 | ((x + y) * 5 + 7));
 }
 
-LRESULT CALLBACK PatternProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
-  if (message == WM_PAINT) {
-    PAINTSTRUCT paint;
-    HDC dc = BeginPaint(window, &paint);
-    std::vector<uint32_t> pixels(kWidth * kHeight);
-    for (int y = 0; y < kHeight; ++y) {
-      for (int x = 0; x < kWidth; ++x) pixels[y * kWidth + x] = PixelAt(x, y);
-    }
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof info.bmiHeader;
-    info.bmiHeader.biWidth = kWidth;
-    info.bmiHeader.biHeight = -kHeight;  // top-down
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
-    SetDIBitsToDevice(dc, 0, 0, kWidth, kHeight, 0, 0, 0, kHeight, pixels.data(), &info,
-                      DIB_RGB_COLORS);
-    EndPaint(window, &paint);
-    return 0;
-  }
-  return DefWindowProcW(window, message, wparam, lparam);
-}
-
 TEST(WindowsCliLive, FindSeesAPictureOnTheDesktop) {
   Scratch scratch;
   // The picture file: the window's pixels as a 24-bit BMP, rows bottom first.
@@ -382,34 +338,8 @@ TEST(WindowsCliLive, FindSeesAPictureOnTheDesktop) {
     EXPECT_EQ(cli.out(), "not found\n");
   }
 
-  // The window lives on a thread of its own with its message loop.
-  std::atomic<DWORD> thread_id{0};
-  std::atomic<bool> made{false};
-  std::atomic<HWND> shown{nullptr};
-  std::thread painter([&] {
-    thread_id = GetCurrentThreadId();
-    WNDCLASSW window_class{};
-    window_class.lpfnWndProc = PatternProc;
-    window_class.hInstance = GetModuleHandleW(nullptr);
-    window_class.lpszClassName = L"LansuoFindPattern";
-    RegisterClassW(&window_class);
-    shown = CreateWindowExW(WS_EX_TOPMOST | WS_EX_TOOLWINDOW, window_class.lpszClassName,
-                            L"pattern", WS_POPUP | WS_VISIBLE, kLeft, kTop, kWidth, kHeight,
-                            nullptr, nullptr, window_class.hInstance, nullptr);
-    made = true;
-    MSG msg;
-    while (GetMessageW(&msg, nullptr, 0, 0) > 0) DispatchMessageW(&msg);
-    if (shown) DestroyWindow(shown);
-  });
-  struct StopPainter {
-    std::atomic<DWORD>& id;
-    std::thread& thread;
-    ~StopPainter() {
-      while (!id || !PostThreadMessageW(id, WM_QUIT, 0, 0)) Sleep(1);
-      thread.join();
-    }
-  } stop_painter{thread_id, painter};
-  ASSERT_TRUE(WaitFor([&] { return made.load(); }, 20s) && shown) << "no pattern window";
+  PatternWindow window(kLeft, kTop, kWidth, kHeight, PixelAt);
+  ASSERT_TRUE(window.made()) << "no pattern window";
 
   // Once the desktop shows the window (as the program's own capture sees
   // it), the program finds it there.

@@ -17,12 +17,14 @@
 #include "platform/input_record.h"
 #include "platform/win32/win32_platform.h"
 #include "support/input_records.h"
+#include "win32/desktop_support.h"
 #include "support/wait.h"
 
 namespace lansuo {
 namespace {
 
 using lansuo::testing::AbsoluteMove;
+using lansuo::testing::PatternWindow;
 using lansuo::testing::WaitFor;
 using namespace std::chrono_literals;
 
@@ -65,29 +67,6 @@ uint32_t PixelAt(int x, int y) {  // 0x00RRGGBB
   return static_cast<uint32_t>((x * 6) << 16 | (y * 11) << 8 | ((x + y) * 4 + 1));
 }
 
-LRESULT CALLBACK PatternProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
-  if (message == WM_PAINT) {
-    PAINTSTRUCT paint;
-    HDC dc = BeginPaint(window, &paint);
-    std::vector<uint32_t> pixels(kWidth * kHeight);
-    for (int y = 0; y < kHeight; ++y) {
-      for (int x = 0; x < kWidth; ++x) pixels[y * kWidth + x] = PixelAt(x, y);
-    }
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof info.bmiHeader;
-    info.bmiHeader.biWidth = kWidth;
-    info.bmiHeader.biHeight = -kHeight;  // top-down
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
-    SetDIBitsToDevice(dc, 0, 0, kWidth, kHeight, 0, 0, 0, kHeight, pixels.data(), &info,
-                      DIB_RGB_COLORS);
-    EndPaint(window, &paint);
-    return 0;
-  }
-  return DefWindowProcW(window, message, wparam, lparam);
-}
-
 // The pixel (x, y) of a capture, counted from the top, as 0x00RRGGBB.
 uint32_t CapturedAt(const std::string& bmp, int32_t width, int32_t height, int x, int y) {
   size_t row = static_cast<size_t>(height - 1 - y);
@@ -103,34 +82,8 @@ TEST(Win32Desktop, CaptureHoldsTheWindowsPixels) {
   ASSERT_GE(size.width, kWidth);
   ASSERT_GE(size.height, kHeight);
 
-  // The window lives on a thread of its own with its message loop.
-  std::atomic<DWORD> thread_id{0};
-  std::atomic<bool> made{false};
-  HWND shown = nullptr;
-  std::thread painter([&] {
-    thread_id = GetCurrentThreadId();
-    WNDCLASSW window_class{};
-    window_class.lpfnWndProc = PatternProc;
-    window_class.hInstance = GetModuleHandleW(nullptr);
-    window_class.lpszClassName = L"LansuoCapturePattern";
-    RegisterClassW(&window_class);
-    HWND window = CreateWindowExW(WS_EX_TOPMOST | WS_EX_TOOLWINDOW, window_class.lpszClassName,
-                                  L"pattern", WS_POPUP | WS_VISIBLE, 0, 0, kWidth, kHeight,
-                                  nullptr, nullptr, window_class.hInstance, nullptr);
-    shown = window;
-    made = true;
-    MSG msg;
-    while (GetMessageW(&msg, nullptr, 0, 0) > 0) DispatchMessageW(&msg);
-    if (window) DestroyWindow(window);
-  });
-  auto stop_painter = [&] {
-    while (!PostThreadMessageW(thread_id, WM_QUIT, 0, 0)) Sleep(1);
-    painter.join();
-  };
-  if (!WaitFor([&] { return made.load(); }, 20s) || !shown) {
-    stop_painter();
-    FAIL() << "the pattern window was not made";
-  }
+  PatternWindow window(0, 0, kWidth, kHeight, PixelAt);
+  ASSERT_TRUE(window.made()) << "the pattern window was not made";
 
   // The capture is always of the size asked for; the window is drawn when
   // the desktop gets to it.
@@ -146,7 +99,6 @@ TEST(Win32Desktop, CaptureHoldsTheWindowsPixels) {
     }
     return wrong == 0;
   }, 20s);
-  stop_painter();
 
   EXPECT_TRUE(same) << wrong << " pixels of the pattern window differ in the capture";
   ASSERT_EQ(bmp.size(), kBmp24HeaderBytes + Bmp24Stride(size.width) * size.height);

@@ -15,6 +15,7 @@
 #include "support/hook_log.h"
 #include "support/input_records.h"
 #include "support/wait.h"
+#include "win32/desktop_support.h"
 
 namespace lansuo {
 namespace {
@@ -23,36 +24,14 @@ using lansuo::testing::AbsoluteMove;
 using lansuo::testing::HookLog;
 using lansuo::testing::KeyInput;
 using lansuo::testing::MouseInput;
+using lansuo::testing::PressOnDesktop;
+using lansuo::testing::StartXdotool;
 using lansuo::testing::WaitFor;
 using namespace std::chrono_literals;
 
 InputRecord Key(uint16_t vk, uint16_t scan, bool up) {
   return KeyInput(vk, scan, up ? kKeyUp : 0);
 }
-
-// Starts xdotool with `arguments` on the X server below Wine (Wine runs a
-// Linux program as it is, but gives no handle to wait on: the caller waits
-// for what the input does).
-bool StartXdotool(const std::wstring& arguments) {
-  std::wstring command = L"\"Z:\\usr\\bin\\xdotool\" " + arguments;
-  STARTUPINFOW startup{};
-  startup.cb = sizeof startup;
-  PROCESS_INFORMATION process{};
-  if (!CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
-                      &startup, &process)) {
-    ADD_FAILURE() << "cannot start xdotool: error " << GetLastError();
-    return false;
-  }
-  if (process.hThread) CloseHandle(process.hThread);
-  if (process.hProcess) CloseHandle(process.hProcess);
-  return true;
-}
-
-// Keys from outside go to the X window that has the focus: the virtual
-// desktop's window is given it first (a desktop of an earlier test program
-// may have taken it along when it closed).
-const std::wstring kFocusDesktop =
-    L"search --name \"^lansuo-test - Wine desktop$\" windowfocus --sync";
 
 TEST(Win32Hooks, InjectedInputReachesTheHooksMarkedInjected) {
   auto hooks = OpenWin32InputHooks(nullptr);
@@ -143,7 +122,7 @@ TEST(Win32Hooks, InputFromOutsideReachesTheHooksUnmarked) {
       return e.message == kWmLButtonUp && e.flags == 0;
     });
   }, 20s)) << "xdotool's click did not reach the mouse hook unmarked";
-  ASSERT_TRUE(StartXdotool(kFocusDesktop + L" key x"));
+  ASSERT_TRUE(PressOnDesktop(L"x"));
   EXPECT_TRUE(WaitFor([&] {
     return log.AnyKey([](const RawKeyEvent& e) { return e.vk_code == 'X' && e.flags == 0; }) &&
            log.AnyKey([](const RawKeyEvent& e) {
@@ -156,7 +135,7 @@ TEST(Win32Hotkey, F8FromOutsideReachesTheHotkey) {
   auto hotkey = OpenWin32Hotkey(nullptr);
   std::atomic<int> presses{0};
   ASSERT_TRUE(hotkey->Register([&] { ++presses; }));
-  ASSERT_TRUE(StartXdotool(kFocusDesktop + L" key F8"));
+  ASSERT_TRUE(PressOnDesktop(L"F8"));
   EXPECT_TRUE(WaitFor([&] { return presses.load() == 1; }, 20s))
       << "xdotool's F8 never reached the hotkey";
 }

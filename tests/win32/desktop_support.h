@@ -1,0 +1,127 @@
+#pragma once
+
+// What the Windows desktop tests share: input from outside through xdotool,
+// and a window of known pixels.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "support/wait.h"
+
+namespace lansuo::testing {
+
+// Starts xdotool with `arguments` on the X server below Wine. Wine runs the
+// Linux program as it is but gives no handle to wait on: the caller waits
+// for what the input does.
+inline bool StartXdotool(const std::wstring& arguments) {
+  std::wstring command = L"\"Z:\\usr\\bin\\xdotool\" " + arguments;
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION process{};
+  if (!CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                      &startup, &process)) {
+    ADD_FAILURE() << "cannot start xdotool: error " << GetLastError();
+    return false;
+  }
+  if (process.hThread) CloseHandle(process.hThread);
+  if (process.hProcess) CloseHandle(process.hProcess);
+  return true;
+}
+
+// Presses `key` from outside. Keys go to the X window with the focus, so the
+// virtual desktop's window is given it in the same command (the desktop of
+// an earlier test program takes the focus along when it closes).
+inline bool PressOnDesktop(const std::wstring& key) {
+  return StartXdotool(L"search --name \"^lansuo-test - Wine desktop$\" windowfocus --sync key " +
+                      key);
+}
+
+// A topmost window at (left, top) whose every pixel is `pixel(x, y)`
+// (0x00RRGGBB), on a thread of its own with its message loop, for as long as
+// the object lives.
+class PatternWindow {
+ public:
+  using PixelFunction = uint32_t (*)(int x, int y);
+
+  PatternWindow(int left, int top, int width, int height, PixelFunction pixel)
+      : width_(width), height_(height), pixels_(static_cast<size_t>(width) * height) {
+    for (int y = 0; y < height; ++y) {
+      for (int x = 0; x < width; ++x) pixels_[static_cast<size_t>(y) * width + x] = pixel(x, y);
+    }
+    thread_ = std::thread([this, left, top] { Loop(left, top); });
+    using namespace std::chrono_literals;
+    WaitFor([&] { return made_.load(); }, 20s);
+  }
+  ~PatternWindow() {
+    while (!thread_id_ || !PostThreadMessageW(thread_id_, WM_QUIT, 0, 0)) Sleep(1);
+    thread_.join();
+  }
+  PatternWindow(const PatternWindow&) = delete;
+  PatternWindow& operator=(const PatternWindow&) = delete;
+
+  // Whether the window was made (it shows once the desktop draws it).
+  bool made() const { return window_ != nullptr; }
+
+ private:
+  static LRESULT CALLBACK Proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+    if (message == WM_NCCREATE) {
+      auto* create = reinterpret_cast<CREATESTRUCTW*>(lparam);
+      SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
+    }
+    auto* self = reinterpret_cast<PatternWindow*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+    if (message == WM_PAINT && self) {
+      PAINTSTRUCT paint;
+      HDC dc = BeginPaint(window, &paint);
+      BITMAPINFO info{};
+      info.bmiHeader.biSize = sizeof info.bmiHeader;
+      info.bmiHeader.biWidth = self->width_;
+      info.bmiHeader.biHeight = -self->height_;  // top-down
+      info.bmiHeader.biPlanes = 1;
+      info.bmiHeader.biBitCount = 32;
+      info.bmiHeader.biCompression = BI_RGB;
+      SetDIBitsToDevice(dc, 0, 0, static_cast<DWORD>(self->width_),
+                        static_cast<DWORD>(self->height_), 0, 0, 0,
+                        static_cast<UINT>(self->height_), self->pixels_.data(), &info,
+                        DIB_RGB_COLORS);
+      EndPaint(window, &paint);
+      return 0;
+    }
+    return DefWindowProcW(window, message, wparam, lparam);
+  }
+
+  void Loop(int left, int top) {
+    WNDCLASSW window_class{};
+    window_class.lpfnWndProc = Proc;
+    window_class.hInstance = GetModuleHandleW(nullptr);
+    window_class.lpszClassName = L"LansuoTestPattern";
+    RegisterClassW(&window_class);  // fails harmlessly when already registered
+    // The message queue exists before the thread says who it is, so the
+    // WM_QUIT of the destructor is never lost.
+    MSG msg;
+    PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE);
+    thread_id_ = GetCurrentThreadId();
+    window_ = CreateWindowExW(WS_EX_TOPMOST | WS_EX_TOOLWINDOW, window_class.lpszClassName,
+                              L"pattern", WS_POPUP | WS_VISIBLE, left, top, width_, height_,
+                              nullptr, nullptr, window_class.hInstance, this);
+    made_ = true;
+    while (GetMessageW(&msg, nullptr, 0, 0) > 0) DispatchMessageW(&msg);
+    if (window_) DestroyWindow(window_);
+  }
+
+  int width_;
+  int height_;
+  std::vector<uint32_t> pixels_;
+  std::atomic<DWORD> thread_id_{0};
+  std::atomic<bool> made_{false};
+  HWND window_ = nullptr;
+  std::thread thread_;
+};
+
+}  // namespace lansuo::testing
