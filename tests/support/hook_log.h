@@ -37,7 +37,7 @@ struct HookLog {
   }
   // Whether any event delivered so far satisfies `pred`.
   template <typename Pred>
-  bool AnyMouse(Pred pred) {
+  bool SawMouse(Pred pred) {
     std::lock_guard lock(mutex);
     for (const RawMouseEvent& e : mouse) {
       if (pred(e)) return true;
@@ -45,7 +45,7 @@ struct HookLog {
     return false;
   }
   template <typename Pred>
-  bool AnyKey(Pred pred) {
+  bool SawKey(Pred pred) {
     std::lock_guard lock(mutex);
     for (const RawKeyEvent& e : keys) {
       if (pred(e)) return true;

@@ -207,7 +207,7 @@ TEST(WindowsCliLive, RecordKeepsOutsideInputUntilF8) {
   ASSERT_TRUE(StartXdotool(L"mousemove 200 150"));
   RawMouseEvent move{};
   ASSERT_TRUE(WaitFor([&] {
-    return log.AnyMouse([&](const RawMouseEvent& e) {
+    return log.SawMouse([&](const RawMouseEvent& e) {
       if (e.message != kWmMouseMove) return false;
       move = e;
       return true;
@@ -215,11 +215,11 @@ TEST(WindowsCliLive, RecordKeepsOutsideInputUntilF8) {
   }, 30s)) << "xdotool's move did not reach the hooks";
   ASSERT_TRUE(StartXdotool(L"click 1"));
   ASSERT_TRUE(WaitFor([&] {
-    return log.AnyMouse([](const RawMouseEvent& e) { return e.message == kWmLButtonUp; });
+    return log.SawMouse([](const RawMouseEvent& e) { return e.message == kWmLButtonUp; });
   }, 30s)) << "xdotool's click did not reach the hooks";
   ASSERT_TRUE(PressOnDesktop(L"x"));
   ASSERT_TRUE(WaitFor([&] {
-    return log.AnyKey([](const RawKeyEvent& e) { return e.vk_code == 'X' && e.flags & kHookKeyUp; });
+    return log.SawKey([](const RawKeyEvent& e) { return e.vk_code == 'X' && e.flags & kHookKeyUp; });
   }, 30s)) << "xdotool's key did not reach the hooks";
   ASSERT_TRUE(PressOnDesktop(L"F8"));
   auto code = cli.WaitForExit();

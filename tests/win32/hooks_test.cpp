@@ -47,9 +47,9 @@ TEST(Win32Hooks, InjectedInputReachesTheHooksMarkedInjected) {
   sink->Send(Key(vk, sink->ScanCode(vk), false));
   sink->Send(Key(vk, sink->ScanCode(vk), true));
   EXPECT_TRUE(WaitFor([&] {
-    return log.AnyKey([&](const RawKeyEvent& e) {
+    return log.SawKey([&](const RawKeyEvent& e) {
       return e.vk_code == vk && (e.flags & LLKHF_INJECTED) && !(e.flags & kHookKeyUp);
-    }) && log.AnyKey([&](const RawKeyEvent& e) {
+    }) && log.SawKey([&](const RawKeyEvent& e) {
       return e.vk_code == vk && (e.flags & LLKHF_INJECTED) && (e.flags & kHookKeyUp);
     });
   }, 20s)) << "the injected Q down and up never reached the keyboard hook";
@@ -67,9 +67,9 @@ TEST(Win32Hooks, InjectedInputReachesTheHooksMarkedInjected) {
   sink->Send(MouseInput(kMouseLeftDown));
   sink->Send(MouseInput(kMouseLeftUp));
   EXPECT_TRUE(WaitFor([&] {
-    return log.AnyMouse([&](const RawMouseEvent& e) {
+    return log.SawMouse([&](const RawMouseEvent& e) {
       return e.message == kWmLButtonDown && (e.flags & LLMHF_INJECTED) && e.x == x && e.y == y;
-    }) && log.AnyMouse([&](const RawMouseEvent& e) {
+    }) && log.SawMouse([&](const RawMouseEvent& e) {
       return e.message == kWmLButtonUp && (e.flags & LLMHF_INJECTED);
     });
   }, 20s)) << "the injected click at " << x << "," << y << " never reached the mouse hook";
@@ -110,22 +110,22 @@ TEST(Win32Hooks, InputFromOutsideReachesTheHooksUnmarked) {
   // One command at a time, each once the last has been seen.
   ASSERT_TRUE(StartXdotool(L"mousemove 200 150"));
   EXPECT_TRUE(WaitFor([&] {
-    return log.AnyMouse([](const RawMouseEvent& e) {
+    return log.SawMouse([](const RawMouseEvent& e) {
       return e.message == kWmMouseMove && e.flags == 0;
     });
   }, 20s)) << "xdotool's move did not reach the mouse hook unmarked";
   ASSERT_TRUE(StartXdotool(L"click 1"));
   EXPECT_TRUE(WaitFor([&] {
-    return log.AnyMouse([](const RawMouseEvent& e) {
+    return log.SawMouse([](const RawMouseEvent& e) {
       return e.message == kWmLButtonDown && e.flags == 0;
-    }) && log.AnyMouse([](const RawMouseEvent& e) {
+    }) && log.SawMouse([](const RawMouseEvent& e) {
       return e.message == kWmLButtonUp && e.flags == 0;
     });
   }, 20s)) << "xdotool's click did not reach the mouse hook unmarked";
   ASSERT_TRUE(PressOnDesktop(L"x"));
   EXPECT_TRUE(WaitFor([&] {
-    return log.AnyKey([](const RawKeyEvent& e) { return e.vk_code == 'X' && e.flags == 0; }) &&
-           log.AnyKey([](const RawKeyEvent& e) {
+    return log.SawKey([](const RawKeyEvent& e) { return e.vk_code == 'X' && e.flags == 0; }) &&
+           log.SawKey([](const RawKeyEvent& e) {
              return e.vk_code == 'X' && e.flags == kHookKeyUp;
            });
   }, 20s)) << "xdotool's key x did not reach the keyboard hook unmarked";
