@@ -62,13 +62,13 @@ class FakeWindow : public ui::Window {
   }
   void Click(const std::string& button) { Raise({ui::EventType::kClicked, button}); }
   void ChooseMenuItem(const std::string& menu, const std::string& item) {
-    const ui::MenuSpec* spec = Menu(menu);
-    if (!spec) {
+    const ui::MenuSpec* declared = Menu(menu);
+    if (!declared) {
       ADD_FAILURE() << "no menu \"" << menu << "\" on form \"" << form_.name << "\"";
       return;
     }
-    for (size_t i = 0; i < spec->items.size(); ++i) {
-      if (spec->items[i] == item) {
+    for (size_t i = 0; i < declared->items.size(); ++i) {
+      if (declared->items[i] == item) {
         Raise({ui::EventType::kMenuItem, menu, -1, static_cast<int>(i), 0, item});
         return;
       }
