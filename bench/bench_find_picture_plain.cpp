@@ -18,31 +18,16 @@
 
 #include "find_picture_cases.h"
 #include "imagesearch/search_routines.h"
+#include "plain_timing.h"
 
 namespace lansuo {
 namespace {
 
 using namespace find_bench;
-using Clock = std::chrono::steady_clock;
-
-volatile uint64_t g_sink;  // keeps the measured work from being optimised away
-
 // Seconds per call of `work`, the fastest of `repetitions` runs.
 template <typename Work>
 double Fastest(int repetitions, Work work) {
-  double best = 1e30;
-  for (int r = 0; r < repetitions; ++r) {
-    uint64_t calls = 0;
-    const Clock::time_point start = Clock::now();
-    Clock::duration spent{};
-    do {
-      g_sink = g_sink + work();
-      ++calls;
-      spent = Clock::now() - start;
-    } while (spent < std::chrono::milliseconds(50));
-    best = std::min(best, std::chrono::duration<double>(spent).count() / static_cast<double>(calls));
-  }
-  return best;
+  return bench::Measure(repetitions, std::chrono::milliseconds(50), work).fastest;
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "plain_timing.h"
 #include "platform/win32/win32_platform.h"
 
 namespace {
@@ -22,30 +23,11 @@ namespace {
 constexpr int kWidth = 1920;
 constexpr int kHeight = 1080;
 
-using Clock = std::chrono::steady_clock;
-volatile size_t g_sink;
-
-struct Timing {
-  double fastest = 0;  // seconds per call
-  double median = 0;
-};
+using lansuo::bench::Timing;
 
 template <typename Work>
 Timing Measure(int repetitions, Work work) {
-  std::vector<double> runs;
-  for (int r = 0; r < repetitions; ++r) {
-    uint64_t calls = 0;
-    const Clock::time_point start = Clock::now();
-    Clock::duration spent{};
-    do {
-      g_sink = g_sink + work();
-      ++calls;
-      spent = Clock::now() - start;
-    } while (spent < std::chrono::milliseconds(200));
-    runs.push_back(std::chrono::duration<double>(spent).count() / static_cast<double>(calls));
-  }
-  std::sort(runs.begin(), runs.end());
-  return {runs.front(), runs[runs.size() / 2]};
+  return lansuo::bench::Measure(repetitions, std::chrono::milliseconds(200), work);
 }
 
 }  // namespace
