@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <optional>
 #include <string>
@@ -46,9 +47,8 @@ std::wstring Wide(std::string_view text) {
   return wide;
 }
 
-// The program's path as Wine sees a Unix one: on drive Z.
-std::string CliPath() {
-  std::string path = LANSUO_CLI_PATH;
+// A Unix path as Wine sees it: on drive Z.
+std::string UnixToWindowsPath(std::string path) {
   if (!path.empty() && path[0] == '/') {
     for (char& c : path) {
       if (c == '/') c = '\\';
@@ -57,6 +57,8 @@ std::string CliPath() {
   }
   return path;
 }
+
+std::string CliPath() { return UnixToWindowsPath(LANSUO_CLI_PATH); }
 
 std::string ReadWhole(const std::wstring& path) {
   HANDLE file = CreateFileW(path.c_str(), GENERIC_READ,
@@ -69,6 +71,15 @@ std::string ReadWhole(const std::wstring& path) {
   while (ReadFile(file, buffer, sizeof buffer, &got, nullptr) && got > 0) bytes.append(buffer, got);
   CloseHandle(file);
   return bytes;
+}
+
+bool WriteWhole(const std::wstring& path, const std::string& bytes) {
+  HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  DWORD written = 0;
+  const bool ok = WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
+                  written == bytes.size();
+  return CloseHandle(file) && ok;
 }
 
 // A scratch folder of the test's own, removed with what is in it.
@@ -240,6 +251,14 @@ TEST(WindowsCliLive, RecordKeepsOutsideInputUntilF8) {
     ScriptLine delay = SplitLine(lines[2 * i + 1]);
     EXPECT_EQ(delay.code, "160");
     EXPECT_EQ(delay.params.size(), 1u);
+  }
+
+  // scripts/test-windows has the Linux lansuo-cli decode the file too: it
+  // must read the same lines from it.
+  if (const char* keep = std::getenv("LANSUO_KEEP_RECORDING"); keep && *keep && !HasFailure()) {
+    const std::wstring kept = Wide(UnixToWindowsPath(keep));
+    EXPECT_TRUE(CopyFileW(Wide(out).c_str(), kept.c_str(), FALSE)) << "copy to " << keep;
+    EXPECT_TRUE(WriteWhole(kept + L".txt", plaintext)) << "write " << keep << ".txt";
   }
 }
 
