@@ -17,12 +17,14 @@
 #include <thread>
 #include <vector>
 
+#include "base/files.h"
 #include "imagesearch/bmp.h"
 #include "platform/win32/win32_platform.h"
 #include "script/lines.h"
 #include "script/script_file.h"
 #include "support/hook_log.h"
 #include "support/wait.h"
+#include "win32/child_process.h"
 #include "win32/desktop_support.h"
 
 #ifndef LANSUO_CLI_PATH
@@ -32,158 +34,26 @@
 namespace lansuo {
 namespace {
 
+using lansuo::testing::ChildProcess;
 using lansuo::testing::HookLog;
+using lansuo::testing::PatternBmp;
 using lansuo::testing::PatternWindow;
+using lansuo::testing::ShowsPattern;
 using lansuo::testing::PressOnDesktop;
+using lansuo::testing::Scratch;
 using lansuo::testing::StartXdotool;
+using lansuo::testing::UnixToWindowsPath;
 using lansuo::testing::WaitFor;
 using namespace std::chrono_literals;
 
-std::wstring Wide(std::string_view text) {
-  if (text.empty()) return {};
-  int n = MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-  std::wstring wide(static_cast<size_t>(n), L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), wide.data(), n);
-  return wide;
-}
-
-// A Unix path as Wine sees it: on drive Z.
-std::string UnixToWindowsPath(std::string path) {
-  if (!path.empty() && path[0] == '/') {
-    for (char& c : path) {
-      if (c == '/') c = '\\';
-    }
-    path = "Z:" + path;
-  }
-  return path;
-}
-
 std::string CliPath() { return UnixToWindowsPath(LANSUO_CLI_PATH); }
 
-std::string ReadWhole(const std::wstring& path) {
-  HANDLE file = CreateFileW(path.c_str(), GENERIC_READ,
-                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                            OPEN_EXISTING, 0, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return {};
-  std::string bytes;
-  char buffer[4096];
-  DWORD got = 0;
-  while (ReadFile(file, buffer, sizeof buffer, &got, nullptr) && got > 0) bytes.append(buffer, got);
-  CloseHandle(file);
-  return bytes;
-}
-
-bool WriteWhole(const std::wstring& path, const std::string& bytes) {
-  HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return false;
-  DWORD written = 0;
-  const bool ok = WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
-                  written == bytes.size();
-  return CloseHandle(file) && ok;
-}
-
-// A scratch folder of the test's own, removed with what is in it.
-class Scratch {
- public:
-  Scratch() {
-    wchar_t temp[MAX_PATH + 1];
-    GetTempPathW(MAX_PATH + 1, temp);
-    dir_ = std::wstring(temp) + L"lansuo-cli-test-" + std::to_wstring(GetCurrentProcessId());
-    CreateDirectoryW(dir_.c_str(), nullptr);
-  }
-  ~Scratch() {
-    WIN32_FIND_DATAW found;
-    HANDLE search = FindFirstFileW((dir_ + L"\\*").c_str(), &found);
-    if (search != INVALID_HANDLE_VALUE) {
-      do {
-        std::wstring name = found.cFileName;
-        if (name != L"." && name != L"..") DeleteFileW((dir_ + L"\\" + name).c_str());
-      } while (FindNextFileW(search, &found));
-      FindClose(search);
-    }
-    RemoveDirectoryW(dir_.c_str());
-  }
-  std::wstring Wide(const std::wstring& name) const { return dir_ + L"\\" + name; }
-  std::string Path(const std::string& name) const {
-    std::wstring wide = Wide(lansuo::Wide(name));
-    int n = WideCharToMultiByte(CP_UTF8, 0, wide.c_str(), -1, nullptr, 0, nullptr, nullptr);
-    std::string path(static_cast<size_t>(n > 0 ? n - 1 : 0), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, wide.c_str(), -1, path.data(), n, nullptr, nullptr);
-    return path;
-  }
-
- private:
-  std::wstring dir_;
-};
-
-// lansuo-cli.exe with its standard output and error going to files of the
-// scratch folder, without a console of its own unless `flags` say otherwise;
-// ended when the test is done with it.
-class Cli {
+// lansuo-cli.exe as a child of the test.
+class Cli : public ChildProcess {
  public:
   Cli(const Scratch& scratch, const std::vector<std::string>& words,
       DWORD flags = CREATE_NO_WINDOW)
-      : out_(scratch.Wide(L"cli.out")), err_(scratch.Wide(L"cli.err")) {
-    std::wstring command = L"\"" + Wide(CliPath()) + L"\"";
-    for (const std::string& word : words) command += L" \"" + Wide(word) + L"\"";
-    SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
-    auto open = [&](const std::wstring& path, DWORD access, DWORD disposition) {
-      return CreateFileW(path.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
-                         disposition, 0, nullptr);
-    };
-    HANDLE in = open(L"NUL", GENERIC_READ, OPEN_EXISTING);
-    HANDLE out = open(out_, GENERIC_WRITE, CREATE_ALWAYS);
-    HANDLE err = open(err_, GENERIC_WRITE, CREATE_ALWAYS);
-    STARTUPINFOW startup{};
-    startup.cb = sizeof startup;
-    startup.dwFlags = STARTF_USESTDHANDLES;
-    startup.hStdInput = in;
-    startup.hStdOutput = out;
-    startup.hStdError = err;
-    started_ = CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE, flags, nullptr,
-                              nullptr, &startup, &process_);
-    if (!started_) ADD_FAILURE() << "cannot start " << CliPath() << ": error " << GetLastError();
-    for (HANDLE h : {in, out, err}) {
-      if (h != INVALID_HANDLE_VALUE) CloseHandle(h);
-    }
-  }
-  ~Cli() {
-    if (!started_) return;
-    if (WaitForSingleObject(process_.hProcess, 0) == WAIT_TIMEOUT) {
-      TerminateProcess(process_.hProcess, 99);
-      WaitForSingleObject(process_.hProcess, 20000);
-    }
-    CloseHandle(process_.hThread);
-    CloseHandle(process_.hProcess);
-  }
-  Cli(const Cli&) = delete;
-  Cli& operator=(const Cli&) = delete;
-
-  bool started() const { return started_; }
-  DWORD id() const { return process_.dwProcessId; }
-  std::string out() const { return ReadWhole(out_); }
-  // Standard error is a console stream, text mode: "\r\n" read as "\n".
-  std::string err() const {
-    std::string text = ReadWhole(err_);
-    std::erase(text, '\r');
-    return text;
-  }
-  // The exit status, or nothing while it still runs after `deadline`.
-  std::optional<DWORD> WaitForExit(std::chrono::milliseconds deadline = 60s) {
-    if (!started_) return std::nullopt;
-    if (WaitForSingleObject(process_.hProcess, static_cast<DWORD>(deadline.count())) !=
-        WAIT_OBJECT_0) {
-      return std::nullopt;
-    }
-    DWORD code = 0;
-    GetExitCodeProcess(process_.hProcess, &code);
-    return code;
-  }
-
- private:
-  std::wstring out_, err_;
-  PROCESS_INFORMATION process_{};
-  bool started_ = false;
+      : ChildProcess(CliPath(), scratch, words, flags) {}
 };
 
 POINT CursorPos() {
@@ -199,7 +69,7 @@ std::vector<std::string> Lines(std::string_view text) {
 }
 
 TEST(WindowsCliLive, RecordKeepsOutsideInputUntilF8) {
-  Scratch scratch;
+  Scratch scratch("cli-test");
   const std::string out = scratch.Path("out.l");
   // The test's own hooks go in first, so they come after the program's in
   // the chain: what they see, the recording has seen.
@@ -256,14 +126,14 @@ TEST(WindowsCliLive, RecordKeepsOutsideInputUntilF8) {
   // scripts/test-windows has the Linux lansuo-cli decode the file too: it
   // must read the same lines from it.
   if (const char* keep = std::getenv("LANSUO_KEEP_RECORDING"); keep && *keep && !HasFailure()) {
-    const std::wstring kept = Wide(UnixToWindowsPath(keep));
-    EXPECT_TRUE(CopyFileW(Wide(out).c_str(), kept.c_str(), FALSE)) << "copy to " << keep;
-    EXPECT_TRUE(WriteWhole(kept + L".txt", plaintext)) << "write " << keep << ".txt";
+    const std::string kept = UnixToWindowsPath(keep);
+    EXPECT_TRUE(WriteFileAtomic(kept, ReadWholeFile(out))) << "copy to " << keep;
+    EXPECT_TRUE(WriteFileAtomic(kept + ".txt", plaintext)) << "write " << keep << ".txt";
   }
 }
 
 TEST(WindowsCliLive, RunMovesThePointerAndF8StopsAnEndlessRun) {
-  Scratch scratch;
+  Scratch scratch("cli-test");
   const std::string once = scratch.Path("once.l");
   ASSERT_TRUE(WriteScriptFile(once, "124,321,123|160,10"));
   {
@@ -294,7 +164,7 @@ TEST(WindowsCliLive, RunMovesThePointerAndF8StopsAnEndlessRun) {
 // Ctrl-C on the program's console: as F8, the endless run ends with 0. The
 // test joins that console to press it, ignoring Ctrl-C itself.
 TEST(WindowsCliLive, CtrlCStopsAnEndlessRun) {
-  Scratch scratch;
+  Scratch scratch("cli-test");
   const std::string endless = scratch.Path("endless.l");
   ASSERT_TRUE(WriteScriptFile(endless, "124,500,400|160,20|124,510,410|160,20"));
   Cli cli(scratch, {"run", endless}, CREATE_NEW_CONSOLE);
@@ -325,28 +195,8 @@ uint32_t PixelAt(int x, int y) {  // 0x00RRGGBB
 }
 
 TEST(WindowsCliLive, FindSeesAPictureOnTheDesktop) {
-  Scratch scratch;
-  // The picture file: the window's pixels as a 24-bit BMP, rows bottom first.
-  std::string bmp = BlankBmp24(kWidth, kHeight);
-  ASSERT_FALSE(bmp.empty());
-  for (int y = 0; y < kHeight; ++y) {
-    for (int x = 0; x < kWidth; ++x) {
-      size_t at = kBmp24HeaderBytes +
-                  static_cast<size_t>(kHeight - 1 - y) * static_cast<size_t>(Bmp24Stride(kWidth)) +
-                  static_cast<size_t>(x) * 3;
-      uint32_t rgb = PixelAt(x, y);
-      bmp[at] = static_cast<char>(rgb & 0xFF);
-      bmp[at + 1] = static_cast<char>(rgb >> 8 & 0xFF);
-      bmp[at + 2] = static_cast<char>(rgb >> 16 & 0xFF);
-    }
-  }
-  const std::wstring picture = scratch.Wide(L"pattern.bmp");
-  HANDLE file = CreateFileW(picture.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-  ASSERT_NE(file, INVALID_HANDLE_VALUE);
-  DWORD wrote = 0;
-  WriteFile(file, bmp.data(), static_cast<DWORD>(bmp.size()), &wrote, nullptr);
-  CloseHandle(file);
-  ASSERT_EQ(wrote, bmp.size());
+  Scratch scratch("cli-test");
+  ASSERT_TRUE(WriteFileAtomic(scratch.Path("pattern.bmp"), PatternBmp(kWidth, kHeight, PixelAt)));
 
   // Not there yet.
   {
@@ -362,28 +212,8 @@ TEST(WindowsCliLive, FindSeesAPictureOnTheDesktop) {
 
   // Once the desktop shows the window (as the program's own capture sees
   // it), the program finds it there.
-  auto screen = OpenWin32Screen(nullptr);
-  ASSERT_TRUE(screen);
-  ASSERT_TRUE(WaitFor([&] {
-    ScreenSize size = screen->GetDisplaySize();
-    std::string capture = screen->CaptureScreen(size.width, size.height);
-    if (capture.size() < kBmp24HeaderBytes) return false;
-    for (int y = 0; y < kHeight; ++y) {
-      for (int x = 0; x < kWidth; ++x) {
-        size_t at = kBmp24HeaderBytes +
-                    static_cast<size_t>(size.height - 1 - kTop - y) *
-                        static_cast<size_t>(Bmp24Stride(size.width)) +
-                    static_cast<size_t>(kLeft + x) * 3;
-        uint32_t rgb = PixelAt(x, y);
-        if (static_cast<uint8_t>(capture[at]) != (rgb & 0xFF) ||
-            static_cast<uint8_t>(capture[at + 1]) != (rgb >> 8 & 0xFF) ||
-            static_cast<uint8_t>(capture[at + 2]) != (rgb >> 16 & 0xFF)) {
-          return false;
-        }
-      }
-    }
-    return true;
-  }, 30s)) << "the pattern window never showed on the desktop";
+  ASSERT_TRUE(WaitFor([&] { return ShowsPattern(kLeft, kTop, kWidth, kHeight, PixelAt); }, 30s))
+      << "the pattern window never showed on the desktop";
   Cli cli(scratch, {"find", scratch.Path("pattern.bmp")});
   auto code = cli.WaitForExit();
   ASSERT_TRUE(code) << "find did not end";

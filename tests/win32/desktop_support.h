@@ -13,6 +13,8 @@
 #include <thread>
 #include <vector>
 
+#include "imagesearch/bmp.h"
+#include "platform/win32/win32_platform.h"
 #include "support/wait.h"
 
 namespace lansuo::testing {
@@ -41,6 +43,57 @@ inline bool StartXdotool(const std::wstring& arguments) {
 inline bool PressOnDesktop(const std::wstring& key) {
   return StartXdotool(L"search --name \"^lansuo-test - Wine desktop$\" windowfocus --sync key " +
                       key);
+}
+
+// The pixels `pixel(x, y)` (0x00RRGGBB) as a 24-bit BMP file, rows bottom
+// first.
+inline std::string PatternBmp(int width, int height, uint32_t (*pixel)(int x, int y)) {
+  std::string bmp = BlankBmp24(width, height);
+  if (bmp.empty()) return bmp;
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      size_t at = kBmp24HeaderBytes +
+                  static_cast<size_t>(height - 1 - y) * static_cast<size_t>(Bmp24Stride(width)) +
+                  static_cast<size_t>(x) * 3;
+      uint32_t rgb = pixel(x, y);
+      bmp[at] = static_cast<char>(rgb & 0xFF);
+      bmp[at + 1] = static_cast<char>(rgb >> 8 & 0xFF);
+      bmp[at + 2] = static_cast<char>(rgb >> 16 & 0xFF);
+    }
+  }
+  return bmp;
+}
+
+// The pixel (x, y) of a capture, counted from the top, as 0x00RRGGBB.
+inline uint32_t CapturedAt(const std::string& bmp, int32_t width, int32_t height, int x, int y) {
+  size_t row = static_cast<size_t>(height - 1 - y);
+  size_t at = kBmp24HeaderBytes + row * static_cast<size_t>(Bmp24Stride(width)) +
+              static_cast<size_t>(x) * 3;
+  auto byte = [&](size_t i) { return static_cast<uint32_t>(static_cast<uint8_t>(bmp[i])); };
+  return byte(at + 2) << 16 | byte(at + 1) << 8 | byte(at);
+}
+
+// Whether the desktop, as the program's own capture sees it, shows the
+// pixels `pixel(x, y)` at (left, top).
+inline bool ShowsPattern(int left, int top, int width, int height,
+                         uint32_t (*pixel)(int x, int y)) {
+  auto screen = OpenWin32Screen(nullptr);
+  if (!screen) return false;
+  ScreenSize size = screen->GetDisplaySize();
+  if (left < 0 || top < 0 || left + width > size.width || top + height > size.height) return false;
+  std::string capture = screen->CaptureScreen(size.width, size.height);
+  if (capture.size() < kBmp24HeaderBytes + static_cast<size_t>(size.height) *
+                                               static_cast<size_t>(Bmp24Stride(size.width))) {
+    return false;
+  }
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      if (CapturedAt(capture, size.width, size.height, left + x, top + y) != pixel(x, y)) {
+        return false;
+      }
+    }
+  }
+  return true;
 }
 
 // A topmost window at (left, top) whose every pixel is `pixel(x, y)`

@@ -24,6 +24,7 @@ namespace lansuo {
 namespace {
 
 using lansuo::testing::AbsoluteMove;
+using lansuo::testing::CapturedAt;
 using lansuo::testing::PatternWindow;
 using lansuo::testing::WaitFor;
 using namespace std::chrono_literals;
@@ -65,15 +66,6 @@ constexpr int kHeight = 23;
 
 uint32_t PixelAt(int x, int y) {  // 0x00RRGGBB
   return static_cast<uint32_t>((x * 6) << 16 | (y * 11) << 8 | ((x + y) * 4 + 1));
-}
-
-// The pixel (x, y) of a capture, counted from the top, as 0x00RRGGBB.
-uint32_t CapturedAt(const std::string& bmp, int32_t width, int32_t height, int x, int y) {
-  size_t row = static_cast<size_t>(height - 1 - y);
-  size_t at = kBmp24HeaderBytes + row * static_cast<size_t>(Bmp24Stride(width)) +
-              static_cast<size_t>(x) * 3;
-  auto byte = [&](size_t i) { return static_cast<uint32_t>(static_cast<uint8_t>(bmp[i])); };
-  return byte(at + 2) << 16 | byte(at + 1) << 8 | byte(at);
 }
 
 TEST(Win32Desktop, CaptureHoldsTheWindowsPixels) {
