@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 
 #include "imagesearch/byte_math.h"
 #include "imagesearch/search_routines.h"
@@ -66,6 +67,20 @@ std::optional<Colour> BackgroundColour(const PixelImage& picture) {
 
 PointList BuildPointList(const PixelImage& picture, Colour background, Tolerances tolerances) {
   PointList list;
+  BuildPointList(picture, background, tolerances, list);
+  return list;
+}
+
+void BuildPointList(const PixelImage& picture, Colour background, Tolerances tolerances,
+                    PointList& list) {
+  list.anchor_x = 0;
+  list.anchor_y = 0;
+  std::fill(std::begin(list.anchor_bounds), std::end(list.anchor_bounds), 0);
+  list.count = 0;
+  list.upper.clear();
+  list.lower.clear();
+  list.dx.clear();
+  list.dy.clear();
   const int32_t t[3] = {tolerances.blue, tolerances.green, tolerances.red};
   const uint8_t bg[3] = {background.blue, background.green, background.red};
   const int32_t w = picture.Width();
@@ -85,7 +100,7 @@ PointList BuildPointList(const PixelImage& picture, Colour background, Tolerance
   };
   size_t first = 0;
   while (first < total && is_background(first)) ++first;
-  if (first == total) return list;
+  if (first == total) return;
   list.anchor_x = static_cast<int32_t>(first % static_cast<size_t>(w));
   list.anchor_y = static_cast<int32_t>(first / static_cast<size_t>(w));
   const uint8_t* anchor = pixels + 3 * first;
@@ -147,7 +162,6 @@ PointList BuildPointList(const PixelImage& picture, Colour background, Tolerance
     i = end;
   }
   list.count = static_cast<int32_t>(count);
-  return list;
 }
 
 PictureMatch FindLoadedPicture(const PixelImage& picture, const PixelImage& screen,
@@ -165,7 +179,15 @@ PictureMatch FindLoadedPicture(const PixelImage& picture, const PixelImage& scre
   } else {
     // Matched on its subject alone: the background colour is left out
     // wherever it occurs.
-    const PointList list = BuildPointList(picture, *background, t);
+    // The list's buffers (14 bytes a point) are kept for this thread's next
+    // search instead of being freed and allocated again: a heap that gives
+    // blocks of this size back to the system (Wine's does) returns them as
+    // fresh pages, and faulting those in costs 30 times as much as building
+    // the list itself (2 ms for a 200 x 150 picture). The buffers of a very
+    // large picture are not kept.
+    constexpr size_t kMaxKeptBytes = size_t{4} << 20;
+    thread_local PointList list;
+    BuildPointList(picture, *background, t, list);
     const int32_t* b = list.anchor_bounds;
     match.found = SearchPoints(screen.Pixels(), screen.Width(), screen.Height(), picture.Width(),
                                picture.Height(), list.anchor_x, list.anchor_y, b[0], b[1], b[2],
@@ -173,6 +195,9 @@ PictureMatch FindLoadedPicture(const PixelImage& picture, const PixelImage& scre
                                list.dx.data(), list.dy.data(), &x, &y, option, stop) == 1;
     x -= list.anchor_x;
     y -= list.anchor_y;
+    const size_t kept = list.upper.capacity() + list.lower.capacity() +
+                        sizeof(int32_t) * (list.dx.capacity() + list.dy.capacity());
+    if (kept > kMaxKeptBytes) list = PointList{};
   }
   if (match.found) {
     match.x = x;

@@ -72,5 +72,8 @@ struct PointList {
 
 // Empty (count 0, anchor at 0, 0, bounds 0) when no pixel differs.
 PointList BuildPointList(const PixelImage& picture, Colour background, Tolerances tolerances);
+// The same into `list`, whatever it held, reusing the room its buffers have.
+void BuildPointList(const PixelImage& picture, Colour background, Tolerances tolerances,
+                    PointList& list);
 
 }  // namespace lansuo

@@ -94,6 +94,35 @@ TEST(PointList, AnchorIsTheFirstOtherPixelAndTheRestFollowInOrder) {
   EXPECT_EQ(one.anchor_y, 1);
 }
 
+// A list built into one that held another picture's points (more of them,
+// fewer, or none) is the list built afresh: nothing of the earlier one stays.
+TEST(PointList, BuiltIntoAUsedListIsTheFreshList) {
+  std::mt19937 random(4);
+  Pixels many = testing::RandomPixels(30, 20, random);
+  for (auto [x, y] : {std::pair{0, 0}, {29, 0}, {0, 19}, {29, 19}}) many.Set(x, y, 9, 9, 9);
+  Pixels few(10, 10, 9, 9, 9);
+  few.Set(7, 2, 100, 150, 200);
+  few.Set(4, 3, 10, 250, 0);
+  Pixels none(8, 8, 9, 9, 9);
+  const Tolerances t{5, 10, 20};
+  PointList reused;
+  for (const Pixels* p : {&many, &few, &none, &many, &none, &few}) {
+    const PixelImage image = Image(*p);
+    BuildPointList(image, Colour{9, 9, 9}, t, reused);
+    const PointList fresh = BuildPointList(image, Colour{9, 9, 9}, t);
+    EXPECT_EQ(reused.anchor_x, fresh.anchor_x) << p->width;
+    EXPECT_EQ(reused.anchor_y, fresh.anchor_y) << p->width;
+    EXPECT_EQ(std::vector<int32_t>(reused.anchor_bounds, reused.anchor_bounds + 6),
+              std::vector<int32_t>(fresh.anchor_bounds, fresh.anchor_bounds + 6))
+        << p->width;
+    EXPECT_EQ(reused.count, fresh.count) << p->width;
+    EXPECT_EQ(reused.upper, fresh.upper) << p->width;
+    EXPECT_EQ(reused.lower, fresh.lower) << p->width;
+    EXPECT_EQ(reused.dx, fresh.dx) << p->width;
+    EXPECT_EQ(reused.dy, fresh.dy) << p->width;
+  }
+}
+
 // A screen of noise with copies of pictures in it.
 struct Scene {
   Pixels screen;
