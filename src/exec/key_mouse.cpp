@@ -83,6 +83,7 @@ KeyMouse::KeyMouse(InputSink& sink, Screen& screen, Pacer& pacer, RandomSource& 
 void KeyMouse::Send(const InputRecord& record) {
   if (pacer_.StopRequested()) return;
   sink_.Send(record);
+  pacer_.RecordSent();
 }
 
 bool KeyMouse::Hold(int32_t base_ms) {

@@ -23,4 +23,10 @@ bool Pacer::Pause(int64_t ms) {
 
 void Pacer::Resync() { deadline_ = clock_.UptimeMs(); }
 
+void Pacer::RecordSent() {
+  if (first_sent_) return;
+  first_sent_ = true;
+  Resync();
+}
+
 }  // namespace lansuo

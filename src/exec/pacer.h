@@ -27,6 +27,14 @@ class Pacer {
   // out of the next pause (a screen capture and search, for instance).
   void Resync();
 
+  // To be told after each record has been sent. The schedule starts anew
+  // once, when the run's first record has gone: a platform may do its
+  // set-up at the first input it is given (Wine readies its display driver
+  // at a process's first pointer move, 10 to 30 ms), and that time, taken
+  // out of the first pause, would shorten the first gap and move the whole
+  // replay earlier by as much.
+  void RecordSent();
+
   bool StopRequested() const { return stop_.stop_requested(); }
   // The sum of all pauses asked for so far, in milliseconds.
   uint64_t scheduled_ms() const { return scheduled_ms_; }
@@ -38,6 +46,7 @@ class Pacer {
   std::stop_token stop_;
   uint64_t deadline_;
   uint64_t scheduled_ms_ = 0;
+  bool first_sent_ = false;
 };
 
 }  // namespace lansuo

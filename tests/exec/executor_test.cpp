@@ -319,8 +319,40 @@ TEST_F(ExecutorTest, ScheduleKeepsTimeAgainstTheDeadlineAndRestartsAfterAStall) 
                 ScriptKind::kRecording, 3);
   Lines times;
   for (const auto& s : slow.sent()) times.push_back(std::to_string(s.time_ms));
-  // No drift from the 7 ms; after the stall the schedule counts from then.
-  EXPECT_EQ(times, (Lines{"0", "100", "200", "700", "800", "900"}));
+  // The schedule starts once the first record has gone (its 7 ms are not
+  // taken out of the first pause); no drift from the 7 ms after that; after
+  // the stall the schedule counts from then.
+  EXPECT_EQ(times, (Lines{"0", "107", "207", "707", "807", "907"}));
+}
+
+// A platform that sets itself up at the first record it is given: that
+// record goes out late, and the gaps after it are still those recorded, not
+// the first one shortened to catch up.
+TEST_F(ExecutorTest, ASlowFirstRecordDoesNotShortenTheGapAfterIt) {
+  struct SlowFirstSink : FakeInputSink {
+    using FakeInputSink::FakeInputSink;
+    FakeClock* clock = nullptr;
+    void Send(const InputRecord& record) override {
+      if (sent().empty()) clock->Advance(25);
+      FakeInputSink::Send(record);  // stamped when it has gone
+    }
+  } slow{&clock};
+  slow.clock = &clock;
+  RunSetup setup = MakeSetup();
+  RunSetup slow_setup{.sink = slow, .clock = clock, .screen = screen, .random = random,
+                      .data_root = setup.data_root, .stop = setup.stop, .pictures = pictures};
+  const std::pair<const char*, size_t> cases[] = {
+      {"124,1,2|160,40|124,3,4|160,40|124,5,6", 3},
+      {"160,30|101,65|160,40|102,65", 2},  // a pause before the first record
+  };
+  for (auto [script, records] : cases) {
+    slow.Clear();
+    RunRepeatedly(slow_setup, script, RecordingsFolder(dir.path()), ScriptKind::kRecording, 1);
+    ASSERT_EQ(slow.sent().size(), records) << script;
+    for (size_t i = 1; i < records; ++i) {
+      EXPECT_EQ(slow.sent()[i].time_ms - slow.sent()[i - 1].time_ms, 40u) << script << " gap " << i;
+    }
+  }
 }
 
 TEST_F(ExecutorTest, RunScriptStopsBeforeItsStopLine) {
