@@ -1,7 +1,6 @@
 // lansuo: the desktop program. Start-up in its fixed order: the toolkit, the
 // process-wide objects, the data folders, the main window, the event loop.
 #include <cstdio>
-#include <cstring>
 #include <memory>
 #include <random>
 #include <string>
@@ -12,6 +11,7 @@
 #include "app/logo.h"
 #include "app/main_form.h"
 #include "app/main_window.h"
+#include "base/command_line.h"
 #include "base/folders.h"
 #include "editor/macro_editor.h"
 #include "exec/executor.h"
@@ -41,13 +41,13 @@ struct Options {
   bool accept_disclaimer = false;
 };
 
-bool ParseOptions(int argc, char** argv, Options& options) {
-  for (int i = 1; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--data-root") == 0 && i + 1 < argc) {
-      options.data_root = argv[++i];
-    } else if (std::strcmp(argv[i], "--accept-disclaimer") == 0) {
+bool ParseOptions(const std::vector<std::string>& words, Options& options) {
+  for (size_t i = 0; i < words.size(); ++i) {
+    if (words[i] == "--data-root" && i + 1 < words.size()) {
+      options.data_root = words[++i];
+    } else if (words[i] == "--accept-disclaimer") {
       options.accept_disclaimer = true;
-    } else if (std::strcmp(argv[i], "--help") == 0) {
+    } else if (words[i] == "--help") {
       std::printf(
           "usage: lansuo [--data-root DIR] [--accept-disclaimer]\n"
           "  --data-root DIR      keep recordings and macros in DIR (default: soft_data\n"
@@ -63,7 +63,8 @@ bool ParseOptions(int argc, char** argv, Options& options) {
 
 int main(int argc, char** argv) {
   Options options;
-  if (!ParseOptions(argc, argv, options)) return 0;
+  // Read before the toolkit takes its own options out of argv.
+  if (!ParseOptions(CommandLineWords(argc, argv), options)) return 0;
 
   // The window needs the desktop; without it the toolkit could abort with a
   // core dump instead of saying so.

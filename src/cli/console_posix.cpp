@@ -7,10 +7,6 @@
 
 namespace lansuo::cli {
 
-std::vector<std::string> CommandLineWords(int argc, char** argv) {
-  return std::vector<std::string>(argv + 1, argv + argc);
-}
-
 void SetUpStandardStreams() {
   // A write to an X server or a reader that went away fails like any other
   // write, and is reported, rather than ending the process.

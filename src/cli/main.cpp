@@ -9,6 +9,7 @@
 #include "cli/commands.h"
 #include "cli/console.h"
 #include "cli/usage.h"
+#include "base/command_line.h"
 #include "base/folders.h"
 #include "script/cipher.h"
 
@@ -32,7 +33,7 @@ const std::map<std::string, Command>& Commands() {
 int main(int argc, char** argv) {
   using namespace lansuo::cli;
   SetUpStandardStreams();
-  const std::vector<std::string> all = CommandLineWords(argc, argv);
+  const std::vector<std::string> all = lansuo::CommandLineWords(argc, argv);
 
   // --key and --data-root hold for every command and may stand anywhere.
   Context context;
