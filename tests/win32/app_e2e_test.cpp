@@ -117,13 +117,22 @@ RECT DeclaredRect(const ui::FormSpec& form, const std::string& name) {
   return rect;
 }
 
-// The program under test, with a data folder in the scratch folder, and the
-// test's view of its windows.
+// The lansuo.exe under test: the build's, or the one named by
+// $LANSUO_APP_UNDER_TEST (scripts/test-windows runs these tests again on the
+// program unzipped from its package).
+std::string AppPath() {
+  const char* other = std::getenv("LANSUO_APP_UNDER_TEST");
+  return UnixToWindowsPath(other && *other ? other : LANSUO_APP_PATH);
+}
+
+// The program under test, with a data folder in the scratch folder unless
+// `words` say otherwise, and the test's view of its windows.
 class Program {
  public:
   Program(const Scratch& scratch, const std::string& data_root)
-      : child_(UnixToWindowsPath(LANSUO_APP_PATH), scratch,
-               {"--accept-disclaimer", "--data-root", data_root}) {}
+      : Program(AppPath(), scratch, {"--accept-disclaimer", "--data-root", data_root}) {}
+  Program(const std::string& path, const Scratch& scratch, const std::vector<std::string>& words)
+      : child_(path, scratch, words) {}
 
   bool started() const { return child_.started(); }
   DWORD id() const { return child_.id(); }
@@ -131,19 +140,8 @@ class Program {
 
   // The visible top-level windows of the program.
   std::vector<HWND> Windows() const {
-    struct Search {
-      DWORD id;
-      std::vector<HWND> found;
-    } search{id(), {}};
-    EnumWindows(
-        [](HWND window, LPARAM param) -> BOOL {
-          auto* s = reinterpret_cast<Search*>(param);
-          DWORD owner = 0;
-          GetWindowThreadProcessId(window, &owner);
-          if (owner == s->id && IsWindowVisible(window)) s->found.push_back(window);
-          return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&search));
+    Search search{id(), {}};
+    EnumWindows(&Program::Collect, reinterpret_cast<LPARAM>(&search));
     return search.found;
   }
   // The visible window titled `title`, else null.
@@ -164,34 +162,48 @@ class Program {
   }
 
  private:
+  struct Search {
+    DWORD id;
+    std::vector<HWND> found;
+  };
+  // EnumWindows' callback: a stdcall function on 32-bit Windows.
+  static BOOL CALLBACK Collect(HWND window, LPARAM param) {
+    auto* s = reinterpret_cast<Search*>(param);
+    DWORD owner = 0;
+    GetWindowThreadProcessId(window, &owner);
+    if (owner == s->id && IsWindowVisible(window)) s->found.push_back(window);
+    return TRUE;
+  }
+
   ChildProcess child_;
 };
 
 // The visible control of `window` at the place `form` declares for `name`
 // (left, top and width: a drop-down list's height is the font's).
+struct ControlSearch {
+  HWND window;
+  RECT want;
+  HWND found;
+};
+
+BOOL CALLBACK MatchControl(HWND child, LPARAM param) {
+  auto* s = reinterpret_cast<ControlSearch*>(param);
+  if (!IsWindowVisible(child)) return TRUE;
+  RECT rect;
+  GetWindowRect(child, &rect);
+  MapWindowPoints(nullptr, s->window, reinterpret_cast<POINT*>(&rect), 2);
+  if (rect.left == s->want.left && rect.top == s->want.top &&
+      rect.right - rect.left == s->want.right - s->want.left) {
+    s->found = child;
+    return FALSE;
+  }
+  return TRUE;
+}
+
 HWND ControlOf(HWND window, const ui::FormSpec& form, const std::string& name) {
   if (!window) return nullptr;
-  struct Search {
-    HWND window;
-    RECT want;
-    HWND found;
-  } search{window, DeclaredRect(form, name), nullptr};
-  EnumChildWindows(
-      window,
-      [](HWND child, LPARAM param) -> BOOL {
-        auto* s = reinterpret_cast<Search*>(param);
-        if (!IsWindowVisible(child)) return TRUE;
-        RECT rect;
-        GetWindowRect(child, &rect);
-        MapWindowPoints(nullptr, s->window, reinterpret_cast<POINT*>(&rect), 2);
-        if (rect.left == s->want.left && rect.top == s->want.top &&
-            rect.right - rect.left == s->want.right - s->want.left) {
-          s->found = child;
-          return FALSE;
-        }
-        return TRUE;
-      },
-      reinterpret_cast<LPARAM>(&search));
+  ControlSearch search{window, DeclaredRect(form, name), nullptr};
+  EnumChildWindows(window, MatchControl, reinterpret_cast<LPARAM>(&search));
   return search.found;
 }
 
@@ -382,6 +394,20 @@ class AppEndToEnd : public ::testing::Test {
   std::optional<Program> program_;
   HWND main_ = nullptr;
 };
+
+// Without --data-root the data folder is soft_data beside the program, made
+// at start with its two folders.
+TEST_F(AppEndToEnd, KeepsItsDataBesideItByDefault) {
+  const std::string copy = scratch_.Path("程序\\lansuo.exe");
+  ASSERT_TRUE(CreateFolderPath(scratch_.Path("程序")));
+  ASSERT_TRUE(CopyFileW(Wide(AppPath()).c_str(), Wide(copy).c_str(), FALSE));
+  program_.emplace(copy, scratch_, std::vector<std::string>{"--accept-disclaimer"});
+  ASSERT_TRUE(WaitFor([&] { return program_->Main() != nullptr; }, 60s))
+      << "the main window did not appear: " << program_->err();
+  const std::string data_root = scratch_.Path("程序\\soft_data");
+  EXPECT_TRUE(IsFolder(RecordingsFolder(data_root))) << data_root;
+  EXPECT_TRUE(IsFolder(MacrosFolder(data_root))) << data_root;
+}
 
 TEST_F(AppEndToEnd, RecordReplayAndStopWithF8) {
   ASSERT_NO_FATAL_FAILURE(StartApp());
