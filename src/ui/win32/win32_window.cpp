@@ -225,6 +225,19 @@ LRESULT CALLBACK ForwardProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lpar
   return DefSubclassProc(hwnd, message, wparam, lparam);
 }
 
+// A group box draws its frame and caption only: what lies inside is filled
+// here, since it leaves its children out.
+LRESULT CALLBACK GroupProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam, UINT_PTR id,
+                           DWORD_PTR data) {
+  if (message == WM_ERASEBKGND) {
+    RECT client;
+    GetClientRect(hwnd, &client);
+    FillRect(reinterpret_cast<HDC>(wparam), &client, GetSysColorBrush(COLOR_BTNFACE));
+    return 1;
+  }
+  return ForwardProc(hwnd, message, wparam, lparam, id, data);
+}
+
 // A tab control's page: shows the tab control's body through it and hands
 // its children's notices to the form.
 LRESULT CALLBACK PageProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
@@ -692,7 +705,7 @@ HWND Win32Window::BuildCombo(const ControlSpec& decl, HWND parent, RECT at) {
 HWND Win32Window::BuildGroup(const ControlSpec& decl, HWND parent, RECT at) {
   HWND group = MakeChild(L"Button", decl.text, BS_GROUPBOX | WS_CLIPCHILDREN,
                          WS_EX_CONTROLPARENT, parent, at);
-  if (group) SetWindowSubclass(group, ForwardProc, kSubclassId, 0);
+  if (group) SetWindowSubclass(group, GroupProc, kSubclassId, 0);
   return group;
 }
 
