@@ -269,6 +269,9 @@ void RegisterClasses(WNDPROC form_proc) {
     // The program's icon is its resource 1.
     form.hIcon = LoadIconW(instance, MAKEINTRESOURCEW(1));
     if (!form.hIcon) form.hIcon = LoadIconW(nullptr, IDI_APPLICATION);
+    form.hIconSm = static_cast<HICON>(LoadImageW(instance, MAKEINTRESOURCEW(1), IMAGE_ICON,
+                                                 GetSystemMetrics(SM_CXSMICON),
+                                                 GetSystemMetrics(SM_CYSMICON), 0));
     RegisterClassExW(&form);
     WNDCLASSEXW page{};
     page.cbSize = sizeof page;
