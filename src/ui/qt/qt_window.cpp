@@ -1,4 +1,5 @@
 #include "ui/qt/qt_window.h"
+#include "ui/report_unknown.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -457,16 +458,7 @@ QWidget* QtWindow::Widget(const std::string& control) const {
 }
 
 void QtWindow::ReportUnknown(const char* what, const std::string& name) const {
-#ifndef NDEBUG
-  // Only the UI thread gets here.
-  static std::set<std::pair<std::string, std::string>> reported;
-  if (!reported.insert({form_name_, name}).second) return;
-  std::fprintf(stderr, "lansuo: no %s \"%s\" on form \"%s\"\n", what, name.c_str(),
-               form_name_.c_str());
-#else
-  (void)what;
-  (void)name;
-#endif
+  ui::ReportUnknown(form_name_, what, name);
 }
 
 QTreeWidget* QtWindow::List(const std::string& name) const {

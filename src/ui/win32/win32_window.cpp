@@ -1,4 +1,5 @@
 #include "ui/win32/win32_window.h"
+#include "ui/report_unknown.h"
 
 // After windows.h.
 #include <commctrl.h>
@@ -787,16 +788,7 @@ HWND Win32Window::ControlWindow(const std::string& control) const {
 }
 
 void Win32Window::ReportUnknown(const char* what, const std::string& name) const {
-#ifndef NDEBUG
-  // Only the UI thread gets here.
-  static std::set<std::pair<std::string, std::string>> reported;
-  if (!reported.insert({form_name_, name}).second) return;
-  std::fprintf(stderr, "lansuo: no %s \"%s\" on form \"%s\"\n", what, name.c_str(),
-               form_name_.c_str());
-#else
-  (void)what;
-  (void)name;
-#endif
+  ui::ReportUnknown(form_name_, what, name);
 }
 
 namespace {
