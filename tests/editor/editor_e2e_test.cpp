@@ -20,6 +20,7 @@
 #include "imagesearch/test_pictures.h"
 #include "script/lines.h"
 #include "script/script_file.h"
+#include "support/story_macro.h"
 #include "support/temp_dir.h"
 #include "support/xvfb.h"
 // Last: Xlib's macros would break the headers above.
@@ -224,21 +225,8 @@ TEST_F(EditorEndToEnd, MacroMadeInTheEditorRunsWithF8) {
   ASSERT_TRUE(WaitFor([&] { return MainShown(); }, kDeadline))
       << "the main window did not return";
 
-  const std::vector<std::string> macros = ListSubfolders(MacrosFolder(data_root_));
-  ASSERT_EQ(macros.size(), 1u);
-  const std::string folder = MacroFolder(data_root_, macros[0]);
-  const std::string plaintext = ReadScriptFile(folder + "/" + kMacroScriptFileName);
-  const std::vector<std::string_view> lines = SplitLines(plaintext);
-  ASSERT_EQ(lines.size(), 4u) << plaintext;
-  EXPECT_EQ(lines[0], "777,rec1,1,0,0");
-  EXPECT_EQ(lines[1], "160,0,0");
-  const ScriptLine find = SplitLine(lines[2]);
-  EXPECT_EQ(find.code, "150") << plaintext;
-  ASSERT_EQ(find.params.size(), 6u) << plaintext;
-  EXPECT_EQ(lines[2].substr(find.params[0].size() + 4), ",1,1,1,0,0") << plaintext;
-  EXPECT_EQ(lines[3], "001,1");
   PixelImage stored;
-  ASSERT_TRUE(stored.LoadFromBytes(ReadWholeFile(folder + "/Pic/" + std::string(find.params[0]))));
+  ASSERT_TRUE(stored.LoadFromBytes(testing::StoryMacroPicture(data_root_)));
   EXPECT_EQ(stored.Width(), 24);
   EXPECT_TRUE(std::equal(stored.Pixels(), stored.PixelsEnd(), picture_.bgr.begin()));
 

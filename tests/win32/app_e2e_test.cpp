@@ -34,6 +34,7 @@
 #include "script/lines.h"
 #include "script/script_file.h"
 #include "support/hook_log.h"
+#include "support/story_macro.h"
 #include "support/wait.h"
 #include "ui/form.h"
 #include "win32/child_process.h"
@@ -547,20 +548,7 @@ TEST_F(AppEndToEnd, MacroMadeInTheEditorRunsWithF8) {
       << "the editor did not close";
   ASSERT_TRUE(WaitFor([&] { return !Hidden(); }, kDeadline)) << "the main window did not return";
 
-  const std::vector<std::string> macros = ListSubfolders(MacrosFolder(data_root_));
-  ASSERT_EQ(macros.size(), 1u);
-  const std::string folder = MacroFolder(data_root_, macros[0]);
-  const std::string plaintext = ReadScriptFile(folder + "\\" + kMacroScriptFileName);
-  const std::vector<std::string_view> lines = SplitLines(plaintext);
-  ASSERT_EQ(lines.size(), 4u) << plaintext;
-  EXPECT_EQ(lines[0], "777,rec1,1,0,0");
-  EXPECT_EQ(lines[1], "160,0,0");
-  const ScriptLine find = SplitLine(lines[2]);
-  EXPECT_EQ(find.code, "150") << plaintext;
-  ASSERT_EQ(find.params.size(), 6u) << plaintext;
-  EXPECT_EQ(lines[2].substr(find.params[0].size() + 4), ",1,1,1,0,0") << plaintext;
-  EXPECT_EQ(lines[3], "001,1");
-  EXPECT_EQ(ReadWholeFile(folder + "\\Pic\\" + std::string(find.params[0])),
+  EXPECT_EQ(testing::StoryMacroPicture(data_root_),
             PatternBmp(kPictureWidth, kPictureHeight, PictureAt));
 
   // Ticked, F8 runs it: the find-image command clicks the middle of the
