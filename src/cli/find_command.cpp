@@ -6,6 +6,7 @@
 #include "cli/commands.h"
 #include "cli/usage.h"
 #include "exec/picture_search.h"
+#include "imagesearch/find_explanation.h"
 #include "imagesearch/find_picture.h"
 #include "imagesearch/picture_decode.h"
 #include "imagesearch/picture_limits.h"
@@ -45,7 +46,7 @@ bool CaptureLiveScreen(std::string& capture) {
 
 int Find(const std::vector<std::string>& words, const Context&) {
   std::string error;
-  auto args = ParseArgs(words, {"--screen", "--accuracy"}, {}, &error);
+  auto args = ParseArgs(words, {"--screen", "--accuracy"}, {"--explain"}, &error);
   if (!args || args->positional.size() != 1) {
     PrintUsage(std::cerr, args ? "find needs one PICTURE" : error);
     return kExitUsage;
@@ -70,14 +71,20 @@ int Find(const std::vector<std::string>& words, const Context&) {
   }
   if (!screen_path && !CaptureLiveScreen(screen)) return kExitFailure;
   PixelImage holder;
-  const PictureMatch match = FindPicture(picture, screen, kExactColours,
-                                         static_cast<float>(percent / 100.0), 0, holder, false);
-  if (!match.found) {
+  const auto accuracy = static_cast<float>(percent / 100.0);
+  const PictureMatch match = FindPicture(picture, screen, kExactColours, accuracy, 0, holder, false);
+  if (match.found) {
+    std::cout << "found " << match.x << " " << match.y << "\n";
+  } else {
     std::cout << "not found\n";
-    return kExitFailure;
   }
-  std::cout << "found " << match.x << " " << match.y << "\n";
-  return kExitOk;
+  // The explanation is a second pass of its own, after the answer.
+  if (args->flags.count("--explain")) {
+    std::cout.flush();
+    std::cout << ExplanationLine(ExplainFind(picture, screen, kExactColours, accuracy, match))
+              << "\n";
+  }
+  return match.found ? kExitOk : kExitFailure;
 }
 
 }  // namespace lansuo::cli

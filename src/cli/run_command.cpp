@@ -8,6 +8,7 @@
 #include "cli/commands.h"
 #include "cli/stop_requests.h"
 #include "cli/usage.h"
+#include "dryrun/explaining_search.h"
 #include "dryrun/picture_screen.h"
 #include "dryrun/record_printer.h"
 #include "dryrun/virtual_clock.h"
@@ -71,7 +72,7 @@ int Run(const std::vector<std::string>& words, const Context& context) {
   std::string error;
   auto args = ParseArgs(words, {"--macro", "--loops", "--seed", "--screen-size", "--screen",
                                 "--stop-at"},
-                        {"--dry-run"}, &error);
+                        {"--dry-run", "--explain"}, &error);
   if (!args) return UsageError(error);
   const auto macro = args->Value("--macro");
   if (macro ? !args->positional.empty() : args->positional.size() != 1) {
@@ -109,7 +110,7 @@ int Run(const std::vector<std::string>& words, const Context& context) {
     if (!stop_at) return UsageError("--stop-at needs a whole number of milliseconds");
   }
   if (!dry_run) {
-    for (const char* option : {"--screen-size", "--screen", "--stop-at"}) {
+    for (const char* option : {"--screen-size", "--screen", "--stop-at", "--explain"}) {
       if (args->Has(option)) return UsageError(std::string(option) + " goes with --dry-run only");
     }
   }
@@ -146,8 +147,12 @@ int Run(const std::vector<std::string>& words, const Context& context) {
   // Moves are scaled to the screen size; a capture is the picture, whatever
   // its size.
   PictureScreen screen(std::move(capture), primary);
+  // With --explain, each search is followed by its explanation on standard error.
+  ExplainingSearch explaining(ImagePictureSearch(), clock, stderr);
+  const bool explain = args->flags.count("--explain") > 0;
   RunSetup setup{.sink = printer, .clock = clock, .screen = screen, .random = random,
-                 .data_root = context.data_root, .stop = stop.get_token()};
+                 .data_root = context.data_root, .stop = stop.get_token(),
+                 .pictures = explain ? static_cast<PictureSearch&>(explaining) : ImagePictureSearch()};
   RunRepeatedly(setup, plaintext, place->base_folder, place->kind, passes);
   if (!printer.Flush()) return Failure("cannot write to standard output");
   if (printer.reached_limit()) {

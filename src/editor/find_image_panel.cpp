@@ -8,11 +8,24 @@
 #include "base/unique_name.h"
 #include "editor/editor_form.h"
 #include "exec/picture_search.h"
+#include "imagesearch/find_explanation.h"
 #include "imagesearch/picture_decode.h"
 #include "imagesearch/picture_info.h"
 #include "imagesearch/picture_limits.h"
 
 namespace lansuo::editor {
+namespace {
+
+// The line a test that finds nothing adds: the nearest place and how much of
+// the picture matches there.
+constexpr const char* kNearestPlace = "最接近的位置：";
+constexpr const char* kShareWithin = "% 的像素在容差内）";
+// The test runs on the window's thread: an explanation that would take more
+// than a few seconds is left out.
+constexpr uint64_t kMaxExplainCompares = uint64_t{4} << 30;
+
+}  // namespace
+
 std::string AccuracyField(std::string_view box_text) {
   // + 0.0 turns -0 into 0.
   const double fraction = ReadDecimal(box_text) / 100.0 + 0.0;
@@ -61,7 +74,16 @@ void TestFindPicture(ui::Toolkit& toolkit, ui::Window& window, Screen& screen,
                            std::to_string(match.y) + "]",
                        ui::kMessageOk);
   } else {
-    window.ShowMessage(kPictureNotFound, ui::kMessageOk + ui::kMessageErrorIcon);
+    std::string text = kPictureNotFound;
+    const FindExplanation nearest =
+        ExplainFind(window.Picture(kFindPicture), capture, kExactColours, accuracy, match,
+                    {.max_compares = kMaxExplainCompares});
+    if (nearest.outcome == FindExplanation::Outcome::kPlace) {
+      text += "\n" + std::string(kNearestPlace) + std::to_string(nearest.x) + ", " +
+              std::to_string(nearest.y) + "（" + SharePercent(nearest.within, nearest.significant) +
+              kShareWithin;
+    }
+    window.ShowMessage(text, ui::kMessageOk + ui::kMessageErrorIcon);
   }
   window.SetVisible("", true);
 }

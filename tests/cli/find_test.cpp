@@ -123,6 +123,22 @@ TEST_F(CliFind, OtherFormatsAreNamedUnsupported) {
   }
 }
 
+TEST_F(CliFind, ExplainNamesTheNearestPlaceOrTheMatch) {
+  // The first 10 of the 80 pixels 30 too red.
+  Pixels nudged = noise_;
+  for (int i = 0; i < 10; ++i) nudged.bgr[3 * static_cast<size_t>(i) + 2] += 30;
+  const std::string picture = Write("nudged.bmp", testing::Bmp24(nudged));
+  const std::string screen = dir_ / "screen.bmp";
+  auto miss = Cli({"find", picture, "--screen", screen, "--explain"});
+  EXPECT_EQ(miss.exit_code, 1) << miss.err;
+  EXPECT_EQ(miss.out, "not found\nnearest 201 77: 87.5% of 80 pixels within tolerance, "
+                      "largest difference 30\n");
+  auto hit = Cli({"find", picture, "--screen", screen, "--accuracy", "80", "--explain"});
+  EXPECT_EQ(hit.exit_code, 0) << hit.err;
+  EXPECT_EQ(hit.out, "found 201 77\nmatch 201 77: 100% of 80 pixels within tolerance, "
+                     "largest difference 30\n");
+}
+
 TEST_F(CliFind, Mistakes) {
   const std::string picture = Write("p.png", testing::Png(noise_));
   for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{

@@ -197,7 +197,8 @@ TEST_F(RunCommand, MistakesAndFailures) {
   for (const auto& args : std::vector<std::vector<std::string>>{
            {"run", file, "--screen-size", "800x600"},
            {"run", file, "--screen", file},
-           {"run", file, "--stop-at", "5"}}) {
+           {"run", file, "--stop-at", "5"},
+           {"run", file, "--explain"}}) {
     auto r = Cli(args);
     EXPECT_EQ(r.exit_code, 2) << "only a dry run takes " << args[2];
     EXPECT_NE(r.err.find("--dry-run"), std::string::npos) << r.err;
@@ -287,6 +288,30 @@ TEST_F(RunCommand, ScreenPictureIsWhatFindPictureLinesSee) {
     EXPECT_EQ(lines[i].substr(lines[i].find(' ')),
               i % 2 == 0 ? " mouse 22 11 0 0x0002" : " mouse 22 11 0 0x0004");
   }
+}
+
+TEST_F(RunCommand, ExplainSaysWhereEachSearchCameNearestOnStandardError) {
+  // P differs from the screen at (20, 10) in one pixel's blue by 16; Q is exact.
+  ASSERT_TRUE(WriteFileAtomic(dir / "screen.bmp", Bmp(64, 48, Noise)));
+  Macro("FIND", "150,P.bmp,1,1,1,2,0|150,Q.bmp,1,1,0,2,0");
+  const std::string pictures = MacroFolder(dir.path(), "FIND") + "/Pic/";
+  ASSERT_TRUE(WriteFileAtomic(pictures + "P.bmp", Bmp(5, 3, [](int x, int y) {
+    return Noise(x + 20, y + 10) ^ (x == 2 && y == 1 ? 0x10u : 0u);
+  })));
+  ASSERT_TRUE(WriteFileAtomic(pictures + "Q.bmp",
+                              Bmp(5, 3, [](int x, int y) { return Noise(x + 20, y + 10); })));
+  auto r = Cli({"run", "--macro", "FIND", "--dry-run", "--screen", dir / "screen.bmp", "--explain"});
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(r.out, "1000 mouse 752 669 0 0x8001\n");  // only Q was found, moved to
+  EXPECT_EQ(r.err,
+            "0 find: nearest 20 10: 93.3% of 15 pixels within tolerance, largest difference 16\n"
+            "1000 find: match 20 10: 100% of 15 pixels within tolerance, largest difference 0\n");
+  // Without a screen picture nothing is found, and the explanation says why;
+  // without --explain, nothing is said.
+  auto blind = Cli({"run", "--macro", "FIND", "--dry-run", "--explain"});
+  EXPECT_EQ(blind.err, "0 find: nearest: none, the screen capture does not decode\n"
+                       "1000 find: nearest: none, the screen capture does not decode\n");
+  EXPECT_EQ(Cli({"run", "--macro", "FIND", "--dry-run", "--screen", dir / "screen.bmp"}).err, "");
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <utility>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "fakes/fake_key_mouse.h"
 #include "fakes/fake_screen.h"
 #include "fakes/fake_toolkit.h"
+#include "imagesearch/test_pictures.h"
 
 namespace lansuo::editor {
 namespace {
@@ -75,6 +77,31 @@ TEST(TestFindPictureTest, SearchesAHiddenEditorsScreenAndSaysWhere) {
                                                   "show ", "hide ", "message 未能找到图片！",
                                                   "show "}));
   EXPECT_EQ(window.ListRowCount(kCommandList), 0);
+}
+
+TEST(TestFindPictureTest, NothingFoundAddsTheNearestPlaceAndItsShare) {
+  // The picture sits at (30, 12) with 3 of its 24 pixels 50 too blue: at
+  // 90 % (tolerance 25) the nearest place, 87.5 % within.
+  testing::FakeToolkit toolkit;
+  testing::FakeKeyMouse fake;
+  std::mt19937 random(5);
+  testing::Pixels screen_pixels = testing::DesktopPixels(80, 40, 9);
+  testing::Pixels picture = testing::RandomPixels(6, 4, random);
+  for (auto& b : picture.bgr) b = static_cast<uint8_t>(b % 200);
+  testing::Pixels copy = picture;
+  for (int32_t x = 0; x < 3; ++x) copy.At(x, 0)[0] = static_cast<uint8_t>(copy.At(x, 0)[0] + 50);
+  screen_pixels.Paste(copy, 30, 12);
+  WatchedScreen screen;
+  screen.size = {80, 40};
+  screen.capture = testing::Bmp24(screen_pixels);
+  testing::FakeWindow window(MacroEditorForm(), [](ui::Window&, const ui::Event&) {});
+  window.SetPicture(kFindPicture, testing::Bmp24(picture));
+  window.SetText(kFindAccuracy, "90");
+  fake.search.results.push_back({false, -1, -1});
+  TestFindPicture(toolkit, window, screen, fake.key_mouse);
+  ASSERT_EQ(window.messages.size(), 1u);
+  EXPECT_EQ(window.messages[0].text, "未能找到图片！\n最接近的位置：30, 12（87.5% 的像素在容差内）");
+  EXPECT_EQ(window.messages[0].style, 16);
 }
 
 }  // namespace

@@ -1,0 +1,251 @@
+#include "imagesearch/find_explanation.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <optional>
+#include <vector>
+
+#include "imagesearch/byte_math.h"
+
+namespace lansuo {
+namespace {
+
+// A pixel the search compares: where it lies in the picture, and the range
+// of each screen channel within the tolerance of it, as the lowest value and
+// how far above it the range reaches (so that "within" is one unsigned
+// subtraction and one comparison a channel).
+struct Significant {
+  int32_t dx = 0;
+  int32_t dy = 0;
+  uint8_t colour[3] = {0, 0, 0};
+  uint8_t lo[3] = {0, 0, 0};
+  uint8_t span[3] = {0, 0, 0};
+};
+
+std::vector<Significant> SignificantPixels(const PixelImage& picture, const int32_t t[3]) {
+  const std::optional<Colour> background = BackgroundColour(picture);
+  std::vector<Significant> pixels;
+  const uint8_t* p = picture.Pixels();
+  for (int32_t y = 0; y < picture.Height(); ++y) {
+    for (int32_t x = 0; x < picture.Width(); ++x, p += 3) {
+      if (background && p[0] == background->blue && p[1] == background->green &&
+          p[2] == background->red) {
+        continue;
+      }
+      Significant s;
+      s.dx = x;
+      s.dy = y;
+      for (int c = 0; c < 3; ++c) {
+        s.colour[c] = p[c];
+        s.lo[c] = ClampByte(p[c] - t[c]);
+        s.span[c] = static_cast<uint8_t>(ClampByte(p[c] + t[c]) - s.lo[c]);
+      }
+      pixels.push_back(s);
+    }
+  }
+  return pixels;
+}
+
+// The figures of one place.
+void FiguresAt(const PixelImage& screen, const std::vector<Significant>& pixels,
+               const int32_t t[3], int32_t x, int32_t y, FindExplanation& out) {
+  const uint8_t* base = screen.Pixels();
+  const auto stride = 3 * static_cast<size_t>(screen.Width());
+  int64_t within = 0;
+  int32_t largest = 0;
+  for (const Significant& s : pixels) {
+    const uint8_t* q = base + static_cast<size_t>(y + s.dy) * stride +
+                       3 * static_cast<size_t>(x + s.dx);
+    bool in = true;
+    for (int c = 0; c < 3; ++c) {
+      const int32_t d = std::abs(int32_t{q[c]} - int32_t{s.colour[c]});
+      largest = std::max(largest, d);
+      in = in && d <= t[c];
+    }
+    within += in;
+  }
+  out.x = x;
+  out.y = y;
+  out.within = within;
+  out.largest_difference = largest;
+}
+
+// The places are taken a row at a time in groups of kGroup neighbours, and
+// the pixels in runs of kRun, each run counted into bytes (one per place)
+// that cannot overflow, which the compiler turns into vector code over the
+// screen's channels laid out one plane each.
+constexpr int32_t kGroup = 128;
+constexpr size_t kRun = 255;
+
+// The nearest place: the first in scan order with the most pixels within
+// the tolerance. nullopt when stopped or over the limit.
+std::optional<std::pair<int32_t, int32_t>> NearestPlace(const PixelImage& screen,
+                                                        const PixelImage& picture,
+                                                        const std::vector<Significant>& pixels,
+                                                        const ExplainLimits& limits) {
+  const int32_t sw = screen.Width();
+  const int32_t sh = screen.Height();
+  const int32_t places_x = sw - picture.Width() + 1;
+  const int32_t places_y = sh - picture.Height() + 1;
+  const size_t area = static_cast<size_t>(sw) * static_cast<size_t>(sh);
+  std::vector<uint8_t> planes(3 * area);
+  {
+    const uint8_t* p = screen.Pixels();
+    for (size_t i = 0; i < area; ++i, p += 3) {
+      planes[i] = p[0];
+      planes[area + i] = p[1];
+      planes[2 * area + i] = p[2];
+    }
+  }
+  std::vector<size_t> offsets(pixels.size());
+  for (size_t k = 0; k < pixels.size(); ++k) {
+    offsets[k] = static_cast<size_t>(pixels[k].dy) * static_cast<size_t>(sw) +
+                 static_cast<size_t>(pixels[k].dx);
+  }
+  const auto n = static_cast<int64_t>(pixels.size());
+  int64_t best = -1;
+  std::pair<int32_t, int32_t> best_place{0, 0};
+  uint64_t compares = 0;
+  uint8_t counts[kGroup];
+  int64_t totals[kGroup];
+  for (int32_t y = 0; y < places_y; ++y) {
+    for (int32_t x0 = 0; x0 < places_x; x0 += kGroup) {
+      if (limits.stop.stop_requested()) return std::nullopt;
+      const int32_t width = std::min(kGroup, places_x - x0);
+      const size_t row = static_cast<size_t>(y) * static_cast<size_t>(sw) + static_cast<size_t>(x0);
+      std::fill(totals, totals + width, 0);
+      bool hopeless = false;
+      for (size_t first = 0; first < pixels.size() && !hopeless; first += kRun) {
+        const size_t last = std::min(pixels.size(), first + kRun);
+        compares += static_cast<uint64_t>(width) * (last - first);
+        if (limits.max_compares && compares > limits.max_compares) return std::nullopt;
+        std::fill(counts, counts + width, uint8_t{0});
+        for (size_t k = first; k < last; ++k) {
+          const Significant& s = pixels[k];
+          const uint8_t* b = planes.data() + row + offsets[k];
+          const uint8_t* g = b + area;
+          const uint8_t* r = g + area;
+          const uint8_t lo0 = s.lo[0], lo1 = s.lo[1], lo2 = s.lo[2];
+          const uint8_t sp0 = s.span[0], sp1 = s.span[1], sp2 = s.span[2];
+          for (int32_t i = 0; i < width; ++i) {
+            const bool in = (static_cast<uint8_t>(b[i] - lo0) <= sp0) &
+                            (static_cast<uint8_t>(g[i] - lo1) <= sp1) &
+                            (static_cast<uint8_t>(r[i] - lo2) <= sp2);
+            counts[i] = static_cast<uint8_t>(counts[i] + in);
+          }
+        }
+        int64_t most = 0;
+        for (int32_t i = 0; i < width; ++i) {
+          totals[i] += counts[i];
+          most = std::max(most, totals[i]);
+        }
+        // Even with every pixel left within, none of these places would
+        // beat (or come before, on a tie) the best so far.
+        const auto left = n - static_cast<int64_t>(last);
+        hopeless = best >= 0 && most + left <= best;
+      }
+      if (hopeless) continue;
+      for (int32_t i = 0; i < width; ++i) {
+        if (totals[i] > best) {
+          best = totals[i];
+          best_place = {x0 + i, y};
+        }
+      }
+      if (best == n) return best_place;  // nothing comes nearer than all
+    }
+  }
+  return best_place;
+}
+
+}  // namespace
+
+FindExplanation ExplainLoadedFind(const PixelImage& picture, const PixelImage& screen,
+                                  Tolerances tolerances, const PictureMatch& match,
+                                  const ExplainLimits& limits) {
+  FindExplanation out;
+  out.picture_width = picture.Width();
+  out.picture_height = picture.Height();
+  out.screen_width = screen.Width();
+  out.screen_height = screen.Height();
+  if (picture.Width() < 1 || picture.Height() < 1) return out;
+  if (screen.Width() < 1 || screen.Height() < 1) {
+    out.outcome = FindExplanation::Outcome::kNoScreen;
+    return out;
+  }
+  if (picture.Width() > screen.Width() || picture.Height() > screen.Height()) {
+    out.outcome = FindExplanation::Outcome::kPictureTooLarge;
+    return out;
+  }
+  // A negative tolerance (none comes from an accuracy) lets no pixel be within.
+  const bool none_within = tolerances.blue < 0 || tolerances.green < 0 || tolerances.red < 0;
+  const int32_t t[3] = {std::min(tolerances.blue, 255), std::min(tolerances.green, 255),
+                        std::min(tolerances.red, 255)};
+  const std::vector<Significant> pixels = SignificantPixels(picture, t);
+  out.significant = static_cast<int64_t>(pixels.size());
+  const bool found_inside = match.found && match.x >= 0 && match.y >= 0 &&
+                            match.x <= screen.Width() - picture.Width() &&
+                            match.y <= screen.Height() - picture.Height();
+  std::pair<int32_t, int32_t> place{0, 0};
+  if (found_inside) {
+    place = {match.x, match.y};
+    out.found = true;
+  } else if (!none_within) {
+    const auto nearest = NearestPlace(screen, picture, pixels, limits);
+    if (!nearest) {
+      out.outcome = FindExplanation::Outcome::kStopped;
+      return out;
+    }
+    place = *nearest;
+  }
+  FiguresAt(screen, pixels, t, place.first, place.second, out);
+  if (none_within) out.within = 0;
+  out.outcome = FindExplanation::Outcome::kPlace;
+  return out;
+}
+
+FindExplanation ExplainFind(std::string_view picture, std::string_view screen,
+                            std::string_view colour_deviation, float accuracy,
+                            const PictureMatch& match, const ExplainLimits& limits) {
+  PixelImage screen_image;
+  PixelImage picture_image;
+  FindExplanation out;
+  if (!picture_image.LoadFromBytes(picture)) return out;
+  if (!screen_image.LoadFromBytes(screen)) {
+    out.outcome = FindExplanation::Outcome::kNoScreen;
+    return out;
+  }
+  return ExplainLoadedFind(picture_image, screen_image, TolerancesFor(accuracy, colour_deviation),
+                           match, limits);
+}
+
+std::string SharePercent(int64_t within, int64_t significant) {
+  if (significant <= 0) return "0";
+  const int64_t tenths = within * 1000 / significant;  // rounded down
+  std::string text = std::to_string(tenths / 10);
+  if (tenths % 10) text += "." + std::to_string(tenths % 10);
+  return text;
+}
+
+std::string ExplanationLine(const FindExplanation& e) {
+  using Outcome = FindExplanation::Outcome;
+  auto size = [](int32_t w, int32_t h) { return std::to_string(w) + "x" + std::to_string(h); };
+  switch (e.outcome) {
+    case Outcome::kPlace:
+      return std::string(e.found ? "match " : "nearest ") + std::to_string(e.x) + " " +
+             std::to_string(e.y) + ": " + SharePercent(e.within, e.significant) + "% of " +
+             std::to_string(e.significant) + (e.significant == 1 ? " pixel" : " pixels") +
+             " within tolerance, largest difference " + std::to_string(e.largest_difference);
+    case Outcome::kNoPicture:
+      return "nearest: none, the picture does not decode";
+    case Outcome::kNoScreen:
+      return "nearest: none, the screen capture does not decode";
+    case Outcome::kPictureTooLarge:
+      return "nearest: none, the picture (" + size(e.picture_width, e.picture_height) +
+             ") is larger than the screen (" + size(e.screen_width, e.screen_height) + ")";
+    case Outcome::kStopped:
+      break;
+  }
+  return "nearest: not worked out, stopped";
+}
+
+}  // namespace lansuo
