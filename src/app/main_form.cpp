@@ -52,8 +52,8 @@ const ui::FormSpec& MainForm() {
     f.menus = {
         {kRecordingMenu, {kDeleteRecordingItem}},
         {kMacroMenu,
-         {"导入宏", "_______", "导出宏", "_______", kCreateMacroItem, "_______", kEditMacroItem,
-          "_______", kDeleteMacroItem, "_______", kRefreshMacrosItem}},
+         {kImportMacroItem, "_______", kExportMacroItem, "_______", kCreateMacroItem, "_______",
+          kEditMacroItem, "_______", kDeleteMacroItem, "_______", kRefreshMacrosItem}},
     };
     return f;
   }();

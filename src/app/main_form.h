@@ -29,6 +29,16 @@ inline constexpr const char* kCreateMacroItem = "创建宏";
 inline constexpr const char* kEditMacroItem = "编辑宏";
 inline constexpr const char* kDeleteMacroItem = "删除宏";
 inline constexpr const char* kRefreshMacrosItem = "刷新宏列表";
+inline constexpr const char* kImportMacroItem = "导入宏";
+inline constexpr const char* kExportMacroItem = "导出宏";
+
+// Moving a macro between machines as one zip file.
+inline constexpr const char* kMacroArchiveFilter = "岚梭宏(*.zip)";
+inline constexpr const char* kSelectMacroToExport = "请勾选或选中需要导出的宏！";
+inline constexpr const char* kExportFailed = "导出失败：";
+inline constexpr const char* kExported = "宏已导出到：";
+inline constexpr const char* kImportFailed = "导入失败：";
+inline constexpr const char* kImportedAs = "同名的宏已存在，导入的宏改名为：";
 
 // Status texts: each page's state, compared byte for byte.
 inline constexpr const char* kClickerIdle = "热键 F8 启动连点器";

@@ -80,6 +80,10 @@ void MainWindow::OnMenuItem(ui::Window& window, const std::string& item) {
     DeleteRecording(window, state_);
   } else if (item == kDeleteMacroItem) {
     DeleteMacro(window, state_);
+  } else if (item == kExportMacroItem) {
+    ExportMacroArchive(toolkit_, window, state_);
+  } else if (item == kImportMacroItem) {
+    ImportMacroArchive(toolkit_, window, state_);
   } else if (item == kRefreshMacrosItem) {
     FillMacrosList(window, state_);
   } else if (item == kCreateMacroItem) {

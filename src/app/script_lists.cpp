@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "app/main_form.h"
+#include "archive/macro_archive.h"
 #include "base/folders.h"
 #include "base/names.h"
 
@@ -143,6 +144,50 @@ void DeleteMacro(ui::Window& window, AppState& state) {
   const IoResult deleted = DeleteFolderTree(path);
   FillMacrosList(window, state);
   ReportDeleteFailure(window, path, deleted);
+}
+
+void ExportMacroArchive(ui::Toolkit& toolkit, ui::Window& window, AppState& state) {
+  std::string name = ScriptNameAt(window, kMacrosList, TickedRow(window, kMacrosList));
+  if (name.empty()) name = ScriptNameAt(window, kMacrosList, window.SelectedRow(kMacrosList));
+  if (name.empty()) {
+    window.ShowMessage(kSelectMacroToExport, ui::kMessageOk);
+    return;
+  }
+  const std::string path = toolkit.ChooseSaveFile(&window, kExportMacroItem, kMacroArchiveFilter,
+                                                  toolkit.DesktopFolder() + "/" + name + ".zip");
+  if (path.empty()) return;
+  const ArchiveOutcome exported = ExportMacro(state.data_root, name, path);
+  if (!exported) {
+    window.ShowMessage(std::string(kExportFailed) + path + "（" +
+                           ArchiveErrorTextChinese(exported) + "）",
+                       ui::kMessageOk | ui::kMessageErrorIcon);
+    return;
+  }
+  window.ShowMessage(std::string(kExported) + path, ui::kMessageOk);
+}
+
+void ImportMacroArchive(ui::Toolkit& toolkit, ui::Window& window, AppState& state) {
+  const std::string path = toolkit.ChooseFile(&window, kImportMacroItem, kMacroArchiveFilter,
+                                              toolkit.DesktopFolder());
+  if (path.empty()) return;
+  const ArchiveOutcome imported = ImportMacro(state.data_root, path);
+  if (!imported) {
+    window.ShowMessage(std::string(kImportFailed) + path + "（" +
+                           ArchiveErrorTextChinese(imported) + "）",
+                       ui::kMessageOk | ui::kMessageErrorIcon);
+    return;
+  }
+  FillMacrosList(window, state);
+  // The new macro is the selected row, ready for "编辑宏" or a tick.
+  const int rows = window.ListRowCount(kMacrosList);
+  for (int row = 0; row < rows; ++row) {
+    if (ScriptNameAt(window, kMacrosList, row) == imported.macro_name) {
+      window.SetSelectedRow(kMacrosList, row);
+    }
+  }
+  if (imported.renamed) {
+    window.ShowMessage(std::string(kImportedAs) + imported.macro_name, ui::kMessageOk);
+  }
 }
 
 }  // namespace lansuo::app

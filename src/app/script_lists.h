@@ -21,6 +21,12 @@ void OnMacroCheckChanged(ui::Window& window, AppState& state, int row, bool chec
 void DeleteRecording(ui::Window& window, AppState& state);
 void DeleteMacro(ui::Window& window, AppState& state);
 
+// "导出宏": the ticked macro, else the selected one, into a zip file the user
+// names in the save dialog. "导入宏": a zip file the user opens becomes a new
+// macro, and the list is refilled. Each says what went wrong in a message.
+void ExportMacroArchive(ui::Toolkit& toolkit, ui::Window& window, AppState& state);
+void ImportMacroArchive(ui::Toolkit& toolkit, ui::Window& window, AppState& state);
+
 // The name in column 1 of a row, "" when the row does not exist.
 std::string ScriptNameAt(ui::Window& window, const char* list, int row);
 

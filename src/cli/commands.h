@@ -24,5 +24,8 @@ int Find(const std::vector<std::string>& words, const Context& context);
 int Run(const std::vector<std::string>& words, const Context& context);
 // Records the desktop's input until F8 into a script file.
 int Record(const std::vector<std::string>& words, const Context& context);
+// Writes a macro into a zip file / reads one into a new macro folder.
+int Export(const std::vector<std::string>& words, const Context& context);
+int Import(const std::vector<std::string>& words, const Context& context);
 
 }  // namespace lansuo::cli

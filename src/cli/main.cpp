@@ -21,7 +21,9 @@ const std::map<std::string, Command>& Commands() {
   static const std::map<std::string, Command> commands = {
       {"decode", lansuo::cli::Decode},
       {"encode", lansuo::cli::Encode},
+      {"export", lansuo::cli::Export},
       {"find", lansuo::cli::Find},
+      {"import", lansuo::cli::Import},
       {"record", lansuo::cli::Record},
       {"run", lansuo::cli::Run},
   };

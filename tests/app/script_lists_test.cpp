@@ -156,8 +156,8 @@ TEST(ScriptLists, DeleteMacroRemovesItsWholeFolder) {
   app.AddMacro("M9");
   w.ChooseMenuItem(kMacroMenu, kRefreshMacrosItem);
   EXPECT_EQ(w.ListRowCount(kMacrosList), 2);
-  // Items without an action do nothing.
-  for (const char* item : {"导入宏", "导出宏", "_______"}) w.ChooseMenuItem(kMacroMenu, item);
+  // Separators do nothing.
+  w.ChooseMenuItem(kMacroMenu, "_______");
   EXPECT_EQ(w.messages.size(), 1u);
 }
 

@@ -1,0 +1,543 @@
+#include "archive/macro_archive.h"
+
+#include <zip.h>
+
+#include <cstdio>
+#include <memory>
+#include <set>
+#include <string_view>
+#include <system_error>
+#include <vector>
+
+#include "base/files.h"
+#include "base/folder_entries.h"
+#include "base/folders.h"
+#include "base/names.h"
+#include "base/temporary_name.h"
+#include "base/unique_name.h"
+#include "script/cipher.h"
+#include "script/script_file.h"
+#include "script/script_text.h"
+
+namespace lansuo {
+namespace {
+
+struct ZipDiscard {
+  void operator()(zip_t* archive) const { zip_discard(archive); }
+};
+using ZipArchive = std::unique_ptr<zip_t, ZipDiscard>;
+
+struct ZipFileClose {
+  void operator()(zip_file_t* file) const { zip_fclose(file); }
+};
+using ZipFile = std::unique_ptr<zip_file_t, ZipFileClose>;
+
+struct ZipSourceFree {
+  void operator()(zip_source_t* source) const { zip_source_free(source); }
+};
+using ZipSource = std::unique_ptr<zip_source_t, ZipSourceFree>;
+
+// Whether the bytes are well-formed UTF-8: no overlong forms, no surrogates,
+// nothing above U+10FFFF.
+bool IsUtf8(std::string_view s) {
+  size_t i = 0;
+  while (i < s.size()) {
+    const auto c = static_cast<unsigned char>(s[i]);
+    if (c < 0x80) {
+      ++i;
+      continue;
+    }
+    size_t length;
+    uint32_t code;
+    if (c >= 0xC2 && c <= 0xDF) {
+      length = 2;
+      code = c & 0x1F;
+    } else if (c >= 0xE0 && c <= 0xEF) {
+      length = 3;
+      code = c & 0x0F;
+    } else if (c >= 0xF0 && c <= 0xF4) {
+      length = 4;
+      code = c & 0x07;
+    } else {
+      return false;
+    }
+    if (i + length > s.size()) return false;
+    for (size_t k = 1; k < length; ++k) {
+      const auto d = static_cast<unsigned char>(s[i + k]);
+      if ((d & 0xC0) != 0x80) return false;
+      code = (code << 6) | (d & 0x3F);
+    }
+    if ((length == 3 && code < 0x800) || (length == 4 && code < 0x10000) || code > 0x10FFFF ||
+        (code >= 0xD800 && code <= 0xDFFF)) {
+      return false;
+    }
+    i += length;
+  }
+  return true;
+}
+
+char AsciiUpper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+
+// Windows' device names, which name no file whatever extension follows.
+bool IsDeviceName(std::string_view name) {
+  std::string base(name.substr(0, name.find('.')));
+  while (!base.empty() && base.back() == ' ') base.pop_back();
+  for (char& c : base) c = AsciiUpper(c);
+  for (const char* device : {"CON", "PRN", "AUX", "NUL", "CONIN$", "CONOUT$"}) {
+    if (base == device) return true;
+  }
+  if (base.size() >= 4 && (base.compare(0, 3, "COM") == 0 || base.compare(0, 3, "LPT") == 0)) {
+    const std::string_view number = std::string_view(base).substr(3);
+    if (number.size() == 1 && number[0] >= '0' && number[0] <= '9') return true;
+    // Windows counts the superscript digits as digits here.
+    if (number == "\xC2\xB9" || number == "\xC2\xB2" || number == "\xC2\xB3") return true;
+  }
+  return false;
+}
+
+// An entry name as a message may show it: control bytes and bytes that are
+// no UTF-8 become "?".
+std::string Printable(std::string_view name) {
+  std::string out;
+  for (char c : name) {
+    const auto u = static_cast<unsigned char>(c);
+    out += (u < 0x20 || u == 0x7F) ? '?' : c;
+  }
+  if (!IsUtf8(out)) {
+    for (char& c : out) {
+      if (static_cast<unsigned char>(c) >= 0x80) c = '?';
+    }
+  }
+  return out;
+}
+
+ArchiveOutcome Fail(ArchiveError error, std::string_view entry = {}, IoResult io = {}) {
+  ArchiveOutcome outcome;
+  outcome.error = error;
+  outcome.entry = Printable(entry);
+  outcome.io = io;
+  return outcome;
+}
+
+// Where an entry of the archive goes in the macro folder.
+enum class Place { kTopFolder, kScript, kPictureFolder, kPicture };
+
+struct Entry {
+  zip_uint64_t index;
+  Place place;
+  std::string file;  // the picture's name, for kPicture
+  uint64_t size;     // as stated in the archive
+};
+
+// Sorts an entry name into the layout; `top` is the macro name every entry
+// must share (empty before the first).
+ArchiveOutcome Classify(std::string_view raw, std::string& top, Entry& entry) {
+  if (raw.empty()) return Fail(ArchiveError::kUnsafeName, raw);
+  for (char c : raw) {
+    const auto u = static_cast<unsigned char>(c);
+    if (u < 0x20 || u == 0x7F || c == '\\') return Fail(ArchiveError::kUnsafeName, raw);
+  }
+  if (raw.front() == '/') return Fail(ArchiveError::kUnsafeName, raw);
+  if (!IsUtf8(raw)) return Fail(ArchiveError::kNotUtf8, raw);
+
+  const bool folder = raw.back() == '/';
+  std::string_view path = folder ? raw.substr(0, raw.size() - 1) : raw;
+  std::vector<std::string> parts;
+  for (size_t start = 0;;) {
+    const size_t slash = path.find('/', start);
+    parts.emplace_back(path.substr(start, slash == std::string_view::npos ? slash : slash - start));
+    if (!IsPortableName(parts.back())) return Fail(ArchiveError::kUnsafeName, raw);
+    if (slash == std::string_view::npos) break;
+    start = slash + 1;
+  }
+
+  if (top.empty()) top = parts[0];
+  if (parts[0] != top) return Fail(ArchiveError::kTwoMacros, raw);
+  if (folder && parts.size() == 1) {
+    entry.place = Place::kTopFolder;
+  } else if (folder && parts.size() == 2 && parts[1] == kPictureFolderName) {
+    entry.place = Place::kPictureFolder;
+  } else if (!folder && parts.size() == 2 && parts[1] == kMacroScriptFileName) {
+    entry.place = Place::kScript;
+  } else if (!folder && parts.size() == 3 && parts[1] == kPictureFolderName) {
+    entry.place = Place::kPicture;
+    entry.file = parts[2];
+  } else {
+    return Fail(ArchiveError::kUnexpectedEntry, raw);
+  }
+  return {};
+}
+
+// What the entry's attributes say it is: links and devices are refused, and
+// a folder must be named as one.
+ArchiveOutcome CheckAttributes(zip_t* archive, zip_uint64_t index, std::string_view name,
+                               bool folder) {
+  zip_uint8_t system = 0;
+  zip_uint32_t attributes = 0;
+  if (zip_file_get_external_attributes(archive, index, 0, &system, &attributes) != 0) {
+    return Fail(ArchiveError::kNotAnArchive, name);
+  }
+  // FILE_ATTRIBUTE_REPARSE_POINT: a link or junction made on Windows.
+  constexpr zip_uint32_t kReparsePoint = 0x400;
+  if (attributes & kReparsePoint) return Fail(ArchiveError::kLink, name);
+  if (system == ZIP_OPSYS_UNIX) {
+    const zip_uint32_t type = (attributes >> 16) & 0170000;
+    constexpr zip_uint32_t kRegular = 0100000, kFolder = 0040000;
+    if (type != 0 && type != kRegular && type != kFolder) return Fail(ArchiveError::kLink, name);
+    if ((type == kFolder && !folder) || (type == kRegular && folder)) {
+      return Fail(ArchiveError::kUnexpectedEntry, name);
+    }
+  }
+  return {};
+}
+
+// Unpacks one entry, never more than its stated size: the header's sizes are
+// only a claim.
+ArchiveOutcome ReadEntry(zip_t* archive, const Entry& entry, std::string_view name,
+                         std::string& out) {
+  out.clear();
+  ZipFile file(zip_fopen_index(archive, entry.index, 0));
+  if (!file) return Fail(ArchiveError::kDamagedEntry, name);
+  std::vector<char> chunk(64 * 1024);
+  for (;;) {
+    const zip_int64_t got = zip_fread(file.get(), chunk.data(), chunk.size());
+    if (got < 0) return Fail(ArchiveError::kDamagedEntry, name);
+    if (got == 0) break;
+    if (static_cast<uint64_t>(got) > entry.size - out.size()) {
+      return Fail(ArchiveError::kSizeMismatch, name);
+    }
+    out.append(chunk.data(), static_cast<size_t>(got));
+  }
+  if (out.size() != entry.size) return Fail(ArchiveError::kDamagedEntry, name);
+  return {};
+}
+
+// Deletes the import's temporary folder unless the import went through.
+class TemporaryFolder {
+ public:
+  explicit TemporaryFolder(std::string path) : path_(std::move(path)) {}
+  ~TemporaryFolder() {
+    if (!kept_) DeleteFolderTree(path_);
+  }
+  TemporaryFolder(const TemporaryFolder&) = delete;
+  TemporaryFolder& operator=(const TemporaryFolder&) = delete;
+  const std::string& path() const { return path_; }
+  void Keep() { kept_ = true; }
+
+ private:
+  std::string path_;
+  bool kept_ = false;
+};
+
+bool IsTaken(const IoResult& result) {
+  return result.error == std::errc::file_exists || result.error == std::errc::directory_not_empty;
+}
+
+// The bytes of an archive that libzip has written into a buffer source.
+bool SourceBytes(zip_source_t* source, std::string& out) {
+  if (zip_source_open(source) != 0) return false;
+  bool ok = false;
+  if (zip_source_seek(source, 0, SEEK_END) == 0) {
+    const zip_int64_t size = zip_source_tell(source);
+    if (size >= 0 && zip_source_seek(source, 0, SEEK_SET) == 0) {
+      out.resize(static_cast<size_t>(size));
+      ok = zip_source_read(source, out.data(), out.size()) == size;
+    }
+  }
+  zip_source_close(source);
+  return ok;
+}
+
+}  // namespace
+
+bool IsPortableName(const std::string& name) {
+  if (name.empty() || name == "." || name == ".." || name.size() > 255) return false;
+  for (char c : name) {
+    const auto u = static_cast<unsigned char>(c);
+    if (u < 0x20 || u == 0x7F) return false;
+    if (std::string_view("<>:\"/\\|?*").find(c) != std::string_view::npos) return false;
+  }
+  if (name.back() == '.' || name.back() == ' ') return false;
+  return !IsDeviceName(name);
+}
+
+std::string ArchiveErrorText(const ArchiveOutcome& o) {
+  const std::string quoted = "\"" + o.entry + "\"";
+  switch (o.error) {
+    case ArchiveError::kNone: return "done";
+    case ArchiveError::kNoSuchMacro: return "there is no macro " + quoted;
+    case ArchiveError::kBadMacroName:
+      return "the macro name " + quoted + " cannot be carried in an archive";
+    case ArchiveError::kCannotRead: return "cannot read " + o.entry + ": " + ReasonText(o.io.error);
+    case ArchiveError::kCannotWrite:
+      return "cannot write " + o.entry + ": " + ReasonText(o.io.error);
+    case ArchiveError::kNotAnArchive: return "not a zip archive, or a damaged one";
+    case ArchiveError::kTooManyEntries:
+      return "more than " + std::to_string(kMaxArchiveEntries) + " entries";
+    case ArchiveError::kTooLarge:
+      return "more than " + std::to_string(kMaxArchiveUnpackedBytes >> 20) + " MiB" +
+             (o.entry.empty() ? std::string() : " (" + o.entry + ")");
+    case ArchiveError::kUnsafeName:
+      return "unsafe entry name " + quoted +
+             " (\"..\", an absolute path, a drive, a backslash, a control character or a name "
+             "Windows cannot hold)";
+    case ArchiveError::kNotUtf8: return "entry name " + quoted + " is not UTF-8";
+    case ArchiveError::kLink: return "entry " + quoted + " is a link or a special file";
+    case ArchiveError::kUnexpectedEntry:
+      return "unexpected entry " + quoted + " (a macro archive holds NAME/" +
+             kMacroScriptFileName + " and NAME/" + kPictureFolderName + "/FILE only)";
+    case ArchiveError::kTwoMacros: return "entries of more than one macro (" + quoted + ")";
+    case ArchiveError::kDuplicateEntry: return "entry " + quoted + " appears twice";
+    case ArchiveError::kEncrypted: return "entry " + quoted + " is encrypted";
+    case ArchiveError::kUnsupportedMethod:
+      return "entry " + quoted + " is compressed other than by store or deflate";
+    case ArchiveError::kSizeMismatch:
+      return "entry " + quoted + " unpacks to more than its stated size";
+    case ArchiveError::kDamagedEntry: return "entry " + quoted + " is damaged";
+    case ArchiveError::kNoScript:
+      return std::string("no macro script (NAME/") + kMacroScriptFileName + ")" +
+             (o.entry.empty() ? std::string() : " in " + o.entry);
+    case ArchiveError::kNotScriptText:
+      return "the script " + quoted +
+             " does not decipher to script text (not a macro, or another key?)";
+  }
+  return "unknown error";
+}
+
+std::string ArchiveErrorTextChinese(const ArchiveOutcome& o) {
+  const std::string quoted = "“" + o.entry + "”";
+  switch (o.error) {
+    case ArchiveError::kNone: return "完成";
+    case ArchiveError::kNoSuchMacro: return "宏" + quoted + "不存在";
+    case ArchiveError::kBadMacroName: return "宏名" + quoted + "不能放进压缩包";
+    case ArchiveError::kCannotRead:
+      return "无法读取 " + o.entry + "：" + ReasonTextChinese(o.io.error);
+    case ArchiveError::kCannotWrite:
+      return "无法写入 " + o.entry + "：" + ReasonTextChinese(o.io.error);
+    case ArchiveError::kNotAnArchive: return "不是 zip 压缩包，或压缩包已损坏";
+    case ArchiveError::kTooManyEntries:
+      return "条目超过 " + std::to_string(kMaxArchiveEntries) + " 个";
+    case ArchiveError::kTooLarge:
+      return "解压后超过 " + std::to_string(kMaxArchiveUnpackedBytes >> 20) + " MiB" +
+             (o.entry.empty() ? std::string() : "（" + o.entry + "）");
+    case ArchiveError::kUnsafeName:
+      return "条目名" + quoted + "不安全（含“..”、绝对路径、盘符、反斜杠、控制字符或 Windows 不允许的名称）";
+    case ArchiveError::kNotUtf8: return "条目名" + quoted + "不是 UTF-8 编码";
+    case ArchiveError::kLink: return "条目" + quoted + "是链接或特殊文件";
+    case ArchiveError::kUnexpectedEntry:
+      return "多余的条目" + quoted + "（宏压缩包只含 宏名/" + kMacroScriptFileName + " 和 宏名/" +
+             kPictureFolderName + "/文件）";
+    case ArchiveError::kTwoMacros: return "压缩包含有多个宏（" + quoted + "）";
+    case ArchiveError::kDuplicateEntry: return "条目" + quoted + "重复";
+    case ArchiveError::kEncrypted: return "条目" + quoted + "已加密";
+    case ArchiveError::kUnsupportedMethod: return "条目" + quoted + "的压缩方式不受支持";
+    case ArchiveError::kSizeMismatch: return "条目" + quoted + "解压后超过其声明的大小";
+    case ArchiveError::kDamagedEntry: return "条目" + quoted + "已损坏";
+    case ArchiveError::kNoScript:
+      return std::string("没有宏脚本（宏名/") + kMacroScriptFileName + "）" +
+             (o.entry.empty() ? std::string() : "：" + o.entry);
+    case ArchiveError::kNotScriptText:
+      return "脚本" + quoted + "解密后不是脚本文本（不是宏，或密钥不同？）";
+  }
+  return "未知错误";
+}
+
+ArchiveOutcome ExportMacro(const std::string& data_root, const std::string& macro_name,
+                           const std::string& zip_path) {
+  if (!IsPlainName(macro_name)) return Fail(ArchiveError::kBadMacroName, macro_name);
+  const std::string folder = MacroFolder(data_root, macro_name);
+  if (!IsFolder(folder)) return Fail(ArchiveError::kNoSuchMacro, macro_name);
+  if (!IsPortableName(macro_name)) return Fail(ArchiveError::kBadMacroName, macro_name);
+
+  // Everything is read before the archive is made: (name in the archive, bytes).
+  std::vector<std::pair<std::string, std::string>> files;
+  const std::string script_path = folder + "/" + kMacroScriptFileName;
+  std::string script;
+  if (const IoResult read = ReadFileLimited(script_path, script, kMaxScriptFileBytes); !read) {
+    if (read.error == std::errc::no_such_file_or_directory) {
+      return Fail(ArchiveError::kNoScript, folder);
+    }
+    return Fail(ArchiveError::kCannotRead, script_path, read);
+  }
+  uint64_t total = script.size();
+  files.emplace_back(macro_name + "/" + kMacroScriptFileName, std::move(script));
+
+  const std::string pictures = folder + "/" + kPictureFolderName;
+  for (const FolderEntry& picture : ListFolderEntries(pictures)) {
+    // Sub-folders are no part of a macro; half-written files neither.
+    if (picture.kind != EntryKind::kFile || IsTemporaryName(picture.name)) continue;
+    const std::string path = pictures + "/" + picture.name;
+    if (!IsPortableName(picture.name)) return Fail(ArchiveError::kUnsafeName, path);
+    std::string bytes;
+    const IoResult read = ReadFileLimited(path, bytes, kMaxArchiveUnpackedBytes - total);
+    if (read.error == IoErrc::kTooLarge) return Fail(ArchiveError::kTooLarge, folder);
+    if (!read) return Fail(ArchiveError::kCannotRead, path, read);
+    total += bytes.size();
+    files.emplace_back(macro_name + "/" + kPictureFolderName + "/" + picture.name,
+                       std::move(bytes));
+    if (files.size() + 2 > kMaxArchiveEntries) return Fail(ArchiveError::kTooManyEntries);
+  }
+
+  // The archive, made in memory and then written as one file.
+  zip_error_t error;
+  zip_error_init(&error);
+  ZipSource buffer(zip_source_buffer_create(nullptr, 0, 0, &error));
+  zip_error_fini(&error);
+  if (!buffer) return Fail(ArchiveError::kCannotWrite, zip_path, std::make_error_code(std::errc::not_enough_memory));
+  zip_error_init(&error);
+  ZipArchive archive(zip_open_from_source(buffer.get(), ZIP_TRUNCATE, &error));
+  zip_error_fini(&error);
+  const IoResult no_memory = std::make_error_code(std::errc::not_enough_memory);
+  if (!archive) return Fail(ArchiveError::kCannotWrite, zip_path, no_memory);
+  // The archive owns the source now; the extra reference keeps its bytes
+  // readable after the archive is closed.
+  zip_source_keep(buffer.get());
+
+  const std::string top_folder = macro_name + "/";
+  const std::string picture_folder = top_folder + kPictureFolderName + "/";
+  bool added = zip_dir_add(archive.get(), top_folder.c_str(), ZIP_FL_ENC_UTF_8) >= 0 &&
+               zip_dir_add(archive.get(), picture_folder.c_str(), ZIP_FL_ENC_UTF_8) >= 0;
+  for (const auto& [name, bytes] : files) {
+    if (!added) break;
+    zip_source_t* source = zip_source_buffer(archive.get(), bytes.data(), bytes.size(), 0);
+    if (!source) {
+      added = false;
+    } else if (zip_file_add(archive.get(), name.c_str(), source, ZIP_FL_ENC_UTF_8) < 0) {
+      zip_source_free(source);
+      added = false;
+    }
+  }
+  if (!added || zip_close(archive.get()) != 0) {
+    return Fail(ArchiveError::kCannotWrite, zip_path, no_memory);
+  }
+  archive.release();  // zip_close freed it
+
+  std::string bytes;
+  if (!SourceBytes(buffer.get(), bytes)) return Fail(ArchiveError::kCannotWrite, zip_path, no_memory);
+  if (const IoResult written = WriteFileAtomic(zip_path, bytes); !written) {
+    return Fail(ArchiveError::kCannotWrite, zip_path, written);
+  }
+  return {};
+}
+
+ArchiveOutcome ImportMacro(const std::string& data_root, const std::string& zip_path) {
+  std::string bytes;
+  if (const IoResult read = ReadFileLimited(zip_path, bytes, kMaxArchiveFileBytes); !read) {
+    if (read.error == IoErrc::kTooLarge) return Fail(ArchiveError::kTooLarge, zip_path);
+    return Fail(ArchiveError::kCannotRead, zip_path, read);
+  }
+
+  zip_error_t error;
+  zip_error_init(&error);
+  zip_source_t* source = zip_source_buffer_create(bytes.data(), bytes.size(), 0, &error);
+  zip_error_fini(&error);
+  if (!source) return Fail(ArchiveError::kNotAnArchive, zip_path);
+  zip_error_init(&error);
+  ZipArchive archive(zip_open_from_source(source, ZIP_RDONLY | ZIP_CHECKCONS, &error));
+  zip_error_fini(&error);
+  if (!archive) {
+    zip_source_free(source);
+    return Fail(ArchiveError::kNotAnArchive, zip_path);
+  }
+
+  // Every entry is checked before anything is written.
+  const zip_int64_t count = zip_get_num_entries(archive.get(), 0);
+  if (count < 0) return Fail(ArchiveError::kNotAnArchive, zip_path);
+  if (static_cast<uint64_t>(count) > kMaxArchiveEntries) {
+    return Fail(ArchiveError::kTooManyEntries);
+  }
+  std::string top;
+  std::vector<Entry> entries;
+  std::set<std::string> seen;
+  const Entry* script = nullptr;
+  uint64_t total = 0;
+  for (zip_uint64_t i = 0; i < static_cast<zip_uint64_t>(count); ++i) {
+    const char* raw = zip_get_name(archive.get(), i, ZIP_FL_ENC_RAW);
+    if (!raw) return Fail(ArchiveError::kNotAnArchive, zip_path);
+    const std::string name = raw;
+    Entry entry{.index = i, .place = Place::kScript, .file = {}, .size = 0};
+    if (ArchiveOutcome classified = Classify(name, top, entry); !classified) return classified;
+    const bool folder = entry.place == Place::kTopFolder || entry.place == Place::kPictureFolder;
+    if (ArchiveOutcome kind = CheckAttributes(archive.get(), i, name, folder); !kind) return kind;
+
+    zip_stat_t stat;
+    zip_stat_init(&stat);
+    if (zip_stat_index(archive.get(), i, ZIP_FL_ENC_RAW, &stat) != 0 ||
+        !(stat.valid & ZIP_STAT_SIZE) || !(stat.valid & ZIP_STAT_COMP_METHOD)) {
+      return Fail(ArchiveError::kNotAnArchive, name);
+    }
+    if ((stat.valid & ZIP_STAT_ENCRYPTION_METHOD) && stat.encryption_method != ZIP_EM_NONE) {
+      return Fail(ArchiveError::kEncrypted, name);
+    }
+    if (stat.comp_method != ZIP_CM_STORE && stat.comp_method != ZIP_CM_DEFLATE) {
+      return Fail(ArchiveError::kUnsupportedMethod, name);
+    }
+    if (folder && stat.size != 0) return Fail(ArchiveError::kUnexpectedEntry, name);
+    if (stat.size > kMaxArchiveUnpackedBytes - total) return Fail(ArchiveError::kTooLarge);
+    total += stat.size;
+    entry.size = stat.size;
+
+    // Names are compared as a case-blind system would see them, so two
+    // entries never land on one file on Windows.
+    std::string key = name;
+    for (char& c : key) c = AsciiUpper(c);
+    if (key.back() == '/') key.pop_back();
+    if (!seen.insert(key).second) return Fail(ArchiveError::kDuplicateEntry, name);
+    entries.push_back(std::move(entry));
+  }
+  for (const Entry& entry : entries) {
+    if (entry.place == Place::kScript) script = &entry;
+  }
+  if (!script) return Fail(ArchiveError::kNoScript);
+
+  // The script must be one, under the key in force.
+  const std::string script_name = top + "/" + kMacroScriptFileName;
+  std::string content;
+  if (ArchiveOutcome read = ReadEntry(archive.get(), *script, script_name, content); !read) {
+    return read;
+  }
+  if (!LooksLikeScriptText(FileCipher(content, ScriptKey()))) {
+    return Fail(ArchiveError::kNotScriptText, script_name);
+  }
+
+  // Unpacked beside the macros folder, so that a half-made macro never shows
+  // in the list, and on the same file system, so that the rename is one step.
+  const std::string macros = MacrosFolder(data_root);
+  if (const IoResult made = CreateFolderPath(macros); !made) {
+    return Fail(ArchiveError::kCannotWrite, macros, made);
+  }
+  TemporaryFolder temporary(macros + ".import-" + UniqueName());
+  const std::string picture_folder = temporary.path() + "/" + kPictureFolderName;
+  if (const IoResult made = CreateFolderPath(picture_folder); !made) {
+    return Fail(ArchiveError::kCannotWrite, picture_folder, made);
+  }
+  const std::string script_path = temporary.path() + "/" + kMacroScriptFileName;
+  if (const IoResult written = WriteFileAtomic(script_path, content); !written) {
+    return Fail(ArchiveError::kCannotWrite, script_path, written);
+  }
+  for (const Entry& entry : entries) {
+    if (entry.place != Place::kPicture) continue;
+    const std::string name = top + "/" + kPictureFolderName + "/" + entry.file;
+    if (ArchiveOutcome read = ReadEntry(archive.get(), entry, name, content); !read) return read;
+    const std::string path = picture_folder + "/" + entry.file;
+    if (const IoResult written = WriteFileAtomic(path, content); !written) {
+      return Fail(ArchiveError::kCannotWrite, path, written);
+    }
+  }
+
+  // Into place under the archive's name, or a fresh one when it is taken.
+  ArchiveOutcome outcome;
+  outcome.macro_name = top;
+  for (int attempt = 0;; ++attempt) {
+    const std::string target = MacroFolder(data_root, outcome.macro_name);
+    const IoResult moved = RenameFolderNoReplace(temporary.path(), target);
+    if (moved) break;
+    if (!IsTaken(moved) || attempt == 3) return Fail(ArchiveError::kCannotWrite, target, moved);
+    outcome.macro_name = UniqueName();
+    outcome.renamed = true;
+  }
+  temporary.Keep();
+  return outcome;
+}
+
+}  // namespace lansuo
