@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "imagesearch/byte_math.h"
+#include "imagesearch/search_routines.h"
 
 namespace lansuo {
 namespace {
@@ -71,14 +72,94 @@ void FiguresAt(const PixelImage& screen, const std::vector<Significant>& pixels,
 }
 
 // The places are taken a row at a time in groups of kGroup neighbours, and
-// the pixels in runs of kRun, each run counted into bytes (one per place)
-// that cannot overflow, which the compiler turns into vector code over the
-// screen's channels laid out one plane each.
-constexpr int32_t kGroup = 128;
+// the pixels in runs of at most kRun, each run counted into bytes (one per
+// place) that cannot overflow, in vector code over the screen's channels
+// laid out one plane each.
+constexpr int32_t kGroup = 512;
 constexpr size_t kRun = 255;
+
+struct Planes {
+  std::vector<uint8_t> bytes;  // blue, then green, then red
+  size_t area = 0;
+  size_t width = 0;
+};
+
+// Counts, for each of `width` neighbouring places from `row` (the index of
+// the first one's top-left pixel in a plane), how many of the pixels
+// `first` to `last` are within the tolerance there. Written for the
+// compiler's vector code: one lane a place.
+struct RunJob {
+  const Planes* planes = nullptr;
+  const Significant* pixels = nullptr;
+  const size_t* offsets = nullptr;  // each pixel's index in a plane, from the place's
+  size_t first = 0;
+  size_t last = 0;
+  size_t row = 0;
+  int32_t width = 0;
+  uint8_t* counts = nullptr;
+};
+
+__attribute__((always_inline)) inline void CountRunBody(const RunJob& job) {
+  uint8_t* const counts = job.counts;
+  const int32_t width = job.width;
+  const size_t area = job.planes->area;
+  std::fill(counts, counts + width, uint8_t{0});
+  for (size_t k = job.first; k < job.last; ++k) {
+    const Significant& s = job.pixels[k];
+    const uint8_t* const b = job.planes->bytes.data() + job.row + job.offsets[k];
+    const uint8_t* const g = b + area;
+    const uint8_t* const r = g + area;
+    const uint8_t lo0 = s.lo[0], lo1 = s.lo[1], lo2 = s.lo[2];
+    const uint8_t sp0 = s.span[0], sp1 = s.span[1], sp2 = s.span[2];
+    for (int32_t i = 0; i < width; ++i) {
+      const bool in = (static_cast<uint8_t>(b[i] - lo0) <= sp0) &
+                      (static_cast<uint8_t>(g[i] - lo1) <= sp1) &
+                      (static_cast<uint8_t>(r[i] - lo2) <= sp2);
+      counts[i] = static_cast<uint8_t>(counts[i] + in);
+    }
+  }
+}
+
+void CountRunPlain(const RunJob& job) { CountRunBody(job); }
+#if defined(__x86_64__) || defined(__i386__)
+__attribute__((target("avx2"))) void CountRunAvx2(const RunJob& job) { CountRunBody(job); }
+#endif
+
+using CountRun = void (*)(const RunJob&);
+CountRun ChooseCountRun() {
+#if defined(__x86_64__) || defined(__i386__)
+  const SearchVector v = ActiveSearchVector();
+  if (v == SearchVector::kAvx2 || v == SearchVector::kAvx512) return CountRunAvx2;
+#endif
+  return CountRunPlain;
+}
+
+// How many of `pixels` are within the tolerance at the place whose top-left
+// pixel has the index `at` in a plane.
+int64_t WithinAt(const Planes& planes, const std::vector<Significant>& pixels,
+                 const std::vector<size_t>& offsets, size_t at) {
+  int64_t within = 0;
+  for (size_t k = 0; k < pixels.size(); ++k) {
+    const size_t i = at + offsets[k];
+    const Significant& s = pixels[k];
+    bool in = true;
+    for (int c = 0; c < 3; ++c) {
+      in = in && static_cast<uint8_t>(planes.bytes[c * planes.area + i] - s.lo[c]) <= s.span[c];
+    }
+    within += in;
+  }
+  return within;
+}
 
 // The nearest place: the first in scan order with the most pixels within
 // the tolerance. nullopt when stopped or over the limit.
+//
+// A quick look first: a few pixels spread over the picture are counted at
+// every place, and the places that do best on them are counted in full.
+// The best of those is a count the nearest place reaches at least, so the
+// full pass leaves a group of places as soon as none of them can reach it
+// any more (or can no longer beat, or tie earlier, the best of the places
+// before them). Neither changes which place is the answer.
 std::optional<std::pair<int32_t, int32_t>> NearestPlace(const PixelImage& screen,
                                                         const PixelImage& picture,
                                                         const std::vector<Significant>& pixels,
@@ -87,62 +168,95 @@ std::optional<std::pair<int32_t, int32_t>> NearestPlace(const PixelImage& screen
   const int32_t sh = screen.Height();
   const int32_t places_x = sw - picture.Width() + 1;
   const int32_t places_y = sh - picture.Height() + 1;
-  const size_t area = static_cast<size_t>(sw) * static_cast<size_t>(sh);
-  std::vector<uint8_t> planes(3 * area);
+  Planes planes;
+  planes.area = static_cast<size_t>(sw) * static_cast<size_t>(sh);
+  planes.width = static_cast<size_t>(sw);
+  planes.bytes.resize(3 * planes.area);
   {
     const uint8_t* p = screen.Pixels();
-    for (size_t i = 0; i < area; ++i, p += 3) {
-      planes[i] = p[0];
-      planes[area + i] = p[1];
-      planes[2 * area + i] = p[2];
+    uint8_t* const b = planes.bytes.data();
+    for (size_t i = 0; i < planes.area; ++i, p += 3) {
+      b[i] = p[0];
+      b[planes.area + i] = p[1];
+      b[2 * planes.area + i] = p[2];
     }
   }
   std::vector<size_t> offsets(pixels.size());
   for (size_t k = 0; k < pixels.size(); ++k) {
-    offsets[k] = static_cast<size_t>(pixels[k].dy) * static_cast<size_t>(sw) +
-                 static_cast<size_t>(pixels[k].dx);
+    offsets[k] = static_cast<size_t>(pixels[k].dy) * planes.width + static_cast<size_t>(pixels[k].dx);
   }
+  const CountRun count_run = ChooseCountRun();
   const auto n = static_cast<int64_t>(pixels.size());
+  uint64_t compares = 0;
+  auto over_limit = [&](uint64_t more) {
+    compares += more;
+    return limits.stop.stop_requested() || (limits.max_compares && compares > limits.max_compares);
+  };
+  auto place_index = [&](int32_t x, int32_t y) {
+    return static_cast<size_t>(y) * planes.width + static_cast<size_t>(x);
+  };
+  uint8_t counts[kGroup];
+
+  // The quick look.
+  constexpr size_t kSample = 16;
+  constexpr size_t kCandidates = 64;
+  int64_t reach = 0;  // a count the nearest place reaches at least
+  if (pixels.size() > 2 * kSample) {
+    std::vector<Significant> sample(kSample);
+    std::vector<size_t> sample_offsets(kSample);
+    for (size_t j = 0; j < kSample; ++j) {
+      const size_t k = j * pixels.size() / kSample;
+      sample[j] = pixels[k];
+      sample_offsets[j] = offsets[k];
+    }
+    int best_sample = -1;
+    std::vector<std::pair<int32_t, int32_t>> candidates;
+    for (int32_t y = 0; y < places_y; ++y) {
+      for (int32_t x0 = 0; x0 < places_x; x0 += kGroup) {
+        const int32_t width = std::min(kGroup, places_x - x0);
+        if (over_limit(static_cast<uint64_t>(width) * kSample)) return std::nullopt;
+        count_run({&planes, sample.data(), sample_offsets.data(), 0, kSample, place_index(x0, y),
+                   width, counts});
+        for (int32_t i = 0; i < width; ++i) {
+          if (counts[i] > best_sample) {
+            best_sample = counts[i];
+            candidates.clear();
+          }
+          if (counts[i] == best_sample && candidates.size() < kCandidates) {
+            candidates.emplace_back(x0 + i, y);
+          }
+        }
+      }
+    }
+    for (const auto& [x, y] : candidates) {
+      if (over_limit(pixels.size())) return std::nullopt;
+      reach = std::max(reach, WithinAt(planes, pixels, offsets, place_index(x, y)));
+    }
+  }
+
   int64_t best = -1;
   std::pair<int32_t, int32_t> best_place{0, 0};
-  uint64_t compares = 0;
-  uint8_t counts[kGroup];
   int64_t totals[kGroup];
   for (int32_t y = 0; y < places_y; ++y) {
     for (int32_t x0 = 0; x0 < places_x; x0 += kGroup) {
-      if (limits.stop.stop_requested()) return std::nullopt;
       const int32_t width = std::min(kGroup, places_x - x0);
-      const size_t row = static_cast<size_t>(y) * static_cast<size_t>(sw) + static_cast<size_t>(x0);
       std::fill(totals, totals + width, 0);
       bool hopeless = false;
       for (size_t first = 0; first < pixels.size() && !hopeless; first += kRun) {
         const size_t last = std::min(pixels.size(), first + kRun);
-        compares += static_cast<uint64_t>(width) * (last - first);
-        if (limits.max_compares && compares > limits.max_compares) return std::nullopt;
-        std::fill(counts, counts + width, uint8_t{0});
-        for (size_t k = first; k < last; ++k) {
-          const Significant& s = pixels[k];
-          const uint8_t* b = planes.data() + row + offsets[k];
-          const uint8_t* g = b + area;
-          const uint8_t* r = g + area;
-          const uint8_t lo0 = s.lo[0], lo1 = s.lo[1], lo2 = s.lo[2];
-          const uint8_t sp0 = s.span[0], sp1 = s.span[1], sp2 = s.span[2];
-          for (int32_t i = 0; i < width; ++i) {
-            const bool in = (static_cast<uint8_t>(b[i] - lo0) <= sp0) &
-                            (static_cast<uint8_t>(g[i] - lo1) <= sp1) &
-                            (static_cast<uint8_t>(r[i] - lo2) <= sp2);
-            counts[i] = static_cast<uint8_t>(counts[i] + in);
-          }
-        }
+        if (over_limit(static_cast<uint64_t>(width) * (last - first))) return std::nullopt;
+        count_run({&planes, pixels.data(), offsets.data(), first, last, place_index(x0, y), width,
+                   counts});
         int64_t most = 0;
         for (int32_t i = 0; i < width; ++i) {
           totals[i] += counts[i];
           most = std::max(most, totals[i]);
         }
         // Even with every pixel left within, none of these places would
-        // beat (or come before, on a tie) the best so far.
-        const auto left = n - static_cast<int64_t>(last);
-        hopeless = best >= 0 && most + left <= best;
+        // reach the nearest place's count, or beat (or come before, on a
+        // tie) the best so far.
+        const int64_t can_reach = most + (n - static_cast<int64_t>(last));
+        hopeless = can_reach < reach || can_reach <= best;
       }
       if (hopeless) continue;
       for (int32_t i = 0; i < width; ++i) {
@@ -222,7 +336,10 @@ std::string SharePercent(int64_t within, int64_t significant) {
   if (significant <= 0) return "0";
   const int64_t tenths = within * 1000 / significant;  // rounded down
   std::string text = std::to_string(tenths / 10);
-  if (tenths % 10) text += "." + std::to_string(tenths % 10);
+  if (tenths % 10) {
+    text += '.';
+    text += static_cast<char>('0' + tenths % 10);
+  }
   return text;
 }
 
