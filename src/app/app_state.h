@@ -2,6 +2,9 @@
 
 #include <string>
 
+#include "app/status_texts.h"
+#include "platform/hotkey_chord.h"
+
 namespace lansuo::app {
 
 // What the main window's handlers share beyond the window's own controls.
@@ -12,6 +15,14 @@ struct AppState {
   int checked_row = 0;
   // The macro the editor opens; empty for a new one.
   std::string macro_being_edited;
+  // The key that starts and stops, and the status texts that name it.
+  HotkeyChord hotkey = kDefaultHotkey;
+  StatusTexts texts = StatusTextsFor(HotkeyName(kDefaultHotkey));
+
+  void UseHotkey(const HotkeyChord& key) {
+    hotkey = key;
+    texts = StatusTextsFor(HotkeyName(key));
+  }
 };
 
 }  // namespace lansuo::app

@@ -15,7 +15,7 @@ std::string WithReason(const std::string& text, const std::error_code& error) {
 
 }  // namespace
 
-void Dispatcher::Set(const char* label, const char* text, uint32_t colour) {
+void Dispatcher::Set(const char* label, const std::string& text, uint32_t colour) {
   window_.SetText(label, text);
   window_.SetColour(label, colour);
 }
@@ -47,12 +47,14 @@ void Dispatcher::StartScript(
 }
 
 void Dispatcher::OnScriptUnreadable(uint64_t run, int page, const RunStart& start) {
+  const StatusTexts& texts = state_.texts;
   const bool recorder = page == kRecorderPage;
   const char* status = recorder ? kRecorderStatus : kMacroStatus;
-  const char* running = recorder ? kRecorderReplaying : kMacroRunning;
+  const std::string& running = recorder ? texts.recorder_replaying : texts.macro_running;
   if (run != run_ || window_.Text(status) != running) return;  // stopped meanwhile
   StopTask();
-  Set(status, recorder ? kRecorderReady : kMacroReady, recorder ? ui::kBlue : ui::kDarkGreen);
+  Set(status, recorder ? texts.recorder_ready : texts.macro_ready,
+      recorder ? ui::kBlue : ui::kDarkGreen);
   Show();
   window_.ShowMessage(WithReason(kScriptUnreadable + start.path, start.read.error),
                       ui::kMessageOk | ui::kMessageErrorIcon);
@@ -76,18 +78,19 @@ void Dispatcher::SaveTakeElsewhere(const RecordingSaved& saved) {
 }
 
 void Dispatcher::OnHotkey() {
+  const StatusTexts& texts = state_.texts;
   switch (window_.CurrentPage(kTab)) {
     case kClickerPage: {
-      if (window_.Text(kClickerStatus) == kClickerIdle) {
+      if (window_.Text(kClickerStatus) == texts.clicker_idle) {
         // The interval is read here, on the UI thread, and handed over.
         int32_t interval = ReadClickInterval(window_.Text(kIntervalBox));
         Hide();
-        Set(kClickerStatus, kClickerRunning, ui::kRed);
+        Set(kClickerStatus, texts.clicker_running, ui::kRed);
         Beep();
         StartTask([this, interval](std::stop_token stop) { actions_.clicker(interval, stop); });
       } else {
         Beep();
-        Set(kClickerStatus, kClickerIdle, ui::kDarkGreen);
+        Set(kClickerStatus, texts.clicker_idle, ui::kDarkGreen);
         StopTask();
         Show();
       }
@@ -95,7 +98,7 @@ void Dispatcher::OnHotkey() {
     }
     case kRecorderPage: {
       const std::string status = window_.Text(kRecorderStatus);
-      if (status == kRecorderIdle) {
+      if (status == texts.recorder_idle) {
         // Found out now, not after the user has performed the whole take.
         const std::string folder = RecordingsFolder(state_.data_root);
         IoResult writable = CreateFolderPath(folder);
@@ -108,40 +111,40 @@ void Dispatcher::OnHotkey() {
         }
         Hide();
         Beep();
-        Set(kRecorderStatus, kRecorderRecording, ui::kRed);
+        Set(kRecorderStatus, texts.recorder_recording, ui::kRed);
         hotkey_.SetAnyModifiers(true);
         actions_.start_recording();
-      } else if (status == kRecorderRecording) {
+      } else if (status == texts.recorder_recording) {
         Beep();
         const RecordingSaved saved = actions_.stop_recording();
         hotkey_.SetAnyModifiers(false);
-        Set(kRecorderStatus, kRecorderIdle, ui::kDarkGreen);
+        Set(kRecorderStatus, texts.recorder_idle, ui::kDarkGreen);
         FillRecordingsList(window_, state_);
         Show();
         if (!saved.written) SaveTakeElsewhere(saved);
-      } else if (status == kRecorderReady) {
+      } else if (status == texts.recorder_ready) {
         // The ticked recording; a page whose tick is gone has nothing to run.
         std::string name =
             ScriptNameAt(window_, kRecordingsList, TickedRow(window_, kRecordingsList));
         if (name.empty()) {
-          Set(kRecorderStatus, kRecorderIdle, ui::kDarkGreen);
+          Set(kRecorderStatus, texts.recorder_idle, ui::kDarkGreen);
           return;
         }
         Hide();
         Beep();
-        Set(kRecorderStatus, kRecorderReplaying, ui::kRed);
+        Set(kRecorderStatus, texts.recorder_replaying, ui::kRed);
         StartScript(kRecorderPage, name, actions_.replay);
-      } else if (status == kRecorderReplaying) {
+      } else if (status == texts.recorder_replaying) {
         Beep();
         StopTask();
-        Set(kRecorderStatus, kRecorderReady, ui::kBlue);
+        Set(kRecorderStatus, texts.recorder_ready, ui::kBlue);
         Show();
       }
       return;
     }
     case kMacroPage: {
       const std::string status = window_.Text(kMacroStatus);
-      if (status == kMacroReady) {
+      if (status == texts.macro_ready) {
         std::string name = ScriptNameAt(window_, kMacrosList, TickedRow(window_, kMacrosList));
         if (name.empty()) {
           Set(kMacroStatus, kMacroNone, ui::kDarkGreen);
@@ -149,11 +152,11 @@ void Dispatcher::OnHotkey() {
         }
         Hide();
         Beep();
-        Set(kMacroStatus, kMacroRunning, ui::kRed);
+        Set(kMacroStatus, texts.macro_running, ui::kRed);
         StartScript(kMacroPage, name, actions_.run_macro);
-      } else if (status == kMacroRunning) {
+      } else if (status == texts.macro_running) {
         Beep();
-        Set(kMacroStatus, kMacroReady, ui::kDarkGreen);
+        Set(kMacroStatus, texts.macro_ready, ui::kDarkGreen);
         StopTask();
         Show();
       }

@@ -43,7 +43,7 @@ class Dispatcher {
   void OnHotkey();
 
  private:
-  void Set(const char* label, const char* text, uint32_t colour);
+  void Set(const char* label, const std::string& text, uint32_t colour);
   void Hide();
   void Show();
   void Beep();

@@ -2,6 +2,7 @@
 // process-wide objects, the data folders, the main window, the event loop.
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -12,13 +13,16 @@
 #include "app/main_form.h"
 #include "app/main_window.h"
 #include "base/command_line.h"
+#include "base/files.h"
 #include "base/folders.h"
+#include "base/settings.h"
 #include "editor/macro_editor.h"
 #include "exec/executor.h"
 #include "exec/key_mouse.h"
 #include "exec/pacer.h"
 #include "exec/random_source.h"
 #include "platform/desktop.h"
+#include "platform/hotkey_chord.h"
 #include "platform/stand_ins.h"
 #include "platform/system_clock.h"
 #include "record/record_buffer.h"
@@ -39,24 +43,58 @@ std::unique_ptr<T> OrFallback(std::unique_ptr<T> piece, const std::string& error
 struct Options {
   std::string data_root;
   bool accept_disclaimer = false;
+  std::optional<HotkeyChord> hotkey;  // --hotkey, else the remembered key
 };
 
-bool ParseOptions(const std::vector<std::string>& words, Options& options) {
+constexpr int kGoOn = -1;
+
+// kGoOn, or the exit code when the program ends here (--help, wrong usage).
+int ParseOptions(const std::vector<std::string>& words, Options& options) {
   for (size_t i = 0; i < words.size(); ++i) {
     if (words[i] == "--data-root" && i + 1 < words.size()) {
       options.data_root = words[++i];
+    } else if (words[i] == "--hotkey") {
+      options.hotkey = i + 1 < words.size() ? ParseHotkey(words[++i]) : std::nullopt;
+      if (!options.hotkey) {
+        std::fprintf(stderr, "lansuo: --hotkey %s: %s\n",
+                     i < words.size() && words[i] != "--hotkey" ? words[i].c_str() : "needs a key",
+                     kHotkeyNamesAccepted);
+        return 2;
+      }
     } else if (words[i] == "--accept-disclaimer") {
       options.accept_disclaimer = true;
     } else if (words[i] == "--help") {
       std::printf(
-          "usage: lansuo [--data-root DIR] [--accept-disclaimer]\n"
+          "usage: lansuo [--data-root DIR] [--hotkey KEY] [--accept-disclaimer]\n"
           "  --data-root DIR      keep recordings and macros in DIR (default: soft_data\n"
           "                       beside the program)\n"
+          "  --hotkey KEY         the key that starts and stops (default: the one chosen\n"
+          "                       last, remembered in DIR/settings.ini, else F8): F1..F24,\n"
+          "                       Pause, ScrollLock, A..Z, 0..9, ... after any of Ctrl+,\n"
+          "                       Alt+, Shift+ (for example F9, Ctrl+Alt+F8)\n"
           "  --accept-disclaimer  do not show the disclaimer at start\n");
-      return false;
+      return 0;
     }
   }
-  return true;
+  return kGoOn;
+}
+
+// The key chosen now is remembered for the next start; without one, the
+// remembered key (F8 when none is, or when the settings cannot be read).
+HotkeyChord ChooseHotkey(const Options& options, const std::string& data_root) {
+  std::string warning;
+  const HotkeyChord remembered = RememberedHotkey(data_root, &warning);
+  if (!options.hotkey) {
+    if (!warning.empty()) std::fprintf(stderr, "lansuo: %s\n", warning.c_str());
+    return remembered;
+  }
+  if (*options.hotkey != remembered || !warning.empty() || !IsFile(SettingsPath(data_root))) {
+    if (const IoResult written = RememberHotkey(data_root, *options.hotkey); !written) {
+      std::fprintf(stderr, "lansuo: cannot remember the hotkey in %s (%s)\n",
+                   SettingsPath(data_root).c_str(), ReasonText(written.error).c_str());
+    }
+  }
+  return *options.hotkey;
 }
 
 }  // namespace
@@ -64,7 +102,10 @@ bool ParseOptions(const std::vector<std::string>& words, Options& options) {
 int main(int argc, char** argv) {
   Options options;
   // Read before the toolkit takes its own options out of argv.
-  if (!ParseOptions(CommandLineWords(argc, argv), options)) return 0;
+  if (const int exit_code = ParseOptions(CommandLineWords(argc, argv), options);
+      exit_code != kGoOn) {
+    return exit_code;
+  }
 
   // The window needs the desktop; without it the toolkit could abort with a
   // core dump instead of saying so.
@@ -111,6 +152,7 @@ int main(int argc, char** argv) {
   }
   // Temporary files of writes that a crash or a kill cut short.
   RemoveStaleTemporaryFilesUnder(state.data_root);
+  state.UseHotkey(ChooseHotkey(options, state.data_root));
 
   // What F8 starts. Each run gets its own clock and random draws.
   app::TaskActions actions;
@@ -129,7 +171,7 @@ int main(int argc, char** argv) {
     SeededRandom random(std::random_device{}());
     return RunCheckedMacro(RunSetup{*sink, clock, *screen, random, state.data_root, stop}, name);
   };
-  actions.start_recording = [&] { StartRecording(record_buffer, hook_registry); };
+  actions.start_recording = [&] { StartRecording(record_buffer, hook_registry, state.hotkey); };
   actions.stop_recording = [&] {
     return StopRecording(record_buffer, hook_registry, state.data_root);
   };

@@ -40,7 +40,8 @@ inline constexpr const char* kExported = "宏已导出到：";
 inline constexpr const char* kImportFailed = "导入失败：";
 inline constexpr const char* kImportedAs = "同名的宏已存在，导入的宏改名为：";
 
-// Status texts: each page's state, compared byte for byte.
+// Status texts: each page's state, compared byte for byte. These are the
+// texts for F8; status_texts.h makes them for the key in use.
 inline constexpr const char* kClickerIdle = "热键 F8 启动连点器";
 inline constexpr const char* kClickerRunning = "热键 F8 停止连点器";
 inline constexpr const char* kRecorderIdle = "热键 F8 开始录制";
@@ -65,7 +66,8 @@ inline constexpr const char* kSaveTakeFilter = "录制脚本(*.l)";
 inline constexpr const char* kScriptUnreadable = "无法读取脚本：";
 inline constexpr const char* kDeleteFailed = "删除失败：";
 inline constexpr const char* kDataFolderFailed = "无法创建数据文件夹：";
-inline constexpr const char* kHotkeyTaken = "热键 F8 已被其他程序占用，按 F8 不会有反应。";
+inline constexpr const char* kHotkeyTaken =
+    "热键 F8 已被其他程序占用，按 F8 不会有反应。可用 --hotkey 选择其他按键。";
 
 // The project's web page, opened by the logo.
 inline constexpr const char* kHomePage = "https://lansuo.example/";

@@ -29,6 +29,9 @@ void MainWindow::Handle(ui::Window& window, const ui::Event& event) {
   switch (event.type) {
     case ui::EventType::kCreated:
       if (!options_.logo.empty()) window.SetPicture(kLogo, options_.logo);
+      // The form's texts name F8; these name the key in use.
+      window.SetText(kClickerStatus, state_.texts.clicker_idle);
+      window.SetText(kRecorderStatus, state_.texts.recorder_idle);
       if (options_.show_disclaimer) {
         toolkit_.ShowMessage(kDisclaimerText, ui::kMessageOk, kDisclaimerTitle);
       }
@@ -39,9 +42,9 @@ void MainWindow::Handle(ui::Window& window, const ui::Event& event) {
       for (const std::string& problem : options_.start_problems) {
         window.ShowMessage(problem, ui::kMessageOk | ui::kMessageErrorIcon);
       }
-      // F8 arrives on the hotkey's own thread: queue it to the UI thread.
-      if (!hotkey_.Register([this] { toolkit_.Post([this] { OnHotkey(); }); })) {
-        window.ShowMessage(kHotkeyTaken, ui::kMessageOk);
+      // The hotkey arrives on its own thread: queue it to the UI thread.
+      if (!hotkey_.Register(state_.hotkey, [this] { toolkit_.Post([this] { OnHotkey(); }); })) {
+        window.ShowMessage(state_.texts.hotkey_taken, ui::kMessageOk);
       }
       return;
     case ui::EventType::kPictureReleased:

@@ -14,8 +14,8 @@ namespace {
 
 // The single-check rule shared by both lists.
 void OnCheckChanged(ui::Window& window, AppState& state, const char* list, const char* status,
-                    int row, bool checked, const char* checked_text,
-                    const char* unchecked_text) {
+                    int row, bool checked, const std::string& checked_text,
+                    const std::string& unchecked_text) {
   if (checked) {
     int count = window.ListRowCount(list);
     for (int r = 0; r < count; ++r) window.ListSetCheck(list, r, false);
@@ -33,12 +33,16 @@ void OnCheckChanged(ui::Window& window, AppState& state, const char* list, const
 struct ListPage {
   const char* list;
   const char* status;
-  const char* ticked_text;
-  const char* unticked_text;
+  std::string ticked_text;
+  std::string unticked_text;
 };
-constexpr ListPage kRecordingsPage{kRecordingsList, kRecorderStatus, kRecorderReady,
-                                   kRecorderIdle};
-constexpr ListPage kMacrosPage{kMacrosList, kMacroStatus, kMacroReady, kMacroNone};
+ListPage RecordingsPage(const AppState& state) {
+  return {kRecordingsList, kRecorderStatus, state.texts.recorder_ready,
+          state.texts.recorder_idle};
+}
+ListPage MacrosPage(const AppState& state) {
+  return {kMacrosList, kMacroStatus, state.texts.macro_ready, kMacroNone};
+}
 
 // Refills a list with `rows` (name, path), keeping the tick on its script.
 template <typename Rows>
@@ -103,7 +107,7 @@ void FillRecordingsList(ui::Window& window, AppState& state) {
     std::string path = std::string("/") + kRecordingsFolderName + "/" + name;
     rows.emplace_back(std::to_string(++i), std::move(name), std::move(path));
   }
-  Refill(window, state, kRecordingsPage, rows);
+  Refill(window, state, RecordingsPage(state), rows);
 }
 
 void FillMacrosList(ui::Window& window, AppState& state) {
@@ -113,16 +117,16 @@ void FillMacrosList(ui::Window& window, AppState& state) {
     std::string path = std::string("/") + kMacrosFolderName + "/" + name + "/";
     rows.emplace_back(std::to_string(i++), std::move(name), std::move(path));
   }
-  Refill(window, state, kMacrosPage, rows);
+  Refill(window, state, MacrosPage(state), rows);
 }
 
 void OnRecordingCheckChanged(ui::Window& window, AppState& state, int row, bool checked) {
-  OnCheckChanged(window, state, kRecordingsList, kRecorderStatus, row, checked, kRecorderReady,
-                 kRecorderIdle);
+  OnCheckChanged(window, state, kRecordingsList, kRecorderStatus, row, checked,
+                 state.texts.recorder_ready, state.texts.recorder_idle);
 }
 
 void OnMacroCheckChanged(ui::Window& window, AppState& state, int row, bool checked) {
-  OnCheckChanged(window, state, kMacrosList, kMacroStatus, row, checked, kMacroReady,
+  OnCheckChanged(window, state, kMacrosList, kMacroStatus, row, checked, state.texts.macro_ready,
                  kMacroNone);
 }
 
@@ -133,7 +137,9 @@ void DeleteRecording(ui::Window& window, AppState& state) {
   const IoResult deleted = RemoveFile(path);
   FillRecordingsList(window, state);
   // The state follows the tick: a recording still ticked stays ready.
-  if (TickedRow(window, kRecordingsList) < 0) window.SetText(kRecorderStatus, kRecorderIdle);
+  if (TickedRow(window, kRecordingsList) < 0) {
+    window.SetText(kRecorderStatus, state.texts.recorder_idle);
+  }
   ReportDeleteFailure(window, path, deleted);
 }
 

@@ -31,6 +31,7 @@ std::vector<std::string> ListSubfolders(const std::string& folder) {
 }
 
 void RemoveStaleTemporaryFilesUnder(const std::string& data_root) {
+  RemoveStaleTemporaryFiles(data_root);  // the settings file's
   RemoveStaleTemporaryFiles(RecordingsFolder(data_root));
   const std::string macros = MacrosFolder(data_root);
   for (const std::string& name : ListSubfolders(macros)) {

@@ -30,7 +30,8 @@ IoResult DeleteFolderTree(const std::string& path);
 IoResult RemoveFile(const std::string& path);
 
 // RemoveStaleTemporaryFiles (base/files.h) in every folder of the data root
-// that holds files we write: the recordings, each macro and its pictures.
+// that holds files we write: the root (the settings), the recordings, each
+// macro and its pictures.
 void RemoveStaleTemporaryFilesUnder(const std::string& data_root);
 
 // The folder that holds the running executable (real path, no trailing "/").

@@ -1,7 +1,10 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
+
+#include "platform/hotkey_chord.h"
 
 namespace lansuo::cli {
 
@@ -13,6 +16,7 @@ inline constexpr int kExitUsage = 2;
 // What every command is given besides its own words.
 struct Context {
   std::string data_root;  // --data-root, else soft_data beside the program
+  std::optional<HotkeyChord> hotkey;  // --hotkey, for this run only
 };
 
 // One function per command; `words` are the words after the command name.
@@ -22,7 +26,7 @@ int Encode(const std::vector<std::string>& words, const Context& context);
 int Find(const std::vector<std::string>& words, const Context& context);
 // Runs a recording file or a macro: on the desktop, or printed (--dry-run).
 int Run(const std::vector<std::string>& words, const Context& context);
-// Records the desktop's input until F8 into a script file.
+// Records the desktop's input until the hotkey into a script file.
 int Record(const std::vector<std::string>& words, const Context& context);
 // Writes a macro into a zip file / reads one into a new macro folder.
 int Export(const std::vector<std::string>& words, const Context& context);

@@ -37,7 +37,8 @@ int main(int argc, char** argv) {
   SetUpStandardStreams();
   const std::vector<std::string> all = lansuo::CommandLineWords(argc, argv);
 
-  // --key and --data-root hold for every command and may stand anywhere.
+  // --key, --data-root and --hotkey hold for every command and may stand
+  // anywhere.
   Context context;
   std::vector<std::string> words;
   for (size_t i = 0; i < all.size(); ++i) {
@@ -46,7 +47,7 @@ int main(int argc, char** argv) {
       PrintUsage(std::cout);
       return kExitOk;
     }
-    if (w == "--key" || w == "--data-root") {
+    if (w == "--key" || w == "--data-root" || w == "--hotkey") {
       if (i + 1 >= all.size()) {
         PrintUsage(std::cerr, w + " needs a value");
         return kExitUsage;
@@ -58,6 +59,12 @@ int main(int argc, char** argv) {
       if (w == "--key") {
         // The key reaches every reader and writer through ScriptKey().
         lansuo::SetScriptKey(all[i + 1]);
+      } else if (w == "--hotkey") {
+        context.hotkey = lansuo::ParseHotkey(all[i + 1]);
+        if (!context.hotkey) {
+          PrintUsage(std::cerr, "--hotkey " + all[i + 1] + ": " + lansuo::kHotkeyNamesAccepted);
+          return kExitUsage;
+        }
       } else {
         context.data_root = all[i + 1];
       }

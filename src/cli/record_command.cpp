@@ -17,7 +17,6 @@
 namespace lansuo::cli {
 namespace {
 
-constexpr const char* kRecordingLine = "recording; press F8 to stop";
 
 // The folder the file goes into, as given ("." for a bare name).
 std::string FolderOf(const std::string& path) {
@@ -52,7 +51,7 @@ std::string SaveTake(const std::string& out_path, const std::string& bytes) {
 
 }  // namespace
 
-int Record(const std::vector<std::string>& words, const Context&) {
+int Record(const std::vector<std::string>& words, const Context& context) {
   std::string error;
   auto args = ParseArgs(words, {}, {}, &error);
   if (!args || args->positional.size() != 1) {
@@ -75,23 +74,24 @@ int Record(const std::vector<std::string>& words, const Context&) {
   auto hooks = OpenDesktopInputHooks(&error);
   if (!hooks) return Failure(error);
   std::stop_source stop;
-  auto hotkey = StopOnF8(stop, &error);
+  const HotkeyChord key = StopKey(context);
+  auto hotkey = StopOnHotkey(stop, key, &error);
   if (!hotkey) return Failure(error);
   StopRequests signals(stop);
 
   SystemClock clock;
   RecordBuffer buffer(clock);
   HookRegistry registry(*hooks);
-  const RecordingStarted started = StartRecording(buffer, registry);
+  const RecordingStarted started = StartRecording(buffer, registry, key);
   if (!started.mouse || !started.keyboard) {
     registry.RemoveMouseHook();
     registry.RemoveKeyboardHook();
     return Failure("cannot watch the input of " + DesktopName());
   }
-  std::cerr << kRecordingLine << std::endl;
+  std::cerr << "recording; press " << HotkeyName(key) << " to stop" << std::endl;
   signals.Wait();
 
-  // The hooks are gone before the buffer is taken; the F8 that stopped the
+  // The hooks are gone before the buffer is taken; the key that stopped the
   // recording is not in it (RecordKeyEvent leaves the hotkey out).
   registry.RemoveMouseHook();
   registry.RemoveKeyboardHook();

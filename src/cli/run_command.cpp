@@ -27,7 +27,6 @@ namespace lansuo::cli {
 namespace {
 
 constexpr ScreenSize kDefaultPrimaryScreen{1920, 1080};
-constexpr const char* kRunningLine = "running; press F8 to stop";
 
 // "WxH", both from 1 to 2^31 - 1.
 std::optional<ScreenSize> ParseSize(const std::string& text) {
@@ -45,7 +44,7 @@ int UsageError(const std::string& reason) {
 }
 
 // The run on the desktop: real input, real time, real captures, until the
-// passes are done, F8 is pressed or SIGINT / SIGTERM arrive.
+// passes are done, the hotkey is pressed or SIGINT / SIGTERM arrive.
 int RunLive(std::string_view plaintext, const ScriptPlace& place, uint64_t passes,
             RandomSource& random, const Context& context) {
   std::string error;
@@ -54,10 +53,11 @@ int RunLive(std::string_view plaintext, const ScriptPlace& place, uint64_t passe
   auto screen = OpenDesktopScreen(&error);
   if (!screen) return Failure(error);
   std::stop_source stop;
-  auto hotkey = StopOnF8(stop, &error);
+  const HotkeyChord key = StopKey(context);
+  auto hotkey = StopOnHotkey(stop, key, &error);
   if (!hotkey) return Failure(error);
   StopRequests signals(stop);
-  std::cerr << kRunningLine << std::endl;
+  std::cerr << "running; press " << HotkeyName(key) << " to stop" << std::endl;
   SystemClock clock;
   RunSetup setup{.sink = *sink, .clock = clock, .screen = *screen, .random = random,
                  .data_root = context.data_root, .stop = stop.get_token()};

@@ -1,6 +1,7 @@
 #include "cli/stop_requests.h"
 
 #include <condition_variable>
+#include <iostream>
 #include <mutex>
 
 #include "platform/desktop.h"
@@ -15,14 +16,26 @@ void StopRequests::Wait() {
   wake.wait(lock, source_.get_token(), [] { return false; });
 }
 
-std::unique_ptr<Hotkey> StopOnF8(std::stop_source source, std::string* error) {
+HotkeyChord StopKey(const Context& context) {
+  if (context.hotkey) return *context.hotkey;
+  std::string warning;
+  const HotkeyChord remembered = RememberedHotkey(context.data_root, &warning);
+  if (!warning.empty()) std::cerr << "lansuo-cli: " << warning << std::endl;
+  return remembered;
+}
+
+std::unique_ptr<Hotkey> StopOnHotkey(std::stop_source source, const HotkeyChord& key,
+                                     std::string* error) {
   OnDesktopLost([source]() mutable { source.request_stop(); });
   auto hotkey = OpenDesktopHotkey(error);
   if (!hotkey) return nullptr;
-  // A run that holds Ctrl, Shift or Alt must still stop on F8.
+  // A run that holds Ctrl, Shift or Alt must still stop on the key.
   hotkey->SetAnyModifiers(true);
-  if (!hotkey->Register([source]() mutable { source.request_stop(); })) {
-    if (error) *error = "cannot take the F8 key: another program holds it";
+  if (!hotkey->Register(key, [source]() mutable { source.request_stop(); })) {
+    if (error) {
+      *error = "cannot take the " + HotkeyName(key) +
+               " key: another program holds it (choose another with --hotkey)";
+    }
     return nullptr;
   }
   return hotkey;

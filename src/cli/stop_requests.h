@@ -4,6 +4,7 @@
 #include <stop_token>
 #include <string>
 
+#include "cli/commands.h"
 #include "platform/hotkey.h"
 
 namespace lansuo::cli {
@@ -38,11 +39,17 @@ class StopRequests {
 // The system's requests to end the program as the usage text names them.
 extern const char* const kStopRequestNames;
 
-// F8 on the desktop, requesting a stop on `source` at each press, whatever
+// The key that stops a live command: --hotkey, else the one the window
+// remembers in the data folder, else F8. A settings file that cannot be
+// used is named in one warning line on standard error.
+HotkeyChord StopKey(const Context& context);
+
+// `key` on the desktop, requesting a stop on `source` at each press, whatever
 // modifiers the run or the user holds; the loss of the desktop requests the
 // stop as well (DesktopLost() then tells why it came). Null, with one line
 // saying why in `*error`, when there is no desktop or another program holds
-// F8: nothing that F8 could not stop is started.
-std::unique_ptr<Hotkey> StopOnF8(std::stop_source source, std::string* error);
+// the key: nothing that the key could not stop is started.
+std::unique_ptr<Hotkey> StopOnHotkey(std::stop_source source, const HotkeyChord& key,
+                                     std::string* error);
 
 }  // namespace lansuo::cli

@@ -10,7 +10,7 @@ namespace lansuo::cli {
 
 void PrintUsage(std::ostream& out, const std::string& reason) {
   if (!reason.empty()) out << "lansuo-cli: " << reason << "\n";
-  out << "usage: lansuo-cli [--key KEY] [--data-root DIR] COMMAND [ARGS]\n"
+  out << "usage: lansuo-cli [--key KEY] [--data-root DIR] [--hotkey KEY] COMMAND [ARGS]\n"
          "\n"
          "commands:\n"
          "  decode FILE   write the deciphered bytes of a script file to standard output\n"
@@ -22,11 +22,11 @@ void PrintUsage(std::ostream& out, const std::string& reason) {
          "                corner) or \"not found\" (exit 1); --explain adds a line with the\n"
          "                place found or the nearest place, the share of the picture's\n"
          "                pixels within the tolerance there and the largest difference\n"
-         "  record OUT.l  record the desktop's mouse and keyboard input until F8 (or\n"
+         "  record OUT.l  record the desktop's mouse and keyboard input until the hotkey (or\n"
          "                " << kStopRequestNames << ") and write it enciphered to OUT.l\n"
          "  run FILE.l | run --macro NAME  [--loops N] [--seed S]\n"
          "                send the input of the recording (or of the macro NAME in the data\n"
-         "                folder) to the desktop, again and again until F8 (or\n"
+         "                folder) to the desktop, again and again until the hotkey (or\n"
          "                " << kStopRequestNames << "), or N passes\n"
          "  run FILE.l | run --macro NAME  --dry-run [--loops N] [--seed S]\n"
          "                [--screen-size WxH] [--screen PICTURE] [--stop-at MS] [--explain]\n"
@@ -47,7 +47,13 @@ void PrintUsage(std::ostream& out, const std::string& reason) {
          "\n"
          "options:\n"
          "  --key KEY        the script key (default: LANSUO_SCRIPT_KEY or the built-in key)\n"
-         "  --data-root DIR  the data folder (default: soft_data beside the program)\n"
+         "  --data-root DIR  the data folder (default: soft_data beside the program; for a\n"
+         "                   copy installed on Linux, $XDG_DATA_HOME/lansuo/soft_data, else\n"
+         "                   ~/.local/share/lansuo/soft_data)\n"
+         "  --hotkey KEY     the key that stops record and run, for this run (default: the\n"
+         "                   one the window remembers in DIR/settings.ini, else F8): F1..F24,\n"
+         "                   Pause, ScrollLock, A..Z, 0..9, ... after any of Ctrl+, Alt+,\n"
+         "                   Shift+ (for example F9, Ctrl+Alt+F8)\n"
          "  --help           this text\n";
 }
 

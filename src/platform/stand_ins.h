@@ -30,7 +30,8 @@ class NoHooks : public InputHooks {
 
 class NoHotkey : public Hotkey {
  public:
-  bool Register(std::function<void()>) override { return false; }
+  using Hotkey::Register;
+  bool Register(const HotkeyChord&, std::function<void()>) override { return false; }
   void Unregister() override {}
   void SetAnyModifiers(bool) override {}
 };

@@ -1,6 +1,7 @@
 #include "record/recording.h"
 
 #include <charconv>
+#include <memory>
 
 #include "base/files.h"
 #include "base/folders.h"
@@ -57,8 +58,8 @@ void RecordMouseEvent(RecordBuffer& buffer, int kind, int action, std::string_vi
 }
 
 void RecordKeyEvent(RecordBuffer& buffer, int /*modifier*/, int code, int direction,
-                    uint32_t event_time) {
-  if (code == kHotkeyVk) return;
+                    uint32_t event_time, const HotkeyChord& hotkey) {
+  if (code == hotkey.vk) return;
   if (direction != 1 && direction != 2) return;
   char digits[16];
   char* end = std::to_chars(digits, digits + sizeof digits, code).ptr;
@@ -66,16 +67,65 @@ void RecordKeyEvent(RecordBuffer& buffer, int /*modifier*/, int code, int direct
              std::string_view(digits, static_cast<size_t>(end - digits)), event_time);
 }
 
-RecordingStarted StartRecording(RecordBuffer& buffer, HookRegistry& hooks) {
+void ChordKeyFilter::Flush() {
+  for (const Waiting& waiting : waiting_) {
+    RecordKeyEvent(buffer_, 0, waiting.code, 1, waiting.time, hotkey_);
+    down_.insert(waiting.code);
+  }
+  waiting_.clear();
+}
+
+void ChordKeyFilter::OnKey(int modifier, int code, int direction, uint32_t event_time) {
+  std::lock_guard lock(mutex_);
+  if (code == hotkey_.vk) {
+    waiting_.clear();  // pressed with the key: the chord's
+    return;
+  }
+  if (IsChordModifier(hotkey_, code)) {
+    if (direction == 1) {
+      waiting_.push_back({code, event_time});
+      return;
+    }
+    if (direction == 2) {
+      Flush();  // a down still waiting was pressed and released alone: the user's
+      if (down_.erase(code) == 0) return;  // held since before the start: the chord's
+    }
+  } else {
+    Flush();
+  }
+  RecordKeyEvent(buffer_, modifier, code, direction, event_time, hotkey_);
+}
+
+void ChordKeyFilter::OnMouse(int kind, int action, std::string_view event_text,
+                             uint32_t event_time) {
+  std::lock_guard lock(mutex_);
+  Flush();
+  RecordMouseEvent(buffer_, kind, action, event_text, event_time);
+}
+
+RecordingStarted StartRecording(RecordBuffer& buffer, HookRegistry& hooks,
+                                const HotkeyChord& hotkey) {
   buffer.Reset();
   RecordingStarted started;
+  if (hotkey.ctrl || hotkey.alt || hotkey.shift) {
+    auto filter = std::make_shared<ChordKeyFilter>(buffer, hotkey);
+    started.mouse = hooks.InstallMouseHook(
+        [filter](int kind, int action, std::string_view text, uint32_t time) {
+          filter->OnMouse(kind, action, text, time);
+        });
+    started.keyboard = hooks.InstallKeyboardHook(
+        [filter](int modifier, int code, int direction, uint32_t time) {
+          filter->OnKey(modifier, code, direction, time);
+        });
+    return started;
+  }
   started.mouse = hooks.InstallMouseHook(
       [&buffer](int kind, int action, std::string_view text, uint32_t time) {
         RecordMouseEvent(buffer, kind, action, text, time);
       });
   started.keyboard = hooks.InstallKeyboardHook(
-      [&buffer](int modifier, int code, int direction, uint32_t time) {
-        RecordKeyEvent(buffer, modifier, code, direction, time);
+      [&buffer, hotkey](int modifier, int code, int direction, uint32_t time) {
+        RecordKeyEvent(buffer, modifier, code, direction, time, hotkey);
       });
   return started;
 }

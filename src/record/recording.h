@@ -1,17 +1,22 @@
 #pragma once
 
 #include <cstdint>
+#include <mutex>
+#include <set>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "base/io_result.h"
+#include "platform/hotkey_chord.h"
 #include "record/hook_registry.h"
 #include "record/record_buffer.h"
 
 namespace lansuo {
 
-// The virtual-key code of the hotkey, which a recording never holds.
-inline constexpr int kHotkeyVk = 119;
+// The virtual-key code of the default hotkey, F8, which a recording never
+// holds (nor the key chosen in its place).
+inline constexpr int kHotkeyVk = kDefaultHotkey.vk;
 
 // The mouse handler: a move (or any event without a code of its own) becomes
 // a move line (LineCode::kMoveTo) with the point of the event text as its
@@ -24,10 +29,41 @@ void RecordMouseEvent(RecordBuffer& buffer, int kind, int action, std::string_vi
                       uint32_t event_time = 0);
 
 // The keyboard handler: a key-down / key-up line (LineCode::kKeyboardDown /
-// kKeyboardUp) with the key's code, except the hotkey F8. The modifier value
-// is not used.
+// kKeyboardUp) with the key's code, except the hotkey's key (F8 unless
+// another was chosen). The modifier value is not used.
 void RecordKeyEvent(RecordBuffer& buffer, int modifier, int code, int direction,
-                    uint32_t event_time = 0);
+                    uint32_t event_time = 0, const HotkeyChord& hotkey = kDefaultHotkey);
+
+// For a hotkey with modifiers (Ctrl+Alt+F9), what the recording keeps of the
+// key events: the chord's modifiers pressed to stop the recording, and those
+// still held from the press that started it, are the hotkey's, not the
+// user's, and would otherwise leave the replay holding Ctrl and Alt. So a
+// down of a chord modifier waits for the next event: when that is the
+// hotkey's key (or another chord modifier's down, which waits too) it is
+// dropped, otherwise recorded before it with its own time; and an up of a
+// chord modifier whose down the recording does not hold is dropped.
+// Thread-safe: the mouse and the keyboard hook may call from two threads.
+class ChordKeyFilter {
+ public:
+  ChordKeyFilter(RecordBuffer& buffer, const HotkeyChord& hotkey)
+      : buffer_(buffer), hotkey_(hotkey) {}
+
+  void OnKey(int modifier, int code, int direction, uint32_t event_time);
+  void OnMouse(int kind, int action, std::string_view event_text, uint32_t event_time);
+
+ private:
+  struct Waiting {
+    int code;
+    uint32_t time;
+  };
+  void Flush();
+
+  RecordBuffer& buffer_;
+  HotkeyChord hotkey_;
+  std::mutex mutex_;
+  std::vector<Waiting> waiting_;  // chord modifier downs not yet recorded
+  std::set<int> down_;            // chord modifiers whose down was recorded
+};
 
 struct RecordingStarted {
   bool mouse = false;     // whether each hook was installed by this start
@@ -35,8 +71,10 @@ struct RecordingStarted {
 };
 
 // Resets the buffer, then installs the mouse hook and the keyboard hook with
-// the two handlers above, in this order.
-RecordingStarted StartRecording(RecordBuffer& buffer, HookRegistry& hooks);
+// the two handlers above, in this order, leaving `hotkey` out (through a
+// ChordKeyFilter when it has modifiers).
+RecordingStarted StartRecording(RecordBuffer& buffer, HookRegistry& hooks,
+                                const HotkeyChord& hotkey = kDefaultHotkey);
 
 struct RecordingSaved {
   std::string name;   // the new recording's name: UniqueName

@@ -26,7 +26,9 @@ class RecordingBeeper : public Beeper {
 
 class ManualHotkey : public Hotkey {
  public:
-  bool Register(std::function<void()> on_press) override {
+  using Hotkey::Register;
+  bool Register(const HotkeyChord& chord, std::function<void()> on_press) override {
+    key = chord;
     if (taken) return false;
     press = std::move(on_press);
     return true;
@@ -36,6 +38,7 @@ class ManualHotkey : public Hotkey {
   std::function<void()> press;
   bool any_modifiers = false;
   bool taken = false;  // another program holds the key
+  HotkeyChord key;     // the key last asked for
 };
 
 // The main window on the fake toolkit, over a data folder of its own, with

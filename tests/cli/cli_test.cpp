@@ -4,6 +4,7 @@
 
 #include "base/files.h"
 #include "base/text.h"
+#include "platform/hotkey_chord.h"
 #include "script/cipher.h"
 #include "support/run_program.h"
 
@@ -96,6 +97,8 @@ TEST(CliUsage, AReasonBeforeTheUsage) {
       {{"encode"}, "lansuo-cli: encode: no FILE given\n"},
       {{"decode", "a", "b"}, "lansuo-cli: decode: one FILE only\n"},
       {{}, "lansuo-cli: no command given\n"},
+      {{"--hotkey", "Hyper+F8", "record", "x.l"},
+       std::string("lansuo-cli: --hotkey Hyper+F8: ") + kHotkeyNamesAccepted + "\n"},
   };
   for (const auto& c : cases) {
     auto r = Cli(c.args);
@@ -116,6 +119,7 @@ TEST(CliUsage, AnOptionIsNeverTakenAsAValue) {
       {"find", "p.bmp", "--screen", "--accuracy", "90"},
       {"--key", "--data-root", dir.path(), "decode", "x.l"},
       {"--data-root", "--key", "k", "decode", "x.l"},
+      {"run", "r.l", "--hotkey", "--dry-run"},
   };
   for (const auto& args : cases) {
     auto r = Cli(args);

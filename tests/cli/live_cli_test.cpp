@@ -528,6 +528,62 @@ TEST_F(LiveCli, FindLocatesAPictureShownOnTheDisplay) {
 
 // Without a display, or on one that lacks the extension the command needs:
 // one line saying which, exit 1.
+// With F9 chosen, F9 starts nothing of its own but stops the recording, and
+// F8 is an ordinary key: recorded, and the recording goes on after it.
+TEST_F(LiveCli, RecordWithAChosenKeyStopsOnItAndKeepsF8) {
+  const std::string out = dir_ / "out.l";
+  auto cli = Start({"record", "--hotkey", "f9", out});
+  ASSERT_TRUE(cli->WaitForErrorLine("recording; press F9 to stop")) << cli->err();
+  Key(XK_F8);
+  Key(XK_a);
+  Sync();
+  Key(XK_F9);
+  Sync();
+  auto code = cli->WaitForExit(30s);
+  ASSERT_TRUE(code) << "F9 did not stop the recording";
+  ASSERT_EQ(*code, 0) << cli->err();
+  const std::string plaintext = ReadScriptFile(out);
+  std::vector<std::string_view> events;
+  for (std::string_view line : SplitLines(plaintext)) {
+    if (line.rfind("160,", 0) != 0) events.push_back(line);
+  }
+  EXPECT_EQ(events, (std::vector<std::string_view>{"101,119", "102,119", "101,65", "102,65"}))
+      << plaintext;
+}
+
+// Without --hotkey, the key the window remembers in the data folder stops a
+// run; a settings file that cannot be used leaves F8, with a warning.
+TEST_F(LiveCli, RunStopsOnTheRememberedKey) {
+  const std::string root = dir_ / "data";
+  std::filesystem::create_directories(root);
+  const std::string script = Recording("160,5");
+  const struct {
+    std::string settings;
+    KeySym stop;
+    std::string running;
+    std::string warning;
+  } cases[] = {
+      {"hotkey=Pause\n", XK_Pause, "running; press Pause to stop", ""},
+      {"hotkey=F99\n", XK_F8, kRunning, "hotkey=F99 is no key; the hotkey is F8"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.settings);
+    ASSERT_TRUE(WriteFileAtomic(root + "/settings.ini", c.settings));
+    auto cli = Start({"--data-root", root, "run", script});
+    ASSERT_TRUE(cli->WaitForErrorLine(c.running)) << cli->err();
+    Key(c.stop);
+    Sync();
+    auto code = cli->WaitForExit(30s);
+    ASSERT_TRUE(code) << "the remembered key did not stop the run";
+    EXPECT_EQ(*code, 0) << cli->err();
+    if (c.warning.empty()) {
+      EXPECT_EQ(cli->err(), c.running + "\n");
+    } else {
+      EXPECT_NE(cli->err().find(c.warning), std::string::npos) << cli->err();
+    }
+  }
+}
+
 TEST(LiveCliDesktop, MissingDisplayOrExtensionIsNamed) {
   TempDir dir;
   ASSERT_TRUE(WriteScriptFile(dir / "r.l", "124,1,1|160,1"));

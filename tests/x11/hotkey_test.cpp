@@ -141,15 +141,43 @@ TEST_F(HotkeyTest, NarrowedAgainCtrlF8ReachesOtherPrograms) {
   EXPECT_EQ(presses_, 1);
 }
 
+// A chosen chord: only that key with those modifiers (and any lock), until
+// widened; F8 is an ordinary key then.
+TEST_F(HotkeyTest, AChosenChordIsTheHotkeyInsteadOfF8) {
+  // The server keeps Ctrl+Alt+F9 (a console switch) to itself: not to be had.
+  EXPECT_FALSE(hotkey_->Register(*ParseHotkey("Ctrl+Alt+F9"), [this] { ++presses_; }));
+  ASSERT_TRUE(hotkey_->Register(*ParseHotkey("Ctrl+Shift+F9"), [this] { ++presses_; }));
+  Tap(XK_F8);
+  Tap(XK_F9);
+  Press(XK_Control_L, true);
+  Tap(XK_F9);  // Ctrl alone is not the chord
+  Press(XK_Shift_L, true);
+  Lock(LockMask, true);
+  Tap(XK_F9);  // the chord, with Caps Lock on
+  Lock(LockMask, false);
+  Press(XK_Shift_L, false);
+  Press(XK_Control_L, false);
+  EXPECT_EQ(PressesAfter(1), 1);
+
+  hotkey_->SetAnyModifiers(true);
+  Tap(XK_F8);
+  Tap(XK_F9);  // widened: F9 whatever is held, nothing held included
+  EXPECT_EQ(PressesAfter(2), 2);
+}
+
 TEST_F(HotkeyTest, AKeyHeldByAnotherProgramCannotBeRegistered) {
   auto other = OpenOn(server_, OpenX11Hotkey);
   ASSERT_TRUE(other);
   ASSERT_TRUE(other->Register([] {}));
   EXPECT_FALSE(hotkey_->Register([this] { ++presses_; }));
+  // Another key is free.
+  EXPECT_TRUE(hotkey_->Register(*ParseHotkey("F9"), [this] { ++presses_; }));
+  Tap(XK_F9);
+  EXPECT_EQ(PressesAfter(1), 1);
   other->Unregister();
   EXPECT_TRUE(hotkey_->Register([this] { ++presses_; }));
   Tap(XK_F8);
-  EXPECT_EQ(PressesAfter(1), 1);
+  EXPECT_EQ(PressesAfter(2), 2);
 }
 
 TEST_F(HotkeyTest, AfterUnregisterF8ReachesOtherPrograms) {

@@ -1,5 +1,6 @@
-// F8 through RegisterHotKey on a message thread of its own: WM_HOTKEY comes
-// to the thread that registered the key. MOD_NOREPEAT: one press, one call,
+// The hotkey (F8 unless another key was chosen) through RegisterHotKey on a
+// message thread of its own: WM_HOTKEY comes to the thread that registered
+// the key. MOD_NOREPEAT: one press, one call,
 // however long the key is held.
 
 #include <windows.h>
@@ -18,9 +19,14 @@ namespace lansuo {
 namespace {
 
 // One registration per combination of Alt, Ctrl, Shift and Windows held
-// with F8; id 1 + the combination. The first (none held) is F8 alone.
+// with the key; id 1 + the combination. The chord's own combination is the
+// one that must be had.
 constexpr int kCombinations = 16;
 constexpr int kFirstId = 1;
+
+int CombinationOf(const HotkeyChord& key) {
+  return (key.alt ? 1 : 0) | (key.ctrl ? 2 : 0) | (key.shift ? 4 : 0);
+}
 
 UINT Modifiers(int combination) {
   UINT modifiers = 0;
@@ -49,10 +55,14 @@ class Win32Hotkey : public Hotkey {
     thread_.reset();
   }
 
-  bool Register(std::function<void()> on_press) override {
+  using Hotkey::Register;
+
+  bool Register(const HotkeyChord& key, std::function<void()> on_press) override {
     bool registered = false;
     thread_->Run([&] {
       UnregisterAll();
+      vk_ = key.vk;
+      chord_ = CombinationOf(key);
       on_press_ = std::move(on_press);
       registered = RegisterCombinations();
       if (!registered) on_press_ = nullptr;
@@ -72,11 +82,13 @@ class Win32Hotkey : public Hotkey {
     thread_->Run([&] {
       if (any_modifiers_ == on) return;
       any_modifiers_ = on;
-      if (!registered_[0]) return;  // taken up by the next Register
+      if (!registered_[chord_]) return;  // taken up by the next Register
       if (on) {
         RegisterCombinations();
       } else {
-        for (int i = 1; i < kCombinations; ++i) UnregisterOne(i);
+        for (int i = 0; i < kCombinations; ++i) {
+          if (i != chord_) UnregisterOne(i);
+        }
       }
     });
   }
@@ -84,22 +96,24 @@ class Win32Hotkey : public Hotkey {
  private:
   Win32Hotkey() = default;
 
-  // F8 alone must be had; with the widening, each combination that another
-  // program holds already is left to it.
+  // The chord itself must be had; with the widening, each combination that
+  // another program holds already is left to it.
   bool RegisterCombinations() {
-    if (!registered_[0]) {
-      registered_[0] = RegisterHotKey(nullptr, kFirstId, MOD_NOREPEAT, VK_F8) != 0;
-      if (!registered_[0]) return false;
+    if (!registered_[chord_]) {
+      registered_[chord_] = RegisterOne(chord_);
+      if (!registered_[chord_]) return false;
     }
     if (any_modifiers_) {
-      for (int i = 1; i < kCombinations; ++i) {
-        if (!registered_[i]) {
-          registered_[i] =
-              RegisterHotKey(nullptr, kFirstId + i, Modifiers(i) | MOD_NOREPEAT, VK_F8) != 0;
-        }
+      for (int i = 0; i < kCombinations; ++i) {
+        if (!registered_[i]) registered_[i] = RegisterOne(i);
       }
     }
     return true;
+  }
+
+  bool RegisterOne(int combination) {
+    return RegisterHotKey(nullptr, kFirstId + combination, Modifiers(combination) | MOD_NOREPEAT,
+                          vk_) != 0;
   }
 
   void UnregisterOne(int combination) {
@@ -122,6 +136,8 @@ class Win32Hotkey : public Hotkey {
   // Touched only on the hotkey's thread.
   std::function<void()> on_press_;
   std::array<bool, kCombinations> registered_{};
+  UINT vk_ = VK_F8;
+  int chord_ = 0;  // the chord's combination
   bool any_modifiers_ = false;
 };
 

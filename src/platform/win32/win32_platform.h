@@ -23,7 +23,7 @@ std::unique_ptr<InputSink> OpenWin32InputSink(std::string* error);
 // message loop.
 std::unique_ptr<InputHooks> OpenWin32InputHooks(std::string* error);
 
-// F8 through RegisterHotKey, on a thread of its own with a message loop.
+// The hotkey through RegisterHotKey, on a thread of its own with a message loop.
 std::unique_ptr<Hotkey> OpenWin32Hotkey(std::string* error);
 
 // The display size of display device 0 and the GDI capture.

@@ -10,8 +10,8 @@ constexpr unsigned int kAllModifierBits = 0xFF;  // ShiftMask ... Mod5Mask
 }  // namespace
 
 std::vector<unsigned int> HotkeyGrabMasks(const std::vector<unsigned int>& lock_masks,
-                                          bool any_modifiers) {
-  std::vector<unsigned int> masks = {0};
+                                          bool any_modifiers, unsigned int chord) {
+  std::vector<unsigned int> masks = {chord & kAllModifierBits};
   auto add = [&](unsigned int mask) {
     if (std::find(masks.begin(), masks.end(), mask) == masks.end()) masks.push_back(mask);
   };

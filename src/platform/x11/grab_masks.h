@@ -12,7 +12,9 @@ namespace lansuo::x11 {
 // bits, so F8 works whichever locks are on yet Ctrl+F8 stays free. With it:
 // every combination of the eight modifier bits (Shift, Lock, Control,
 // Mod1 to Mod5). The lock combinations come first, each mask once.
+// `chord` holds the modifier bits of the chosen chord (Ctrl+Alt+F9's Control
+// and Mod1): each lock combination is taken with them.
 std::vector<unsigned int> HotkeyGrabMasks(const std::vector<unsigned int>& lock_masks,
-                                          bool any_modifiers);
+                                          bool any_modifiers, unsigned int chord = 0);
 
 }  // namespace lansuo::x11
