@@ -14,6 +14,7 @@
 #include "base/folders.h"
 #include "base/names.h"
 #include "base/temporary_name.h"
+#include "base/text.h"
 #include "base/unique_name.h"
 #include "script/cipher.h"
 #include "script/script_file.h"
@@ -36,6 +37,9 @@ struct ZipSourceFree {
   void operator()(zip_source_t* source) const { zip_source_free(source); }
 };
 using ZipSource = std::unique_ptr<zip_source_t, ZipSourceFree>;
+
+// U+FFFD, what a GBK conversion makes of bytes it cannot convert.
+constexpr std::string_view kReplacementCharacter = "\xEF\xBF\xBD";
 
 // Whether the bytes are well-formed UTF-8: no overlong forms, no surrogates,
 // nothing above U+10FFFF.
@@ -379,15 +383,16 @@ ArchiveOutcome ExportMacro(const std::string& data_root, const std::string& macr
   }
 
   // The archive, made in memory and then written as one file.
+  // libzip fails here only when it runs out of memory.
+  const IoResult no_memory = std::make_error_code(std::errc::not_enough_memory);
   zip_error_t error;
   zip_error_init(&error);
   ZipSource buffer(zip_source_buffer_create(nullptr, 0, 0, &error));
   zip_error_fini(&error);
-  if (!buffer) return Fail(ArchiveError::kCannotWrite, zip_path, std::make_error_code(std::errc::not_enough_memory));
+  if (!buffer) return Fail(ArchiveError::kCannotWrite, zip_path, no_memory);
   zip_error_init(&error);
   ZipArchive archive(zip_open_from_source(buffer.get(), ZIP_TRUNCATE, &error));
   zip_error_fini(&error);
-  const IoResult no_memory = std::make_error_code(std::errc::not_enough_memory);
   if (!archive) return Fail(ArchiveError::kCannotWrite, zip_path, no_memory);
   // The archive owns the source now; the extra reference keeps its bytes
   // readable after the archive is closed.
@@ -413,7 +418,9 @@ ArchiveOutcome ExportMacro(const std::string& data_root, const std::string& macr
   archive.release();  // zip_close freed it
 
   std::string bytes;
-  if (!SourceBytes(buffer.get(), bytes)) return Fail(ArchiveError::kCannotWrite, zip_path, no_memory);
+  if (!SourceBytes(buffer.get(), bytes)) {
+    return Fail(ArchiveError::kCannotWrite, zip_path, no_memory);
+  }
   if (const IoResult written = WriteFileAtomic(zip_path, bytes); !written) {
     return Fail(ArchiveError::kCannotWrite, zip_path, written);
   }
@@ -454,7 +461,16 @@ ArchiveOutcome ImportMacro(const std::string& data_root, const std::string& zip_
   for (zip_uint64_t i = 0; i < static_cast<zip_uint64_t>(count); ++i) {
     const char* raw = zip_get_name(archive.get(), i, ZIP_FL_ENC_RAW);
     if (!raw) return Fail(ArchiveError::kNotAnArchive, zip_path);
-    const std::string name = raw;
+    std::string name = raw;
+    // Tools that write no UTF-8 flag write names in the system's code page:
+    // GBK on the systems these macros come from. Names that are neither are
+    // refused.
+    if (!IsUtf8(name)) {
+      name = GbkToUtf8(name);
+      if (name.find(kReplacementCharacter) != std::string::npos) {
+        return Fail(ArchiveError::kNotUtf8, raw);
+      }
+    }
     Entry entry{.index = i, .place = Place::kScript, .file = {}, .size = 0};
     if (ArchiveOutcome classified = Classify(name, top, entry); !classified) return classified;
     const bool folder = entry.place == Place::kTopFolder || entry.place == Place::kPictureFolder;

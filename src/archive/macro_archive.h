@@ -16,6 +16,8 @@ namespace lansuo {
 //   NAME/Pic/FILE      each picture of the macro
 //
 // Nothing else is written, and an archive with anything else is refused.
+// Names that are no UTF-8 are read as GBK, as tools without the UTF-8 flag
+// write them on Chinese systems.
 
 // The limits an archive to import is held to.
 inline constexpr uint64_t kMaxArchiveEntries = 5000;
@@ -33,7 +35,7 @@ enum class ArchiveError {
   kTooManyEntries,   // more than kMaxArchiveEntries
   kTooLarge,         // more than kMaxArchiveUnpackedBytes, or the zip file too large
   kUnsafeName,       // "..", absolute, drive, backslash, control or reserved names
-  kNotUtf8,          // an entry name that is no UTF-8
+  kNotUtf8,          // an entry name that is neither UTF-8 nor GBK
   kLink,             // a symbolic link or another special file
   kUnexpectedEntry,  // anything outside the layout above
   kTwoMacros,        // entries under more than one top folder

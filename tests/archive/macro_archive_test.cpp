@@ -261,7 +261,7 @@ TEST(MacroArchive, HostileArchivesAreRefusedAndLeaveNothing) {
        ArchiveError::kUnsafeName},
       {"reserved character", [] { return MakeZip({Script(), Picture("a?.bmp")}); },
        ArchiveError::kUnsafeName},
-      {"not utf-8", [] { return MakeZip({Script(), Picture("\xB5\xE3.bmp")}); },
+      {"neither utf-8 nor gbk", [] { return MakeZip({Script(), Picture("\xFF\xFF.bmp")}); },
        ArchiveError::kNotUtf8},
       {"symlink",
        [] {
@@ -287,7 +287,8 @@ TEST(MacroArchive, HostileArchivesAreRefusedAndLeaveNothing) {
          return MakeZip({Script(), fifo});
        },
        ArchiveError::kLink},
-      {"outside the layout", [] { return MakeZip({Script(), {.name = "M/notes.txt", .bytes = "x"}}); },
+      {"outside the layout",
+       [] { return MakeZip({Script(), {.name = "M/notes.txt", .bytes = "x"}}); },
        ArchiveError::kUnexpectedEntry},
       {"picture sub-folder", [] { return MakeZip({Script(), Picture("sub/a.bmp")}); },
        ArchiveError::kUnexpectedEntry},
@@ -367,6 +368,20 @@ TEST(MacroArchive, HostileArchivesAreRefusedAndLeaveNothing) {
     EXPECT_FALSE(ArchiveErrorTextChinese(outcome).empty());
     EXPECT_EQ(Tree(data.root), before);
   }
+}
+
+TEST(MacroArchive, NamesWithoutTheUtf8FlagAreReadAsGbk) {
+  DataRoot data;
+  const std::string gbk_macro = "\xBA\xEA";  // 宏
+  const std::string path = data.WriteZip(MakeZip({
+      {.name = gbk_macro + "/\xE1\xB0\xCB\xF3\xBD\xC5\xB1\xBE.l",  // 岚梭脚本.l
+       .bytes = Enciphered(kScriptPlain)},
+      {.name = gbk_macro + "/Pic/\xCD\xBC.bmp", .bytes = "BM"},  // 图.bmp
+  }));
+  const ArchiveOutcome imported = ImportMacro(data.root, path);
+  ASSERT_TRUE(imported) << ArchiveErrorText(imported);
+  EXPECT_EQ(imported.macro_name, "宏");
+  EXPECT_EQ(ReadWholeFile(MacroFolder(data.root, "宏") + "/Pic/图.bmp"), "BM");
 }
 
 TEST(MacroArchive, MessagesNameTheEntryPrintably) {
