@@ -28,6 +28,9 @@ if(NOT LANSUO_WINDOWS_LIBS)
   endif()
 endif()
 set(LANSUO_WINDOWS_PREFIX "${LANSUO_WINDOWS_LIBS}/${LANSUO_WINDOWS_ARCH}")
+# The compiler checks read this file again in projects of their own: give
+# them the same folder, or their pkg-config set-up below would name another.
+list(APPEND CMAKE_TRY_COMPILE_PLATFORM_VARIABLES LANSUO_WINDOWS_LIBS)
 
 set(CMAKE_FIND_ROOT_PATH "${LANSUO_WINDOWS_PREFIX}")
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
