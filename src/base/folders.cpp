@@ -40,7 +40,21 @@ void RemoveStaleTemporaryFilesUnder(const std::string& data_root) {
   }
 }
 
-std::string DefaultDataRoot() { return ExecutableFolder() + "/soft_data"; }
+bool IsInstalledProgram(const std::string& program_folder) {
+  return IsFile(program_folder + "/" + kInstalledMarker);
+}
+
+std::string UserDataRoot(const char* xdg_data_home, const char* home) {
+  auto absolute = [](const char* path) { return path && path[0] == '/'; };
+  // The folder without its trailing "/"s ("/" itself becomes "").
+  auto folder = [](std::string path) {
+    while (!path.empty() && path.back() == '/') path.pop_back();
+    return path;
+  };
+  if (absolute(xdg_data_home)) return folder(xdg_data_home) + "/lansuo/soft_data";
+  if (absolute(home)) return folder(home) + "/.local/share/lansuo/soft_data";
+  return "";
+}
 
 std::string RecordingsFolder(const std::string& data_root) {
   return data_root + "/" + kRecordingsFolderName;

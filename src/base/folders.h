@@ -37,8 +37,27 @@ void RemoveStaleTemporaryFilesUnder(const std::string& data_root);
 // The folder that holds the running executable (real path, no trailing "/").
 std::string ExecutableFolder();
 
-// Where the program keeps its data: the executable's folder + "/soft_data".
+// Where the program keeps its data: the executable's folder + "/soft_data"
+// (on Windows always), except for an installed copy on Linux, whose folder
+// is not the user's to write: there UserDataRoot of $XDG_DATA_HOME and
+// $HOME (or the account's home folder), beside the program when both fail.
 std::string DefaultDataRoot();
+
+// Where an install puts its marker file, from the programs' folder: the
+// programs in PREFIX/bin, the marker PREFIX/share/lansuo/installed. A copy
+// built, or copied by hand, has none and keeps soft_data beside itself.
+inline constexpr const char* kInstalledMarker = "../share/lansuo/installed";
+
+// Whether the programs in `program_folder` are an installed copy: the
+// marker is a regular file.
+bool IsInstalledProgram(const std::string& program_folder);
+
+// The data folder in the user's data directory: `xdg_data_home` +
+// "/lansuo/soft_data" when that is an absolute path (a relative one is
+// ignored, as the XDG base directory rules say), else `home` +
+// "/.local/share/lansuo/soft_data" when that is one; empty otherwise. Null
+// counts as unset.
+std::string UserDataRoot(const char* xdg_data_home, const char* home);
 
 // The folders under the data root. Only the root is stored; these are joined
 // where they are used.

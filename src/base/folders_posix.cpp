@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <limits.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -89,6 +90,28 @@ IoResult DeleteFolderTree(const std::string& path) {
 IoResult RemoveFile(const std::string& path) {
   if (::unlink(path.c_str()) != 0) return IoResult::FromErrno();
   return {};
+}
+
+std::string DefaultDataRoot() {
+  const std::string program = ExecutableFolder();
+  if (IsInstalledProgram(program)) {
+    const char* home = std::getenv("HOME");
+    // Without HOME, the account's home folder.
+    std::string account_home;
+    if (!home || home[0] != '/') {
+      struct passwd entry {};
+      struct passwd* found = nullptr;
+      std::vector<char> buffer(16384);
+      if (::getpwuid_r(::getuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found &&
+          found->pw_dir) {
+        account_home = found->pw_dir;
+        home = account_home.c_str();
+      }
+    }
+    std::string root = UserDataRoot(std::getenv("XDG_DATA_HOME"), home);
+    if (!root.empty()) return root;
+  }
+  return program + "/soft_data";
 }
 
 std::string ExecutableFolder() {

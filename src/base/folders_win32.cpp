@@ -145,6 +145,8 @@ IoResult RemoveFile(const std::string& path) {
   return {};
 }
 
+std::string DefaultDataRoot() { return ExecutableFolder() + "/soft_data"; }
+
 std::string ExecutableFolder() {
   std::wstring exe(MAX_PATH, L'\0');
   for (;;) {

@@ -132,5 +132,39 @@ TEST(DataFolders, LayoutUnderTheRoot) {
   EXPECT_TRUE(IsFolder(ExecutableFolder()));
 }
 
+TEST(DataFolders, AnInstalledCopyKeepsItsDataInTheUsersDataDirectory) {
+  const struct {
+    const char* xdg;
+    const char* home;
+    const char* root;
+  } table[] = {
+      {"/x/data", "/home/u", "/x/data/lansuo/soft_data"},
+      {"/x/data/", "/home/u", "/x/data/lansuo/soft_data"},
+      {nullptr, "/home/u", "/home/u/.local/share/lansuo/soft_data"},
+      {"", "/home/u/", "/home/u/.local/share/lansuo/soft_data"},
+      {"relative/data", "/home/u", "/home/u/.local/share/lansuo/soft_data"},
+      {"/", "/home/u", "/lansuo/soft_data"},
+      {nullptr, "", ""},
+      {"data", "home", ""},
+      {nullptr, nullptr, ""},
+  };
+  for (const auto& row : table) {
+    EXPECT_EQ(UserDataRoot(row.xdg, row.home), row.root)
+        << (row.xdg ? row.xdg : "(unset)") << " " << (row.home ? row.home : "(unset)");
+  }
+  // Installed: PREFIX/bin beside PREFIX/share/lansuo/installed, a file.
+  TempDir prefix;
+  const std::string bin = prefix / "bin";
+  ASSERT_TRUE(CreateFolderPath(bin));
+  EXPECT_FALSE(IsInstalledProgram(bin));
+  ASSERT_TRUE(CreateFolderPath(prefix / "share/lansuo/installed"));
+  EXPECT_FALSE(IsInstalledProgram(bin)) << "a folder is no marker";
+  ASSERT_EQ(::rmdir((prefix / "share/lansuo/installed").c_str()), 0);
+  ASSERT_TRUE(WriteFileAtomic(prefix / "share/lansuo/installed", ""));
+  EXPECT_TRUE(IsInstalledProgram(bin));
+  // The tests run from the build folder, which is no installed copy.
+  EXPECT_FALSE(IsInstalledProgram(ExecutableFolder()));
+}
+
 }  // namespace
 }  // namespace lansuo
