@@ -18,6 +18,9 @@ std::string WithReason(const std::string& text, const std::error_code& error) {
 void Dispatcher::Set(const char* label, const std::string& text, uint32_t colour) {
   window_.SetText(label, text);
   window_.SetColour(label, colour);
+  // Red is the colour of the states in which something runs.
+  busy_ = colour == ui::kRed;
+  if (status_changed_) status_changed_();
 }
 
 void Dispatcher::Hide() { window_.SetVisible("", false); }

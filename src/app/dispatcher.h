@@ -42,6 +42,11 @@ class Dispatcher {
 
   void OnHotkey();
 
+  // Whether a task or a recording runs: what F8 does next is to stop it.
+  bool Busy() const { return busy_; }
+  // Called after every change of a status text made here.
+  void OnStatusChanged(std::function<void()> listener) { status_changed_ = std::move(listener); }
+
  private:
   void Set(const char* label, const std::string& text, uint32_t colour);
   void Hide();
@@ -67,6 +72,8 @@ class Dispatcher {
   TaskThread& task_;
   TaskActions actions_;
   uint64_t run_ = 0;  // counts the script runs started, to match a late report to its run
+  bool busy_ = false;
+  std::function<void()> status_changed_;
 };
 
 }  // namespace lansuo::app

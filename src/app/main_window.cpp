@@ -2,6 +2,7 @@
 
 #include "app/main_form.h"
 #include "app/script_lists.h"
+#include "app/tray.h"
 
 namespace lansuo::app {
 
@@ -17,8 +18,53 @@ MainWindow::~MainWindow() {
 
 ui::Window* MainWindow::Open() {
   return toolkit_.OpenWindow(
-      MainForm(), [this](ui::Window& window, const ui::Event& event) { Handle(window, event); },
+      MainForm(),
+      [this](ui::Window& window, const ui::Event& event) {
+        Handle(window, event);
+        UpdateTray(window);  // a tick, a page chosen, a list refilled
+      },
       nullptr, false);
+}
+
+void MainWindow::MakeTray(ui::Window& window) {
+  tray_ = toolkit_.MakeTrayIcon(
+      {.picture = TrayPictureBmp(false),
+       .busy_picture = TrayPictureBmp(true),
+       .items = {kTrayStopItem, kTrayShowItem}},
+      [this, &window](const std::string& item) { OnTrayItem(window, item); });
+  dispatcher_->OnStatusChanged([this, &window] { UpdateTray(window); });
+  UpdateTray(window);
+}
+
+void MainWindow::UpdateTray(ui::Window& window) {
+  if (!tray_ || !dispatcher_) return;
+  const char* status = nullptr;
+  switch (window.CurrentPage(kTab)) {
+    case kClickerPage: status = kClickerStatus; break;
+    case kRecorderPage: status = kRecorderStatus; break;
+    case kMacroPage: status = kMacroStatus; break;
+    default: break;
+  }
+  const std::string tip = status ? window.Text(status) : std::string();
+  if (tip != tray_tip_) {
+    tray_tip_ = tip;
+    tray_->SetTip(tip);
+  }
+  if (dispatcher_->Busy() != tray_busy_) {
+    tray_busy_ = dispatcher_->Busy();
+    tray_->SetBusy(tray_busy_);
+  }
+}
+
+void MainWindow::OnTrayItem(ui::Window& window, const std::string& item) {
+  if (!dispatcher_) return;
+  if (dispatcher_->Busy()) {
+    // The window is hidden because something runs: both items stop it as
+    // the hotkey does, which brings the window back.
+    if (item == kTrayStopItem || item == kTrayShowItem) dispatcher_->OnHotkey();
+  } else if (item == kTrayShowItem) {
+    window.SetVisible("", true);
+  }
 }
 
 void MainWindow::OnHotkey() {
@@ -39,6 +85,7 @@ void MainWindow::Handle(ui::Window& window, const ui::Event& event) {
       FillMacrosList(window, state_);
       dispatcher_ = std::make_unique<Dispatcher>(toolkit_, window, state_, beeper_, hotkey_,
                                                  task_, actions_);
+      MakeTray(window);
       for (const std::string& problem : options_.start_problems) {
         window.ShowMessage(problem, ui::kMessageOk | ui::kMessageErrorIcon);
       }
@@ -70,6 +117,7 @@ void MainWindow::Handle(ui::Window& window, const ui::Event& event) {
       return;
     case ui::EventType::kClosed:
       // Nothing may go on injecting input once the window is gone.
+      tray_.reset();
       task_.Stop();
       hotkey_.Unregister();
       return;

@@ -41,6 +41,11 @@ class MainWindow {
 
  private:
   void Handle(ui::Window& window, const ui::Event& event);
+  // The tray icon, where the desktop has one: its tip is the current page's
+  // status text, and it is busy while a task or a recording runs.
+  void MakeTray(ui::Window& window);
+  void UpdateTray(ui::Window& window);
+  void OnTrayItem(ui::Window& window, const std::string& item);
   void OnMenuItem(ui::Window& window, const std::string& item);
 
   ui::Toolkit& toolkit_;
@@ -51,6 +56,9 @@ class MainWindow {
   Options options_;
   TaskThread task_;
   std::unique_ptr<Dispatcher> dispatcher_;
+  std::unique_ptr<ui::TrayIcon> tray_;  // goes first: its menu calls the dispatcher
+  std::string tray_tip_;
+  bool tray_busy_ = false;
 };
 
 }  // namespace lansuo::app

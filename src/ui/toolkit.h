@@ -2,7 +2,9 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "ui/form.h"
 
@@ -18,6 +20,7 @@ enum class EventType {
   kPictureReleased,  // picture box, left button released
   kTextChanged,   // edit box
   kItemSelected,  // combo box: `item`
+  kPageChanged,   // tab control: the user chose page `item`
   kClosed,        // the form has closed
 };
 
@@ -70,6 +73,9 @@ inline constexpr const char* kCancelText = "取消";
 //   final), then raised to the form.
 // - kPictureReleased: the left button released over an enabled picture box.
 // - kItemSelected: the user chose an item of a drop-down.
+// - kPageChanged: the user chose another page of a tab control.
+// - Showing the window itself (SetVisible("", true)) also brings it to the
+//   front.
 // - An edit box with `digits_only` lets only 0-9 and "-" be typed.
 // - A picture box shows its bytes scaled down to fit when larger than the
 //   box, as they are when not; Picture() gives back the bytes as set.
@@ -88,6 +94,16 @@ inline constexpr const char* kCancelText = "取消";
 //   every file, also one without an extension.
 // - Post() is safe from any thread and runs the work on the UI thread, in
 //   order.
+//
+// The tray icon
+// - MakeTrayIcon gives nullptr where the desktop has no notification area;
+//   the program then goes without one. The icon shows from the call until
+//   the object is destroyed (before the toolkit), first with the plain
+//   picture and no tip.
+// - Clicking the icon (either button) opens its menu; choosing an item calls
+//   the handler with the item's text on the UI thread. Closing the menu
+//   without a choice calls nothing.
+// - A tip longer than the system shows is cut at a character boundary.
 
 // One open window. Controls are named as in the form; the window itself is
 // the empty name. Every call is made on the UI thread.
@@ -133,6 +149,28 @@ class Window {
 
 using EventHandler = std::function<void(Window& window, const Event& event)>;
 
+// The program's icon in the desktop's notification area. Every call is made
+// on the UI thread.
+class TrayIcon {
+ public:
+  virtual ~TrayIcon() = default;
+  // The text shown while the pointer rests on the icon.
+  virtual void SetTip(const std::string& text) = 0;
+  // Shows the busy picture instead of the plain one, or back.
+  virtual void SetBusy(bool busy) = 0;
+};
+
+struct TraySpec {
+  // Pictures (bytes the picture box takes, e.g. a BMP), small and square.
+  std::string picture = {};
+  std::string busy_picture = {};
+  // The icon's menu.
+  std::vector<std::string> items = {};
+};
+
+// Called with the text of the menu item chosen.
+using TrayHandler = std::function<void(const std::string& item)>;
+
 class Toolkit {
  public:
   virtual ~Toolkit() = default;
@@ -164,6 +202,10 @@ class Toolkit {
 
   // The user's desktop folder.
   virtual std::string DesktopFolder() = 0;
+
+  // The program's icon in the notification area, or nullptr where the
+  // desktop has none.
+  virtual std::unique_ptr<TrayIcon> MakeTrayIcon(const TraySpec& spec, TrayHandler handler) = 0;
 
   // Handles the pending events once, after the window system has caught up
   // with what was asked of it (a window hidden is off the screen on return).

@@ -109,6 +109,17 @@ class FakeWindow : public ui::Window {
   void SetCurrentPage(const std::string& tab, int page) {
     if (Control* c = Find(tab, "SetCurrentPage", {ui::ControlKind::kTab})) c->selected = page;
   }
+  // The user clicks a page's title: the page changes, then the event.
+  void UserChoosePage(const std::string& tab, int page) {
+    Control* c = Find(tab, "UserChoosePage", {ui::ControlKind::kTab});
+    if (!c) return;
+    if (page < 0 || page >= static_cast<int>(c->decl.items.size())) {
+      ADD_FAILURE() << "UserChoosePage: tab \"" << tab << "\" has no page " << page;
+      return;
+    }
+    c->selected = page;
+    Raise({ui::EventType::kPageChanged, tab, -1, page});
+  }
   void SetChecked(const std::string& check_box, bool checked) {
     if (Control* c = Find(check_box, "SetChecked", {ui::ControlKind::kCheckBox})) {
       c->checked = checked;
@@ -365,6 +376,8 @@ class FakeWindow : public ui::Window {
         return Find(event.control, "text change", {ControlKind::kEdit}) != nullptr;
       case EventType::kItemSelected:
         return Find(event.control, "item choice", {ControlKind::kCombo}) != nullptr;
+      case EventType::kPageChanged:
+        return Find(event.control, "page choice", {ControlKind::kTab}) != nullptr;
     }
     return false;
   }
@@ -373,6 +386,38 @@ class FakeWindow : public ui::Window {
   ui::EventHandler handler_;
   std::map<std::string, Control> controls_;
   bool closed_ = false;
+};
+
+// The tray icon in memory: what the logic set, and the user's choice of a
+// menu item (an item the menu does not have fails the test).
+class FakeTray : public ui::TrayIcon {
+ public:
+  FakeTray(ui::TraySpec spec, ui::TrayHandler handler, FakeTray** alive)
+      : spec_(std::move(spec)), handler_(std::move(handler)), alive_(alive) {
+    *alive_ = this;
+  }
+  ~FakeTray() override { *alive_ = nullptr; }
+
+  void SetTip(const std::string& text) override { tip_ = text; }
+  void SetBusy(bool busy) override { busy_ = busy; }
+
+  const ui::TraySpec& spec() const { return spec_; }
+  const std::string& tip() const { return tip_; }
+  bool busy() const { return busy_; }
+  void Choose(const std::string& item) {
+    if (std::find(spec_.items.begin(), spec_.items.end(), item) == spec_.items.end()) {
+      ADD_FAILURE() << "the tray's menu has no item \"" << item << "\"";
+      return;
+    }
+    handler_(item);
+  }
+
+ private:
+  ui::TraySpec spec_;
+  ui::TrayHandler handler_;
+  FakeTray** alive_;
+  std::string tip_;
+  bool busy_ = false;
 };
 
 // The toolkit in memory: windows are FakeWindows, posted work waits for
@@ -393,6 +438,7 @@ class FakeToolkit : public ui::Toolkit {
   std::deque<std::string> save_answers;  // what they answer; "" (cancel) when empty
   std::string desktop = "/tmp";
   int events_processed = 0;
+  bool has_tray = true;  // whether the desktop has a notification area
 
   ui::Window* OpenWindow(const ui::FormSpec& form, ui::EventHandler handler, ui::Window*,
                          bool modal) override {
@@ -433,6 +479,14 @@ class FakeToolkit : public ui::Toolkit {
     return answer;
   }
   std::string DesktopFolder() override { return desktop; }
+  std::unique_ptr<ui::TrayIcon> MakeTrayIcon(const ui::TraySpec& spec,
+                                             ui::TrayHandler handler) override {
+    if (!has_tray) return nullptr;
+    if (tray_) ADD_FAILURE() << "a second tray icon while the first is shown";
+    return std::make_unique<FakeTray>(spec, std::move(handler), &tray_);
+  }
+  // The tray icon shown now, if any.
+  FakeTray* Tray() { return tray_; }
   void ProcessEvents() override { ++events_processed; }
   int Run() override {
     RunPosted();
@@ -456,6 +510,7 @@ class FakeToolkit : public ui::Toolkit {
 
  private:
   std::vector<std::unique_ptr<FakeWindow>> windows_;
+  FakeTray* tray_ = nullptr;
   mutable std::mutex posted_mutex_;
   std::deque<std::function<void()>> posted_;
 };

@@ -9,6 +9,7 @@
 #include <QTranslator>
 #include <QUrl>
 
+#include "ui/qt/qt_tray.h"
 #include "ui/qt/qt_window.h"
 
 namespace lansuo::ui {
@@ -118,6 +119,10 @@ std::string QtToolkit::ChooseSaveFile(Window* owner, const std::string& title,
 
 std::string QtToolkit::DesktopFolder() {
   return QStandardPaths::writableLocation(QStandardPaths::DesktopLocation).toStdString();
+}
+
+std::unique_ptr<TrayIcon> QtToolkit::MakeTrayIcon(const TraySpec& spec, TrayHandler handler) {
+  return QtTrayIcon::Make(spec, std::move(handler));
 }
 
 // Handles what is pending, waits for the window system to carry out the

@@ -296,6 +296,7 @@ QWidget* QtWindow::BuildTab(const ControlSpec& decl, QWidget* parent) {
   connect(bar, &QTabBar::currentChanged, this, [this, name = decl.name](int index) {
     auto& list = pages_[name];
     for (size_t i = 0; i < list.size(); ++i) list[i]->setVisible(static_cast<int>(i) == index);
+    Raise({EventType::kPageChanged, name, -1, index});
   });
   return tab;
 }
@@ -492,7 +493,13 @@ void QtWindow::SetText(const std::string& control, const std::string& text) {
 }
 
 void QtWindow::SetVisible(const std::string& control, bool visible) {
-  if (QWidget* w = Widget(control)) w->setVisible(visible);
+  QWidget* w = Widget(control);
+  if (!w) return;
+  w->setVisible(visible);
+  if (control.empty() && visible) {
+    w->raise();
+    w->activateWindow();
+  }
 }
 
 void QtWindow::SetEnabled(const std::string& control, bool enabled) {

@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "base/win32_paths.h"
+#include "ui/win32/win32_tray.h"
 #include "ui/win32/win32_window.h"
 
 namespace lansuo::ui {
@@ -192,6 +193,11 @@ std::string Win32Toolkit::DesktopFolder() {
 
 // Handles what is pending, waits for the screen to show what was asked of
 // it (a window hidden is off it), then handles what that brought.
+std::unique_ptr<TrayIcon> Win32Toolkit::MakeTrayIcon(const TraySpec& spec,
+                                                     TrayHandler handler) {
+  return Win32TrayIcon::Make(spec, std::move(handler));
+}
+
 void Win32Toolkit::ProcessEvents() {
   auto drain = [] {
     MSG msg;

@@ -502,6 +502,7 @@ void Win32Window::OnNotify(const NMHDR& header) {
   Control& control = *it->second;
   if (control.kind == ControlKind::kTab && header.code == TCN_SELCHANGE) {
     ShowPage(control, TabCtrl_GetCurSel(control.hwnd));
+    Raise({EventType::kPageChanged, control.name, -1, TabCtrl_GetCurSel(control.hwnd)});
   } else if (control.kind == ControlKind::kList || control.kind == ControlKind::kCheckList) {
     // The list has taken the click in by now: its selection is final.
     if (header.code == NM_DBLCLK) Raise({EventType::kDoubleClicked, control.name});
@@ -831,6 +832,7 @@ void Win32Window::SetVisible(const std::string& control, bool visible) {
   HWND hwnd = control.empty() ? root_ : nullptr;
   if (Control* c = control.empty() ? nullptr : Find(control)) hwnd = c->hwnd;
   if (hwnd) ShowWindow(hwnd, visible ? (control.empty() ? SW_SHOW : SW_SHOWNA) : SW_HIDE);
+  if (hwnd && visible && control.empty()) SetForegroundWindow(hwnd);
 }
 
 void Win32Window::SetEnabled(const std::string& control, bool enabled) {
