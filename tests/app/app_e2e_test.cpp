@@ -50,8 +50,10 @@ class AppEndToEnd : public ::testing::Test {
     data_root_ = dir_ / "data";
   }
 
-  void StartApp() {
-    app_ = testing::Program(LANSUO_APP, {"--accept-disclaimer", "--data-root", data_root_},
+  void StartApp(const std::vector<std::string>& more = {}) {
+    std::vector<std::string> args = {"--accept-disclaimer", "--data-root", data_root_};
+    args.insert(args.end(), more.begin(), more.end());
+    app_ = testing::Program(LANSUO_APP, args,
                             {{"DISPLAY", xvfb_.display()}, {"QT_QPA_PLATFORM", "xcb"}});
     ASSERT_TRUE(WaitFor([&] { return MainWindow() != 0; }, kDeadline))
         << "the window did not appear";
@@ -151,6 +153,36 @@ TEST_F(AppEndToEnd, RecordReplayAndStopWithF8) {
   // pointer within a pass of the recording, which this outlasts.
   std::this_thread::sleep_for(RecordedLength(lines) + 500ms);
   EXPECT_EQ(desktop_.Pointer(), std::make_pair(20, 20)) << "nothing is sent after the stop";
+}
+
+// With F9 chosen, F9 records and F8 is an ordinary key: it starts nothing
+// and the recording keeps it. The choice is remembered in the data folder.
+TEST_F(AppEndToEnd, AChosenKeyRecordsAndF8IsAnOrdinaryKey) {
+  StartApp({"--hotkey", "F9"});
+  EXPECT_EQ(ReadWholeFile(data_root_ + "/settings.ini"), "# lansuo settings\nhotkey=F9\n");
+  desktop_.Click(50 + 95, 50 + 11);
+  ASSERT_TRUE(desktop_.Settled(main_)) << "the program did not take the tab click in";
+  ASSERT_TRUE(WaitFor([&] { return StatusIn(0, 128, 0); }, kDeadline))
+      << "the recorder's status line did not show";
+
+  desktop_.Key(XK_F8);  // nothing; had it started a recording, F9 would find none to stop
+  desktop_.Key(XK_F9);
+  ASSERT_TRUE(WaitFor([&] { return MainWindow() == 0; }, kDeadline))
+      << "F9 did not start the recording";
+  ASSERT_TRUE(desktop_.Settled(main_)) << "the program did not finish starting the recording";
+  desktop_.Key(XK_F8);
+  desktop_.Key(XK_F9);
+  ASSERT_TRUE(WaitFor([&] { return MainWindow() != 0; }, kDeadline))
+      << "F9 did not stop the recording";
+  ASSERT_TRUE(WaitFor([&] { return Recordings().size() == 1; }, kDeadline))
+      << "the recording was not written";
+  const std::string plaintext =
+      ReadScriptFile(RecordingsFolder(data_root_) + "/" + Recordings()[0]);
+  std::vector<std::string_view> keys;
+  for (std::string_view line : SplitLines(plaintext)) {
+    if (line.rfind("101,", 0) == 0 || line.rfind("102,", 0) == 0) keys.push_back(line);
+  }
+  EXPECT_EQ(keys, (std::vector<std::string_view>{"101,119", "102,119"})) << plaintext;
 }
 
 }  // namespace
