@@ -87,6 +87,10 @@ TEST_F(QtToolkitTest, MainWindowAsDeclared) {
   EXPECT_FALSE(list->isVisibleTo(root));
   Control(w, app::kTab)->findChild<QTabBar*>()->setCurrentIndex(app::kRecorderPage);
   EXPECT_EQ(w->CurrentPage(app::kTab), app::kRecorderPage);
+  ASSERT_FALSE(events_.empty());
+  EXPECT_EQ(events_.back().type, EventType::kPageChanged);
+  EXPECT_EQ(events_.back().control, app::kTab);
+  EXPECT_EQ(events_.back().item, app::kRecorderPage);
   EXPECT_TRUE(list->isVisibleTo(root));
   EXPECT_FALSE(status->isVisibleTo(root));
   w->Close();
