@@ -32,7 +32,9 @@ SettingsRead ReadSettings(const std::string& data_root) {
     return read;
   }
   size_t number = 0;
-  for (size_t start = 0; start < bytes.size();) {
+  // A byte order mark, as some editors write one, is no part of the first name.
+  const size_t first = bytes.rfind("\xEF\xBB\xBF", 0) == 0 ? 3 : 0;
+  for (size_t start = first; start < bytes.size();) {
     size_t end = bytes.find('\n', start);
     if (end == std::string::npos) end = bytes.size();
     const std::string_view line = Trimmed(std::string_view(bytes).substr(start, end - start));

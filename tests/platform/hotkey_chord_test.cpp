@@ -76,6 +76,8 @@ TEST_F(RememberedHotkeyTest, NothingRememberedIsF8WithoutAWord) {
 }
 
 TEST_F(RememberedHotkeyTest, RoundTripKeepsTheOtherSettings) {
+  WriteSettingsText("\xEF\xBB\xBFhotkey = F11\r\n");  // as an editor may leave it
+  EXPECT_EQ(RememberedHotkey(root, &warning), *ParseHotkey("F11"));
   WriteSettingsText("other=keep me\r\n");
   ASSERT_TRUE(RememberHotkey(root, *ParseHotkey("ctrl+alt+f9")));
   EXPECT_EQ(RememberedHotkey(root, &warning), *ParseHotkey("Ctrl+Alt+F9"));
