@@ -115,6 +115,16 @@ std::string Printable(std::string_view name) {
   return out;
 }
 
+// The limits as the messages write them.
+const std::string& EntriesLimit() {
+  static const std::string text = std::to_string(kMaxArchiveEntries);
+  return text;
+}
+const std::string& MebibytesLimit() {
+  static const std::string text = std::to_string(kMaxArchiveUnpackedBytes >> 20);
+  return text;
+}
+
 ArchiveOutcome Fail(ArchiveError error, std::string_view entry = {}, IoResult io = {}) {
   ArchiveOutcome outcome;
   outcome.error = error;
@@ -277,9 +287,9 @@ std::string ArchiveErrorText(const ArchiveOutcome& o) {
       return "cannot write " + o.entry + ": " + ReasonText(o.io.error);
     case ArchiveError::kNotAnArchive: return "not a zip archive, or a damaged one";
     case ArchiveError::kTooManyEntries:
-      return "more than " + std::to_string(kMaxArchiveEntries) + " entries";
+      return "more than " + EntriesLimit() + " entries";
     case ArchiveError::kTooLarge:
-      return "more than " + std::to_string(kMaxArchiveUnpackedBytes >> 20) + " MiB" +
+      return "more than " + MebibytesLimit() + " MiB" +
              (o.entry.empty() ? std::string() : " (" + o.entry + ")");
     case ArchiveError::kUnsafeName:
       return "unsafe entry name " + quoted +
@@ -320,9 +330,9 @@ std::string ArchiveErrorTextChinese(const ArchiveOutcome& o) {
       return "无法写入 " + o.entry + "：" + ReasonTextChinese(o.io.error);
     case ArchiveError::kNotAnArchive: return "不是 zip 压缩包，或压缩包已损坏";
     case ArchiveError::kTooManyEntries:
-      return "条目超过 " + std::to_string(kMaxArchiveEntries) + " 个";
+      return "条目超过 " + EntriesLimit() + " 个";
     case ArchiveError::kTooLarge:
-      return "解压后超过 " + std::to_string(kMaxArchiveUnpackedBytes >> 20) + " MiB" +
+      return "解压后超过 " + MebibytesLimit() + " MiB" +
              (o.entry.empty() ? std::string() : "（" + o.entry + "）");
     case ArchiveError::kUnsafeName:
       return "条目名" + quoted + "不安全（含“..”、绝对路径、盘符、反斜杠、控制字符或 Windows 不允许的名称）";
