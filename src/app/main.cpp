@@ -71,7 +71,7 @@ int ParseOptions(const std::vector<std::string>& words, Options& options) {
           "  --hotkey KEY         the key that starts and stops (default: the one chosen\n"
           "                       last, remembered in DIR/settings.ini, else F8): F1..F24,\n"
           "                       Pause, ScrollLock, A..Z, 0..9, ... after any of Ctrl+,\n"
-          "                       Alt+, Shift+ (for example F9, Ctrl+Alt+F8)\n"
+          "                       Alt+, Shift+ (for example F9, Ctrl+Shift+F8)\n"
           "  --accept-disclaimer  do not show the disclaimer at start\n");
       return 0;
     }

@@ -22,8 +22,8 @@ void PrintUsage(std::ostream& out, const std::string& reason) {
          "                corner) or \"not found\" (exit 1); --explain adds a line with the\n"
          "                place found or the nearest place, the share of the picture's\n"
          "                pixels within the tolerance there and the largest difference\n"
-         "  record OUT.l  record the desktop's mouse and keyboard input until the hotkey (or\n"
-         "                " << kStopRequestNames << ") and write it enciphered to OUT.l\n"
+         "  record OUT.l  record the desktop's mouse and keyboard input until the hotkey\n"
+         "                (or " << kStopRequestNames << ") and write it enciphered to OUT.l\n"
          "  run FILE.l | run --macro NAME  [--loops N] [--seed S]\n"
          "                send the input of the recording (or of the macro NAME in the data\n"
          "                folder) to the desktop, again and again until the hotkey (or\n"
@@ -50,10 +50,10 @@ void PrintUsage(std::ostream& out, const std::string& reason) {
          "  --data-root DIR  the data folder (default: soft_data beside the program; for a\n"
          "                   copy installed on Linux, $XDG_DATA_HOME/lansuo/soft_data, else\n"
          "                   ~/.local/share/lansuo/soft_data)\n"
-         "  --hotkey KEY     the key that stops record and run, for this run (default: the\n"
-         "                   one the window remembers in DIR/settings.ini, else F8): F1..F24,\n"
-         "                   Pause, ScrollLock, A..Z, 0..9, ... after any of Ctrl+, Alt+,\n"
-         "                   Shift+ (for example F9, Ctrl+Alt+F8)\n"
+         "  --hotkey KEY     the key that stops record and run, for this command\n"
+         "                   (default: the one the window remembers in DIR/settings.ini,\n"
+         "                   else F8): F1..F24, Pause, ScrollLock, A..Z, 0..9, ... after\n"
+         "                   any of Ctrl+, Alt+, Shift+ (for example F9, Ctrl+Shift+F8)\n"
          "  --help           this text\n";
 }
 

@@ -70,7 +70,7 @@ std::string NameOfKey(uint8_t vk) {
 const char* const kHotkeyNamesAccepted =
     "a hotkey is F1..F24, A..Z, 0..9, Pause, ScrollLock, NumLock, Insert, Delete, Home, End, "
     "PageUp, PageDown, Up, Down, Left, Right, Space, Tab, Esc, Enter or Backspace, optionally "
-    "after Ctrl+, Alt+ and Shift+ (for example F9, Pause, Ctrl+Alt+F8)";
+    "after Ctrl+, Alt+ and Shift+ (for example F9, Pause, Ctrl+Shift+F8)";
 
 std::optional<HotkeyChord> ParseHotkey(std::string_view text) {
   HotkeyChord chord;
