@@ -48,5 +48,16 @@ TEST(HotkeyGrabMasks, LockCombinationsAloneOrEveryModifierState) {
   }
 }
 
+TEST(HotkeyGrabMasks, AChordsModifiersJoinEveryLockCombination) {
+  EXPECT_EQ(HotkeyGrabMasks({kLock, kMod2}, false, kControl | kMod1),
+            (std::vector<unsigned int>{kControl | kMod1, kControl | kMod1 | kLock,
+                                       kControl | kMod1 | kMod2,
+                                       kControl | kMod1 | kLock | kMod2}));
+  const std::vector<unsigned int> widened = HotkeyGrabMasks({kLock}, true, kShift);
+  ASSERT_EQ(widened.size(), 256u);
+  EXPECT_EQ(widened[0], kShift) << "the chord comes first";
+  EXPECT_EQ(widened[1], kShift | kLock);
+}
+
 }  // namespace
 }  // namespace lansuo::x11
