@@ -189,8 +189,17 @@ TEST_F(Win32ToolkitTest, FormsAreBuiltAsDeclared) {
     for (const ControlSpec& decl : form->controls) {
       if (decl.kind != ControlKind::kTransparentLabel) continue;
       SCOPED_TRACE(decl.name);
+      const int before = window->CurrentPage(decl.parent);
+      events_.clear();
       TabCtrl_SetCurFocus(window->ControlWindow(decl.parent), decl.page);
       EXPECT_EQ(window->CurrentPage(decl.parent), decl.page);
+      if (decl.page != before) {
+        // As a click on the page's title: the page change is raised.
+        ASSERT_FALSE(events_.empty());
+        EXPECT_EQ(events_.back().type, EventType::kPageChanged);
+        EXPECT_EQ(events_.back().control, decl.parent);
+        EXPECT_EQ(events_.back().item, decl.page);
+      }
       HWND label = window->ControlWindow(decl.name);
       EXPECT_TRUE(Pump([&] { return IsWindowVisible(label) && PixelsOf(label, decl.colour) > 20; },
                        10s))
