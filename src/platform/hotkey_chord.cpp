@@ -58,11 +58,17 @@ std::optional<uint8_t> KeyOf(std::string_view name) {
 
 std::string NameOfKey(uint8_t vk) {
   if ((vk >= 'A' && vk <= 'Z') || (vk >= '0' && vk <= '9')) return std::string(1, char(vk));
-  if (vk >= kF1 && vk < kF1 + kFunctionKeys) return "F" + std::to_string(vk - kF1 + 1);
+  if (vk >= kF1 && vk < kF1 + kFunctionKeys) {
+    std::string name = "F";
+    name += std::to_string(vk - kF1 + 1);
+    return name;
+  }
   for (const NamedKey& key : kNamedKeys) {
     if (key.vk == vk) return key.name;
   }
-  return "VK" + std::to_string(vk);
+  std::string name = "VK";
+  name += std::to_string(vk);
+  return name;
 }
 
 }  // namespace
