@@ -126,13 +126,33 @@ class TrayEndToEnd : public ::testing::Test {
     return {};
   }
 
-  // A shown popup (the icon's menu).
-  Area Popup() {
+  // Whether the window is a tip (the icon's tip shows while the pointer
+  // rests on it).
+  bool IsTip(Window window) {
+    const Atom tip = XInternAtom(display_, "_NET_WM_WINDOW_TYPE_TOOLTIP", False);
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    bool found = false;
+    if (XGetWindowProperty(display_, window, XInternAtom(display_, "_NET_WM_WINDOW_TYPE", False),
+                           0, 16, False, XA_ATOM, &type, &format, &count, &after,
+                           &data) == Success &&
+        data) {
+      const auto* types = reinterpret_cast<const Atom*>(data);
+      for (unsigned long i = 0; i < count; ++i) found = found || types[i] == tip;
+      XFree(data);
+    }
+    return found;
+  }
+
+  // The icon's menu, when it is shown: the program's popup that is no tip.
+  Area Menu() {
     for (Window top : Children(DefaultRootWindow(display_))) {
       XWindowAttributes a;
       Area area;
       if (XGetWindowAttributes(display_, top, &a) && a.override_redirect &&
-          Viewable(top, &area) && area.width > 20 && area.height > 20) {
+          ClassOf(top) == "lansuo" && !IsTip(top) && Viewable(top, &area)) {
         return area;
       }
     }
@@ -201,9 +221,10 @@ TEST_F(TrayEndToEnd, TheIconShowsTheRunAndItsMenuStopsAReplay) {
   // The icon's menu, its first item "停止".
   const Area icon = TrayIcon();
   desktop_.Click(icon.x + icon.width / 2, icon.y + icon.height / 2);
-  ASSERT_TRUE(WaitFor([&] { return Popup().window != 0; }, kDeadline))
+  ASSERT_TRUE(WaitFor([&] { return Menu().window != 0; }, kDeadline))
       << "clicking the icon did not open its menu";
-  const Area menu = Popup();
+  ASSERT_TRUE(desktop_.Settled(main_)) << "the program did not finish opening the menu";
+  const Area menu = Menu();
   desktop_.Click(menu.x + menu.width / 2, menu.y + menu.height / 4);
   ASSERT_TRUE(WaitFor([&] { return MainWindow() != 0; }, kDeadline))
       << "停止 from the tray did not bring the window back";
