@@ -387,6 +387,11 @@ class AppEndToEnd : public ::testing::Test {
   }
 
   bool Hidden() { return !IsWindowVisible(main_); }
+  // Whether the program's UI thread has handled what came before.
+  bool Settled() {
+    DWORD_PTR answer = 0;
+    return SendMessageTimeoutW(main_, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 30000, &answer) != 0;
+  }
 
   Scratch scratch_{"app-e2e"};
   std::string data_root_;
@@ -422,6 +427,9 @@ TEST_F(AppEndToEnd, RecordReplayAndStopWithF8) {
 
   ASSERT_NO_FATAL_FAILURE(Key(L"F8"));  // recording: the window hides
   ASSERT_TRUE(WaitFor([&] { return Hidden(); }, kDeadline)) << "F8 did not start the recording";
+  // The hooks are in once the handler that hid the window has returned: a
+  // message sent to the window is taken only after it.
+  ASSERT_TRUE(Settled()) << "the program did not finish starting the recording";
   // Moves paced apart, so the replay dwells where they went.
   ASSERT_NO_FATAL_FAILURE(MoveTo(300, 300));
   std::this_thread::sleep_for(100ms);
