@@ -12,35 +12,13 @@
 #include <vector>
 
 #include "app/logo.h"
-#include "imagesearch/pixel_image.h"
 
 namespace {
 
-// The square of the logo that holds the pointer and its rings.
-constexpr int kLeft = 75;
-
-// Rows of red, green, blue bytes, `size` pixels each.
-std::vector<unsigned char> Scaled(const lansuo::PixelImage& logo, int side, int size) {
-  std::vector<unsigned char> rgb(static_cast<size_t>(size) * static_cast<size_t>(size) * 3);
-  const double step = static_cast<double>(side) / size;
-  unsigned char* out = rgb.data();
-  for (int ty = 0; ty < size; ++ty) {
-    for (int tx = 0; tx < size; ++tx) {
-      double sum[3] = {0, 0, 0}, weight = 0;
-      const double y0 = ty * step, y1 = y0 + step, x0 = tx * step, x1 = x0 + step;
-      for (int sy = static_cast<int>(y0); sy < y1 && sy < side; ++sy) {
-        const double wy = std::min<double>(sy + 1, y1) - std::max<double>(sy, y0);
-        for (int sx = static_cast<int>(x0); sx < x1 && sx < side; ++sx) {
-          const double w = wy * (std::min<double>(sx + 1, x1) - std::max<double>(sx, x0));
-          sum[0] += w * logo.Red(kLeft + sx, sy);
-          sum[1] += w * logo.Green(kLeft + sx, sy);
-          sum[2] += w * logo.Blue(kLeft + sx, sy);
-          weight += w;
-        }
-      }
-      for (double channel : sum) *out++ = static_cast<unsigned char>(channel / weight + 0.5);
-    }
-  }
+// The logo's square as rows of red, green, blue bytes, `size` pixels each.
+std::vector<unsigned char> Scaled(int size) {
+  std::vector<unsigned char> rgb = lansuo::app::LogoSquare(size);
+  for (size_t at = 0; at + 3 <= rgb.size(); at += 3) std::swap(rgb[at], rgb[at + 2]);
   return rgb;
 }
 
@@ -78,16 +56,13 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: lansuo_make_icon_png OUTPUT_FOLDER SIZE...\n");
     return 2;
   }
-  lansuo::PixelImage logo;
-  if (!logo.LoadFromBytes(lansuo::app::LogoBmp())) return 1;
-  const int side = logo.Height();
   for (int i = 2; i < argc; ++i) {
     const int size = std::atoi(argv[i]);
     if (size < 1 || size > 1024) {
       std::fprintf(stderr, "not a size: %s\n", argv[i]);
       return 2;
     }
-    if (!WritePng(std::string(argv[1]) + "/" + argv[i] + ".png", Scaled(logo, side, size), size)) {
+    if (!WritePng(std::string(argv[1]) + "/" + argv[i] + ".png", Scaled(size), size)) {
       return 1;
     }
   }

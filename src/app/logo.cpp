@@ -1,5 +1,6 @@
 #include "app/logo.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <vector>
@@ -8,9 +9,16 @@
 
 namespace lansuo::app {
 
-std::string LogoBmp() {
-  constexpr int kWidth = 370;
-  constexpr int kHeight = 195;
+namespace {
+
+constexpr int kWidth = 370;
+constexpr int kHeight = 195;
+// The square that holds the pointer and its rings: from this column, as
+// high as the logo.
+constexpr int kSquareLeft = 75;
+
+// The logo's pixels: rows of blue, green, red bytes, the top row first.
+std::vector<uint8_t> LogoPixels() {
   std::vector<uint8_t> pixels(static_cast<size_t>(kWidth) * kHeight * 3);
   // A pointer arrow with its tip at (150, 50), clicking: rings around the tip.
   const double tip_x = 150, tip_y = 50;
@@ -43,7 +51,39 @@ std::string LogoBmp() {
       p[2] = static_cast<uint8_t>(r);
     }
   }
-  return EncodeBmp24(kWidth, kHeight, pixels.data());
+  return pixels;
+}
+
+}  // namespace
+
+std::string LogoBmp() { return EncodeBmp24(kWidth, kHeight, LogoPixels().data()); }
+
+std::vector<uint8_t> LogoSquare(int size) {
+  if (size < 1) return {};
+  const std::vector<uint8_t> logo = LogoPixels();
+  constexpr int kSide = std::min(kHeight, kWidth - kSquareLeft);
+  std::vector<uint8_t> square(static_cast<size_t>(size) * static_cast<size_t>(size) * 3);
+  // Each pixel the mean of the logo's pixels it covers, by area.
+  const double step = static_cast<double>(kSide) / size;
+  uint8_t* out = square.data();
+  for (int ty = 0; ty < size; ++ty) {
+    for (int tx = 0; tx < size; ++tx) {
+      double sum[3] = {0, 0, 0}, weight = 0;
+      const double y0 = ty * step, y1 = y0 + step, x0 = tx * step, x1 = x0 + step;
+      for (int sy = static_cast<int>(y0); sy < y1 && sy < kSide; ++sy) {
+        const double wy = std::min<double>(sy + 1, y1) - std::max<double>(sy, y0);
+        for (int sx = static_cast<int>(x0); sx < x1 && sx < kSide; ++sx) {
+          const double w = wy * (std::min<double>(sx + 1, x1) - std::max<double>(sx, x0));
+          const uint8_t* p =
+              &logo[(static_cast<size_t>(sy) * kWidth + kSquareLeft + static_cast<size_t>(sx)) * 3];
+          for (int c = 0; c < 3; ++c) sum[c] += w * p[c];
+          weight += w;
+        }
+      }
+      for (double channel : sum) *out++ = static_cast<uint8_t>(channel / weight + 0.5);
+    }
+  }
+  return square;
 }
 
 }  // namespace lansuo::app

@@ -12,12 +12,8 @@
 #include <vector>
 
 #include "app/logo.h"
-#include "imagesearch/pixel_image.h"
 
 namespace {
-
-// The square of the logo that holds the pointer and its rings.
-constexpr int kLeft = 75;
 
 void Put16(std::string& out, unsigned v) {
   out += static_cast<char>(v & 0xFF);
@@ -32,7 +28,8 @@ void Put32(std::string& out, uint32_t v) {
 // The square of `side` pixels scaled to `size` by the area each target
 // pixel covers: 32-bit blue, green, red, opaque alpha, rows from the bottom,
 // then the empty AND mask an icon image ends with.
-std::string IconImage(const lansuo::PixelImage& logo, int side, int size) {
+std::string IconImage(int size) {
+  const std::vector<uint8_t> square = lansuo::app::LogoSquare(size);
   std::string out;
   Put32(out, 40);
   Put32(out, static_cast<uint32_t>(size));
@@ -40,22 +37,10 @@ std::string IconImage(const lansuo::PixelImage& logo, int side, int size) {
   Put16(out, 1);
   Put16(out, 32);
   for (int i = 0; i < 6; ++i) Put32(out, 0);
-  const double step = static_cast<double>(side) / size;
-  for (int ty = size - 1; ty >= 0; --ty) {
-    for (int tx = 0; tx < size; ++tx) {
-      double sum[3] = {0, 0, 0}, weight = 0;
-      const double y0 = ty * step, y1 = y0 + step, x0 = tx * step, x1 = x0 + step;
-      for (int sy = static_cast<int>(y0); sy < y1 && sy < side; ++sy) {
-        const double wy = std::min<double>(sy + 1, y1) - std::max<double>(sy, y0);
-        for (int sx = static_cast<int>(x0); sx < x1 && sx < side; ++sx) {
-          const double w = wy * (std::min<double>(sx + 1, x1) - std::max<double>(sx, x0));
-          sum[0] += w * logo.Blue(kLeft + sx, sy);
-          sum[1] += w * logo.Green(kLeft + sx, sy);
-          sum[2] += w * logo.Red(kLeft + sx, sy);
-          weight += w;
-        }
-      }
-      for (double channel : sum) out += static_cast<char>(static_cast<int>(channel / weight + 0.5));
+  for (int y = size - 1; y >= 0; --y) {  // bottom row first
+    for (int x = 0; x < size; ++x) {
+      const uint8_t* p = &square[(static_cast<size_t>(y) * static_cast<size_t>(size) + x) * 3];
+      out.append(reinterpret_cast<const char*>(p), 3);
       out += static_cast<char>(0xFF);
     }
   }
@@ -71,12 +56,9 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: lansuo_make_icon OUTPUT.ico\n");
     return 2;
   }
-  lansuo::PixelImage logo;
-  if (!logo.LoadFromBytes(lansuo::app::LogoBmp())) return 1;
-  const int side = logo.Height();
   const std::vector<int> sizes = {16, 24, 32, 48, 64, 256};
   std::vector<std::string> images;
-  for (int size : sizes) images.push_back(IconImage(logo, side, size));
+  for (int size : sizes) images.push_back(IconImage(size));
   std::string ico;
   Put16(ico, 0);
   Put16(ico, 1);  // an icon
