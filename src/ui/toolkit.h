@@ -205,7 +205,7 @@ class Toolkit {
 
   // The program's icon in the notification area, or nullptr where the
   // desktop has none.
-  virtual std::unique_ptr<TrayIcon> MakeTrayIcon(const TraySpec& spec, TrayHandler handler) = 0;
+  virtual std::unique_ptr<TrayIcon> MakeTrayIcon(const TraySpec& tray, TrayHandler handler) = 0;
 
   // Handles the pending events once, after the window system has caught up
   // with what was asked of it (a window hidden is off the screen on return).

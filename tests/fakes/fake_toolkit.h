@@ -392,8 +392,8 @@ class FakeWindow : public ui::Window {
 // menu item (an item the menu does not have fails the test).
 class FakeTray : public ui::TrayIcon {
  public:
-  FakeTray(ui::TraySpec spec, ui::TrayHandler handler, FakeTray** alive)
-      : spec_(std::move(spec)), handler_(std::move(handler)), alive_(alive) {
+  FakeTray(ui::TraySpec tray, ui::TrayHandler handler, FakeTray** alive)
+      : tray_spec_(std::move(tray)), handler_(std::move(handler)), alive_(alive) {
     *alive_ = this;
   }
   ~FakeTray() override { *alive_ = nullptr; }
@@ -401,11 +401,12 @@ class FakeTray : public ui::TrayIcon {
   void SetTip(const std::string& text) override { tip_ = text; }
   void SetBusy(bool busy) override { busy_ = busy; }
 
-  const ui::TraySpec& spec() const { return spec_; }
+  const ui::TraySpec& declared() const { return tray_spec_; }
   const std::string& tip() const { return tip_; }
   bool busy() const { return busy_; }
   void Choose(const std::string& item) {
-    if (std::find(spec_.items.begin(), spec_.items.end(), item) == spec_.items.end()) {
+    const std::vector<std::string>& items = tray_spec_.items;
+    if (std::find(items.begin(), items.end(), item) == items.end()) {
       ADD_FAILURE() << "the tray's menu has no item \"" << item << "\"";
       return;
     }
@@ -413,7 +414,7 @@ class FakeTray : public ui::TrayIcon {
   }
 
  private:
-  ui::TraySpec spec_;
+  ui::TraySpec tray_spec_;
   ui::TrayHandler handler_;
   FakeTray** alive_;
   std::string tip_;
@@ -479,11 +480,11 @@ class FakeToolkit : public ui::Toolkit {
     return answer;
   }
   std::string DesktopFolder() override { return desktop; }
-  std::unique_ptr<ui::TrayIcon> MakeTrayIcon(const ui::TraySpec& spec,
+  std::unique_ptr<ui::TrayIcon> MakeTrayIcon(const ui::TraySpec& tray,
                                              ui::TrayHandler handler) override {
     if (!has_tray) return nullptr;
     if (tray_) ADD_FAILURE() << "a second tray icon while the first is shown";
-    return std::make_unique<FakeTray>(spec, std::move(handler), &tray_);
+    return std::make_unique<FakeTray>(tray, std::move(handler), &tray_);
   }
   // The tray icon shown now, if any.
   FakeTray* Tray() { return tray_; }

@@ -121,8 +121,8 @@ std::string QtToolkit::DesktopFolder() {
   return QStandardPaths::writableLocation(QStandardPaths::DesktopLocation).toStdString();
 }
 
-std::unique_ptr<TrayIcon> QtToolkit::MakeTrayIcon(const TraySpec& spec, TrayHandler handler) {
-  return QtTrayIcon::Make(spec, std::move(handler));
+std::unique_ptr<TrayIcon> QtToolkit::MakeTrayIcon(const TraySpec& tray, TrayHandler handler) {
+  return QtTrayIcon::Make(tray, std::move(handler));
 }
 
 // Handles what is pending, waits for the window system to carry out the

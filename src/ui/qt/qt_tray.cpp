@@ -17,16 +17,16 @@ QIcon IconOf(const std::string& bytes) {
 
 }  // namespace
 
-std::unique_ptr<QtTrayIcon> QtTrayIcon::Make(const TraySpec& spec, TrayHandler handler) {
+std::unique_ptr<QtTrayIcon> QtTrayIcon::Make(const TraySpec& tray, TrayHandler handler) {
   if (!QSystemTrayIcon::isSystemTrayAvailable()) return nullptr;
-  return std::unique_ptr<QtTrayIcon>(new QtTrayIcon(spec, std::move(handler)));
+  return std::unique_ptr<QtTrayIcon>(new QtTrayIcon(tray, std::move(handler)));
 }
 
-QtTrayIcon::QtTrayIcon(const TraySpec& spec, TrayHandler handler)
-    : handler_(std::move(handler)), plain_(IconOf(spec.picture)),
-      busy_(IconOf(spec.busy_picture)), menu_(std::make_unique<QMenu>()),
+QtTrayIcon::QtTrayIcon(const TraySpec& tray, TrayHandler handler)
+    : handler_(std::move(handler)), plain_(IconOf(tray.picture)),
+      busy_(IconOf(tray.busy_picture)), menu_(std::make_unique<QMenu>()),
       icon_(std::make_unique<QSystemTrayIcon>(plain_)) {
-  for (const std::string& item : spec.items) {
+  for (const std::string& item : tray.items) {
     QAction* action = menu_->addAction(QString::fromStdString(item));
     // The handler runs once the menu has closed, from the event loop, so
     // it may open message boxes or let the icon go.

@@ -16,14 +16,14 @@ namespace lansuo::ui {
 class QtTrayIcon : public TrayIcon {
  public:
   // nullptr when the desktop has no notification area.
-  static std::unique_ptr<QtTrayIcon> Make(const TraySpec& spec, TrayHandler handler);
+  static std::unique_ptr<QtTrayIcon> Make(const TraySpec& tray, TrayHandler handler);
   ~QtTrayIcon() override;
 
   void SetTip(const std::string& text) override;
   void SetBusy(bool busy) override;
 
  private:
-  QtTrayIcon(const TraySpec& spec, TrayHandler handler);
+  QtTrayIcon(const TraySpec& tray, TrayHandler handler);
 
   TrayHandler handler_;
   QIcon plain_;

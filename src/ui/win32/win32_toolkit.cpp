@@ -193,9 +193,9 @@ std::string Win32Toolkit::DesktopFolder() {
 
 // Handles what is pending, waits for the screen to show what was asked of
 // it (a window hidden is off it), then handles what that brought.
-std::unique_ptr<TrayIcon> Win32Toolkit::MakeTrayIcon(const TraySpec& spec,
+std::unique_ptr<TrayIcon> Win32Toolkit::MakeTrayIcon(const TraySpec& tray,
                                                      TrayHandler handler) {
-  return Win32TrayIcon::Make(spec, std::move(handler));
+  return Win32TrayIcon::Make(tray, std::move(handler));
 }
 
 void Win32Toolkit::ProcessEvents() {

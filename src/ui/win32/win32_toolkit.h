@@ -32,7 +32,7 @@ class Win32Toolkit : public Toolkit {
   std::string ChooseSaveFile(Window* owner, const std::string& title, const std::string& filter,
                              const std::string& suggested) override;
   std::string DesktopFolder() override;
-  std::unique_ptr<TrayIcon> MakeTrayIcon(const TraySpec& spec, TrayHandler handler) override;
+  std::unique_ptr<TrayIcon> MakeTrayIcon(const TraySpec& tray, TrayHandler handler) override;
   void ProcessEvents() override;
   int Run() override;
 

@@ -70,20 +70,20 @@ std::wstring Win32TrayIcon::FitTip(const std::string& text, size_t room) {
   return tip;
 }
 
-std::unique_ptr<Win32TrayIcon> Win32TrayIcon::Make(const TraySpec& spec, TrayHandler handler) {
-  std::unique_ptr<Win32TrayIcon> icon(new Win32TrayIcon(spec, std::move(handler)));
+std::unique_ptr<Win32TrayIcon> Win32TrayIcon::Make(const TraySpec& tray, TrayHandler handler) {
+  std::unique_ptr<Win32TrayIcon> icon(new Win32TrayIcon(tray, std::move(handler)));
   return icon->added_ ? std::move(icon) : nullptr;
 }
 
-Win32TrayIcon::Win32TrayIcon(const TraySpec& spec, TrayHandler handler)
-    : items_(spec.items), handler_(std::move(handler)), plain_(MakeIcon(spec.picture)),
-      busy_(MakeIcon(spec.busy_picture)) {
-  WNDCLASSEXW tray{};
-  tray.cbSize = sizeof tray;
-  tray.lpfnWndProc = Proc;
-  tray.hInstance = GetModuleHandleW(nullptr);
-  tray.lpszClassName = kTrayClass;
-  RegisterClassExW(&tray);  // fails harmlessly once registered
+Win32TrayIcon::Win32TrayIcon(const TraySpec& tray, TrayHandler handler)
+    : items_(tray.items), handler_(std::move(handler)), plain_(MakeIcon(tray.picture)),
+      busy_(MakeIcon(tray.busy_picture)) {
+  WNDCLASSEXW window_class{};
+  window_class.cbSize = sizeof window_class;
+  window_class.lpfnWndProc = Proc;
+  window_class.hInstance = GetModuleHandleW(nullptr);
+  window_class.lpszClassName = kTrayClass;
+  RegisterClassExW(&window_class);  // fails harmlessly once registered
   // A top-level window that never shows: the menu needs one that can be in
   // the foreground, which a message-only window cannot.
   window_ = CreateWindowExW(WS_EX_TOOLWINDOW, kTrayClass, L"", WS_POPUP, 0, 0, 0, 0, nullptr,

@@ -15,7 +15,7 @@ namespace lansuo::ui {
 class Win32TrayIcon : public TrayIcon {
  public:
   // nullptr when the shell takes no icon (no notification area).
-  static std::unique_ptr<Win32TrayIcon> Make(const TraySpec& spec, TrayHandler handler);
+  static std::unique_ptr<Win32TrayIcon> Make(const TraySpec& tray, TrayHandler handler);
   ~Win32TrayIcon() override;
   Win32TrayIcon(const Win32TrayIcon&) = delete;
   Win32TrayIcon& operator=(const Win32TrayIcon&) = delete;
@@ -28,7 +28,7 @@ class Win32TrayIcon : public TrayIcon {
   static std::wstring FitTip(const std::string& text, size_t room);
 
  private:
-  Win32TrayIcon(const TraySpec& spec, TrayHandler handler);
+  Win32TrayIcon(const TraySpec& tray, TrayHandler handler);
   static LRESULT CALLBACK Proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam);
   bool Notify(DWORD action);
   void ShowMenu();
