@@ -134,6 +134,14 @@ class Program {
       : Program(AppPath(), scratch, {"--accept-disclaimer", "--data-root", data_root}) {}
   Program(const std::string& path, const Scratch& scratch, const std::vector<std::string>& words)
       : child_(path, scratch, words) {}
+  // Closed as a user closes it, so that it ends by itself; the child process
+  // is ended by force only when it has not within the deadline.
+  ~Program() {
+    if (HWND main = Main()) PostMessageW(main, WM_CLOSE, 0, 0);
+    child_.WaitForExit(std::chrono::seconds(10));
+  }
+  Program(const Program&) = delete;
+  Program& operator=(const Program&) = delete;
 
   bool started() const { return child_.started(); }
   DWORD id() const { return child_.id(); }
