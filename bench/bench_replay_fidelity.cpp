@@ -1,5 +1,6 @@
 // Replay fidelity: a recording of 1,000 pointer moves with gaps of 2..50 ms,
-// replayed through the executor and the X11 input sink, against the same
+// written as the recorder writes it (RecordBuffer, from the events' server
+// times), replayed through the executor and the X11 input sink, against the same
 // moves sent by a bare XTest loop that sleeps to absolute deadlines (the
 // reference). Each runs on an Xvfb of its own, at the same time, and a bare
 // RECORD listener on each server takes every event's server time stamp.
@@ -25,6 +26,7 @@
 #include "exec/random_source.h"
 #include "platform/system_clock.h"
 #include "platform/x11/x11_platform.h"
+#include "record/record_buffer.h"
 #include "record_observer.h"
 #include "support/temp_dir.h"
 #include "support/xvfb.h"
@@ -121,13 +123,18 @@ Figures Compare(const std::vector<bench::ServerEvent>& seen, const std::vector<i
 // X11 input sink, with the real clock.
 Figures ReplayThroughExecutor(const std::string& display, const std::vector<int>& gaps) {
   Figures failed;
-  std::string plaintext;
+  // Written as the recorder writes it: each move is appended with the
+  // server time of its event, and its wait line holds the gap before it.
+  SystemClock clock;
+  RecordBuffer recording(clock);
+  recording.Reset();
+  uint32_t event_time = 1000;
   for (size_t i = 0; i <= gaps.size(); ++i) {
+    if (i > 0) event_time += static_cast<uint32_t>(gaps[i - 1]);
     Move m = MoveOf(i);
-    if (i > 0) plaintext += '|';
-    plaintext += "124," + std::to_string(m.x) + "," + std::to_string(m.y) + "|160," +
-                 std::to_string(i < gaps.size() ? gaps[i] : kMinGapMs);
+    recording.Append("124," + std::to_string(m.x) + "," + std::to_string(m.y), event_time);
   }
+  const std::string plaintext = recording.content();
   std::string error;
   auto sink = OpenX11InputSink(display, &error);
   auto screen = sink ? OpenX11Screen(display, &error) : nullptr;
@@ -141,7 +148,6 @@ Figures ReplayThroughExecutor(const std::string& display, const std::vector<int>
     return failed;
   }
   testing::TempDir data_root;
-  SystemClock clock;
   SeededRandom random(1);
   std::stop_source stop;
   RunSetup setup{.sink = *sink, .clock = clock, .screen = *screen, .random = random,

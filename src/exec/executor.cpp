@@ -64,6 +64,7 @@ class Interpreter {
     for (std::string_view text_line; walker.Next(text_line); line_start = walker.offset()) {
       if (pacer_.StopRequested()) return;
       const LineFields line = ReadFields(text_line);
+      if (kind == ScriptKind::kRecording && !WaitBeforeEvent(line, walker)) return;
       switch (LineCodeOf(line.code)) {
         case LineCode::kMoveTo:
           key_mouse.MoveTo(ReadInt(line.Param(0)), ReadInt(line.Param(1)));
@@ -117,6 +118,22 @@ class Interpreter {
       setup_.clock.SleepFor(kIdlePassPauseMs, setup_.stop);
       pacer_.Resync();
     }
+  }
+
+  // The recorder writes after each event the wait line of the gap that came
+  // before it. That gap is waited before the event, so the replay keeps the
+  // recording's timing: a quick click after a long pause stays quick. The
+  // wait line is taken from `walker` with it; a wait line that follows no
+  // event is waited where it stands. False when a stop came during the wait.
+  bool WaitBeforeEvent(const LineFields& line, PieceWalker& walker) {
+    if (LineCodeOf(line.code) == LineCode::kWait) return true;
+    PieceWalker ahead = walker;
+    std::string_view next;
+    if (!ahead.Next(next)) return true;
+    const LineFields gap = ReadFields(next);
+    if (LineCodeOf(gap.code) != LineCode::kWait) return true;
+    walker = ahead;
+    return pacer_.Pause(ReadInt(gap.Param(0)));
   }
 
   void Wait(const LineFields& line, ScriptKind kind) {

@@ -40,7 +40,9 @@ inline constexpr uint64_t kUntilStopped = 0;
 // Executes the lines of one script once, from the first line up to the last,
 // or up to but not including `stop_line` (counted from 1) when it is not 0.
 // `base_folder` is the folder whose "Pic" folder holds the pictures of its
-// find-picture lines. Returns early when a stop is requested. Keys and
+// find-picture lines. In a recording each event line is followed by the wait
+// line of the gap before it, which is waited before the event. Returns early
+// when a stop is requested. Keys and
 // buttons it leaves down stay down: it is one pass of a run, not a run.
 void RunScript(const RunSetup& setup, std::string_view plaintext, const std::string& base_folder,
                ScriptKind kind, size_t stop_line = 0);

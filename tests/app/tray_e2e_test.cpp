@@ -194,11 +194,11 @@ class TrayEndToEnd : public ::testing::Test {
 };
 
 TEST_F(TrayEndToEnd, TheIconShowsTheRunAndItsMenuStopsAReplay) {
-  // A replay that moves once, then waits for a minute: nothing it sends can
-  // cross the clicks on the icon.
+  // A replay that moves at once, then waits for a minute: nothing it sends
+  // can cross the clicks on the icon.
   ASSERT_TRUE(CreateFolderPath(RecordingsFolder(data_root_)));
   ASSERT_TRUE(WriteScriptFile(RecordingsFolder(data_root_) + "/rec1.l",
-                              "124,300,200\r\n160,60000"));
+                              "124,300,200|160,0|160,60000"));
   StartApp();
   ASSERT_TRUE(WaitFor([&] { return TrayIcon().window != 0; }, kDeadline))
       << "the icon did not dock into the tray";

@@ -282,7 +282,7 @@ TEST_F(LiveCli, RunHoldingAModifierStopsOnF8) {
     const uint8_t vk = modifier == XK_Control_L ? 162 : modifier == XK_Shift_R ? 161 : 164;
     SCOPED_TRACE(XKeysymToString(modifier));
     const std::string file =
-        Recording("101," + std::to_string(vk) + "|160,600000|102," + std::to_string(vk));
+        Recording("101," + std::to_string(vk) + "|160,0|102," + std::to_string(vk) + "|160,600000");
     auto cli = Start({"run", file});
     ASSERT_TRUE(cli->WaitForErrorLine(kRunning)) << cli->err();
     ASSERT_TRUE(WaitFor([&] { return Held(modifier); }, 10s)) << "the run holds the key";
@@ -300,7 +300,7 @@ TEST_F(LiveCli, RunHoldingAModifierStopsOnF8) {
 
 // The X server going away ends a run at once: a failure line, exit 1.
 TEST_F(LiveCli, RunEndsWhenTheDisplayGoesAway) {
-  const std::string file = Recording("124,30,40|160,600000");
+  const std::string file = Recording("124,30,40|160,0|160,600000");
   auto cli = Start({"run", file});
   ASSERT_TRUE(cli->WaitForErrorLine(kRunning)) << cli->err();
   ASSERT_TRUE(WaitFor([&] { return input_->Pointer() == XClient::Point{30, 40}; }));

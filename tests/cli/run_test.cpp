@@ -63,13 +63,14 @@ TEST_F(RunCommand, RecordingPrintsEachRecordAtItsVirtualTime) {
   std::string file = Recording("0A1B2C3D4E5F6", "124,640,360|160,1520|125|160,95|126|160,110");
   auto r = Cli({"run", file, "--dry-run", "--loops", "2"});
   ASSERT_EQ(r.exit_code, 0) << r.err;
-  EXPECT_EQ(r.out, Joined({"0 mouse 21857 21866 0 0x8001", "1520 mouse 640 360 0 0x0002",
-                           "1615 mouse 640 360 0 0x0004", "1725 mouse 21857 21866 0 0x8001",
-                           "3245 mouse 640 360 0 0x0002", "3340 mouse 640 360 0 0x0004"}));
+  // Each event after the gap the recorder wrote after it: the gap before it.
+  EXPECT_EQ(r.out, Joined({"1520 mouse 21857 21866 0 0x8001", "1615 mouse 640 360 0 0x0002",
+                           "1725 mouse 640 360 0 0x0004", "3245 mouse 21857 21866 0 0x8001",
+                           "3340 mouse 640 360 0 0x0002", "3450 mouse 640 360 0 0x0004"}));
   EXPECT_EQ(r.err, "");
 
   auto small = Cli({"run", file, "--dry-run", "--screen-size", "800x600"});
-  EXPECT_EQ(SplitOutput(small.out).front(), "0 mouse 52494 39387 0 0x8001");
+  EXPECT_EQ(SplitOutput(small.out).front(), "1520 mouse 52494 39387 0 0x8001");
   EXPECT_EQ(SplitOutput(small.out).size(), 3u) << "one pass by default";
 }
 
@@ -117,9 +118,11 @@ TEST_F(RunCommand, MacroWaitsInSecondsAndLoopsRepeatEverythingAbove) {
   Macro("M", "777,REC,2,1,1|160,2,0|001,2");
   auto r = Cli({"run", "--macro", "M", "--dry-run"});
   ASSERT_EQ(r.exit_code, 0) << r.err;
-  EXPECT_EQ(r.out, Joined({"0 key 65 0x1e 0x0000", "1100 key 65 0x1e 0x0000",
-                           "4200 key 65 0x1e 0x0000", "5300 key 65 0x1e 0x0000",
-                           "8500 key 65 0x1e 0x0000", "9600 key 65 0x1e 0x0000",
+  // The recording's key comes after its 100 ms; the replays are a second
+  // apart, the wait 2 s, the loop's pause 100 ms.
+  EXPECT_EQ(r.out, Joined({"100 key 65 0x1e 0x0000", "1200 key 65 0x1e 0x0000",
+                           "4300 key 65 0x1e 0x0000", "5400 key 65 0x1e 0x0000",
+                           "8600 key 65 0x1e 0x0000", "9700 key 65 0x1e 0x0000",
                            "12800 key 65 0x1e 0x0002"}));
 
   // A macro folder with a Chinese name, as the macro list shows it.
@@ -130,7 +133,7 @@ TEST_F(RunCommand, MacroWaitsInSecondsAndLoopsRepeatEverythingAbove) {
 }
 
 TEST_F(RunCommand, StopAtEndsRunsThatWouldNotEnd) {
-  std::string file = Recording("LONG", "125|160,3600000|126|160,10");
+  std::string file = Recording("LONG", "125|160,0|126|160,3600000");
   auto r = Cli({"run", file, "--dry-run", "--stop-at", "1000"});
   EXPECT_EQ(r.exit_code, 0) << r.err;
   EXPECT_EQ(r.out, "0 mouse 0 0 0 0x0002\n1000 mouse 0 0 0 0x0004\n")

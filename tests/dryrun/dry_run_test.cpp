@@ -55,7 +55,7 @@ TEST(DryRun, PrintsTheReleasesOfAStoppedRun) {
   SeededRandom random(1);
   RunSetup setup{.sink = printer, .clock = clock, .screen = screen, .random = random,
                  .data_root = dir.path(), .stop = stop.get_token()};
-  RunRepeatedly(setup, "101,17|125|160,5000|126|102,17", RecordingsFolder(dir.path()),
+  RunRepeatedly(setup, "101,17|125|126|160,5000|102,17", RecordingsFolder(dir.path()),
                 ScriptKind::kRecording, 1);
   ASSERT_TRUE(printer.Flush());
   std::string text(4096, '\0');

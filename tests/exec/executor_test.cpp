@@ -75,12 +75,26 @@ class ExecutorTest : public ::testing::Test {
   std::stop_source stop;
 };
 
-TEST_F(ExecutorTest, RecordingRepeatsItsGapsAndTheNextPassStartsAtOnce) {
+// The recorder writes after each event the gap that came before it; the
+// replay waits that gap before the event, each pass the same.
+TEST_F(ExecutorTest, RecordingWaitsEachGapBeforeItsEvent) {
   Recording("124,640,360|160,1520|125|160,95|126|160,110", 2);
-  EXPECT_EQ(Sent(), (Lines{"0 mouse 21857 21866 0 0x8001", "1520 mouse 640 360 0 0x0002",
-                           "1615 mouse 640 360 0 0x0004", "1725 mouse 21857 21866 0 0x8001",
-                           "3245 mouse 640 360 0 0x0002", "3340 mouse 640 360 0 0x0004"}));
+  EXPECT_EQ(Sent(), (Lines{"1520 mouse 21857 21866 0 0x8001", "1615 mouse 640 360 0 0x0002",
+                           "1725 mouse 640 360 0 0x0004", "3245 mouse 21857 21866 0 0x8001",
+                           "3340 mouse 640 360 0 0x0002", "3450 mouse 640 360 0 0x0004"}));
   EXPECT_EQ(clock.now(), 3450u);
+
+  // A quick click after a long pause stays a quick click, not a long hold.
+  sink.Clear();
+  clock = FakeClock();
+  Recording("124,10,10|160,0|125|160,342|126|160,40");
+  EXPECT_EQ(Sent(), (Lines{"0 mouse 342 608 0 0x8001", "342 mouse 10 10 0 0x0002",
+                           "382 mouse 10 10 0 0x0004"}));
+  // A wait line that follows no event is waited where it stands.
+  sink.Clear();
+  clock = FakeClock();
+  Recording("160,5|160,7|101,65|160,20|160,30|102,65");
+  EXPECT_EQ(Sent(), (Lines{"32 key 65 0x1e 0x0000", "62 key 65 0x1e 0x0002"}));
 }
 
 TEST_F(ExecutorTest, EveryCodeOfTheTable) {
@@ -94,7 +108,7 @@ TEST_F(ExecutorTest, EveryCodeOfTheTable) {
                    "25 mouse -12 300 0 0x0010", "25 mouse -12 300 0 0x0008",
                    "58 mouse -12 300 0 0x0010", "58 mouse 0 0 120 0x0800",
                    "58 mouse 0 0 -120 0x0800", "58 key 65 0x1e 0x0000", "58 key 65 0x1e 0x0002",
-                   "58 key 17 0x1d 0x0000", "87 key 17 0x1d 0x0002",
+                   "65 key 17 0x1d 0x0000", "94 key 17 0x1d 0x0002",
                    "94 mouse 171 304 0 0x8001"}));
 }
 
@@ -142,9 +156,9 @@ TEST_F(ExecutorTest, ReplayLineRunsTheRecordingWithItsOwnMillisecondsAndWaitsSec
   random.always_high = true;
   Macro("124,100,100|777,REC,2,5,2|101,65");
   // The nested run has its own pointer memory: its buttons carry 0, 0.
-  EXPECT_EQ(Sent(), (Lines{"0 mouse 3416 6074 0 0x8001", "0 mouse 0 0 0 0x0002",
-                           "1500 mouse 0 0 0 0x0004", "6510 mouse 0 0 0 0x0002",
-                           "8010 mouse 0 0 0 0x0004", "13020 key 65 0x1e 0x0000",
+  EXPECT_EQ(Sent(), (Lines{"0 mouse 3416 6074 0 0x8001", "1500 mouse 0 0 0 0x0002",
+                           "1510 mouse 0 0 0 0x0004", "8010 mouse 0 0 0 0x0002",
+                           "8020 mouse 0 0 0 0x0004", "13020 key 65 0x1e 0x0000",
                            "13020 key 65 0x1e 0x0002"}));
   EXPECT_EQ(random.asked, (Ranges{{2, 5}, {2, 5}})) << "bounds in either order";
 
@@ -270,7 +284,7 @@ TEST_F(FindPictureTest, BadPictureNamesDoNothingAndAMissingPictureIsNotFound) {
 
 TEST_F(ExecutorTest, AStopDuringALongWaitReturnsAtOnceAndReleasesTheButton) {
   clock.StopAt(1000, stop);
-  Recording("125|160,3600000|126|160,10", kUntilStopped);
+  Recording("125|160,0|126|160,3600000", kUntilStopped);
   EXPECT_EQ(Sent(), (Lines{"0 mouse 0 0 0 0x0002", "1000 mouse 0 0 0 0x0004"}));
   EXPECT_EQ(clock.now(), 1000u);
 }
@@ -319,10 +333,10 @@ TEST_F(ExecutorTest, ScheduleKeepsTimeAgainstTheDeadlineAndRestartsAfterAStall) 
                 ScriptKind::kRecording, 3);
   Lines times;
   for (const auto& s : slow.sent()) times.push_back(std::to_string(s.time_ms));
-  // The schedule starts once the first record has gone (its 7 ms are not
-  // taken out of the first pause); no drift from the 7 ms after that; after
-  // the stall the schedule counts from then.
-  EXPECT_EQ(times, (Lines{"0", "107", "207", "707", "807", "907"}));
+  // The schedule starts anew once the first record has gone (its 7 ms are
+  // not taken out of the pause after it); no drift from the 7 ms after that;
+  // after the stall the schedule counts from then.
+  EXPECT_EQ(times, (Lines{"100", "207", "307", "807", "907", "1007"}));
 }
 
 // A platform that sets itself up at the first record it is given: that
@@ -342,8 +356,8 @@ TEST_F(ExecutorTest, ASlowFirstRecordDoesNotShortenTheGapAfterIt) {
   RunSetup slow_setup{.sink = slow, .clock = clock, .screen = screen, .random = random,
                       .data_root = setup.data_root, .stop = setup.stop, .pictures = pictures};
   const std::pair<const char*, size_t> cases[] = {
-      {"124,1,2|160,40|124,3,4|160,40|124,5,6", 3},
-      {"160,30|101,65|160,40|102,65", 2},  // a pause before the first record
+      {"124,1,2|160,0|124,3,4|160,40|124,5,6|160,40", 3},
+      {"101,65|160,30|102,65|160,40", 2},  // a pause before the first record
   };
   for (auto [script, records] : cases) {
     slow.Clear();
@@ -411,10 +425,10 @@ TEST_F(ExecutorTest, AnEndedRunReleasesWhatItHolds) {
   };
   const Case cases[] = {
       // Ctrl and A down, stopped in the pause: A, then Ctrl.
-      {"101,17|101,65|160,5000|102,65|102,17", 2,
+      {"101,17|101,65|102,65|160,5000|102,17", 2,
        {"0 key 65 0x1e 0x0002", "0 key 17 0x1d 0x0002"}},
       // A drag stopped half way: the button comes up where the pointer is.
-      {"124,10,10|125|160,100|124,500,500|160,100|126", 3, {"100 mouse 0 0 0 0x0004"}},
+      {"124,10,10|125|124,500,500|160,100|126|160,100", 3, {"100 mouse 0 0 0 0x0004"}},
       // Shift and the right button, then stopped while the click holds.
       {"101,160|127|160,10|133", 3, {"10 mouse 0 0 0 0x0004", "10 mouse 0 0 0 0x0010",
                                       "10 key 16 0x2a 0x0002"}},

@@ -54,7 +54,7 @@ TEST(ReleaseOnStop, NothingStaysDownOnTheDesktop) {
 
   // Ctrl down, the left button down, then a wait of an hour: a drag with Ctrl.
   std::jthread run([&](std::stop_token) {
-    RunRepeatedly(setup, "101,17|125|160,3600000|126|102,17", dir.path(),
+    RunRepeatedly(setup, "101,17|125|126|160,3600000|102,17", dir.path(),
                   ScriptKind::kRecording, kUntilStopped);
   });
   ASSERT_TRUE(testing::WaitFor(
