@@ -174,6 +174,9 @@ ArchiveOutcome Classify(std::string_view raw, std::string& top, Entry& entry) {
   } else if (!folder && parts.size() == 2 && parts[1] == kMacroScriptFileName) {
     entry.place = Place::kScript;
   } else if (!folder && parts.size() == 3 && parts[1] == kPictureFolderName) {
+    // A picture named as our temporary files are would be taken for a
+    // half-written one and removed.
+    if (IsTemporaryName(parts[2])) return Fail(ArchiveError::kUnsafeName, raw);
     entry.place = Place::kPicture;
     entry.file = parts[2];
   } else {
@@ -527,12 +530,13 @@ ArchiveOutcome ImportMacro(const std::string& data_root, const std::string& zip_
   }
 
   // Unpacked beside the macros folder, so that a half-made macro never shows
-  // in the list, and on the same file system, so that the rename is one step.
+  // in the list, and on the same file system, so that the rename is one step:
+  // beside the folder a link to it names, when it is one.
   const std::string macros = MacrosFolder(data_root);
   if (const IoResult made = CreateFolderPath(macros); !made) {
     return Fail(ArchiveError::kCannotWrite, macros, made);
   }
-  TemporaryFolder temporary(macros + ".import-" + UniqueName());
+  TemporaryFolder temporary(ImportFolderPath(ResolvedPath(macros), UniqueName()));
   const std::string picture_folder = temporary.path() + "/" + kPictureFolderName;
   if (const IoResult made = CreateFolderPath(picture_folder); !made) {
     return Fail(ArchiveError::kCannotWrite, picture_folder, made);

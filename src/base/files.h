@@ -22,6 +22,12 @@ IoResult ReadFileLimited(const std::string& path, std::string& out, uint64_t max
 // Replaces the file with `data`: written to a temporary file in the same
 // folder, flushed, then renamed over the target. When it fails, any earlier
 // file is left exactly as it was and the result says why.
+// What is there and is no regular file is never replaced: a symbolic link
+// stays a link and the file it points to is the one written (on Windows a
+// link or junction is refused, kIsALink); a device or a FIFO is opened and
+// written as it is (a FIFO nobody reads fails with kNoReader, no waiting);
+// a folder fails with is_a_directory, a link loop with
+// too_many_symbolic_link_levels.
 IoResult WriteFileAtomic(const std::string& path, std::string_view data);
 
 // Whether a file can be made in `folder`: makes one of the temporary files
@@ -29,7 +35,7 @@ IoResult WriteFileAtomic(const std::string& path, std::string_view data);
 IoResult CheckWritableFolder(const std::string& folder);
 
 // Removes the temporary files that WriteFileAtomic leaves behind when the
-// process is killed in the middle of a write ("NAME.tmp-XXXXXX"), if they are
+// process is killed in the middle of a write (".lansuo-tmp-XXXXXX"), if they are
 // at least `min_age_seconds` old, so a write going on now is left alone.
 // Only regular files of exactly that pattern are touched. Returns how many
 // were removed.

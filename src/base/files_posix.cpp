@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <dirent.h>
+#include <limits.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -28,9 +29,10 @@ bool WriteAll(int fd, std::string_view data) {
   return true;
 }
 
-// A temporary file beside `path`, open for writing; -1 with errno set.
-int MakeTemporary(const std::string& path, std::string& tmp) {
-  tmp = path + std::string(kTemporaryInfix) + std::string(kTemporarySuffixLength, 'X');
+// A temporary file in `folder` ("" or ending in "/"), open for writing; -1
+// with errno set.
+int MakeTemporary(const std::string& folder, std::string& tmp) {
+  tmp = folder + std::string(kTemporaryPrefix) + std::string(kTemporarySuffixLength, 'X');
   return ::mkstemp(tmp.data());
 }
 
@@ -38,7 +40,12 @@ int MakeTemporary(const std::string& path, std::string& tmp) {
 
 IoResult ReadFileLimited(const std::string& path, std::string& out, uint64_t max_bytes) {
   out.clear();
-  // O_NONBLOCK: opening a FIFO must not wait for a writer that never comes.
+  // What is no regular file is not opened at all: opening a device can have
+  // effects of its own.
+  struct stat before {};
+  if (::stat(path.c_str(), &before) == 0 && !S_ISREG(before.st_mode)) return IoErrc::kNotAFile;
+  // O_NONBLOCK: should it become a FIFO meanwhile, opening it must not wait
+  // for a writer that never comes.
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return IoResult::FromErrno();
   struct stat st {};
@@ -78,11 +85,68 @@ IoResult ReadFileLimited(const std::string& path, std::string& out, uint64_t max
   return {};
 }
 
-IoResult WriteFileAtomic(const std::string& path, std::string_view data) {
-  if (path.empty()) return std::make_error_code(std::errc::no_such_file_or_directory);
-  if (IsFolder(path)) return std::make_error_code(std::errc::is_a_directory);
+namespace {
+
+// Follows `path` while it is a symbolic link. `path` becomes what the last
+// link names (relative links taken from their own folder) and `st` its
+// lstat; `exists` says whether anything is there. Too many links (a loop)
+// fail with ELOOP, as the system's own lookup does.
+IoResult FollowLinks(std::string& path, struct stat& st, bool& exists) {
+  for (int hops = 0;; ++hops) {
+    if (::lstat(path.c_str(), &st) != 0) {
+      if (errno != ENOENT) return IoResult::FromErrno();
+      exists = false;
+      return {};
+    }
+    exists = true;
+    if (!S_ISLNK(st.st_mode)) return {};
+    if (hops == 40) return std::make_error_code(std::errc::too_many_symbolic_link_levels);
+    std::string target(PATH_MAX, '\0');
+    const ssize_t n = ::readlink(path.c_str(), target.data(), target.size());
+    if (n < 0) return IoResult::FromErrno();
+    if (static_cast<size_t>(n) >= target.size()) {
+      return std::make_error_code(std::errc::filename_too_long);
+    }
+    target.resize(static_cast<size_t>(n));
+    const size_t slash = path.rfind('/');
+    if (target.empty() || target[0] == '/' || slash == std::string::npos) {
+      path = target;
+    } else {
+      path = path.substr(0, slash + 1) + target;
+    }
+  }
+}
+
+// Writes `data` into what is not a regular file (a FIFO, a device) as it
+// is, without replacing it. A FIFO that nobody reads is refused rather than
+// waited for.
+IoResult WriteThrough(const std::string& path, std::string_view data) {
+  int fd = ::open(path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) {
+    if (errno == ENXIO) return IoErrc::kNoReader;
+    return IoResult::FromErrno();
+  }
+  // Blocking writes from here on: a full pipe waits for its reader.
+  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  IoResult result;
+  if (!WriteAll(fd, data)) result = IoResult::FromErrno();
+  if (::close(fd) != 0 && result) result = IoResult::FromErrno();
+  return result;
+}
+
+}  // namespace
+
+IoResult WriteFileAtomic(const std::string& requested, std::string_view data) {
+  if (requested.empty()) return std::make_error_code(std::errc::no_such_file_or_directory);
+  // A link is kept as a link: the file it points to is the one replaced.
+  std::string path = requested;
+  struct stat st {};
+  bool exists = false;
+  if (const IoResult followed = FollowLinks(path, st, exists); !followed) return followed;
+  if (exists && S_ISDIR(st.st_mode)) return std::make_error_code(std::errc::is_a_directory);
+  if (exists && !S_ISREG(st.st_mode)) return WriteThrough(path, data);
   std::string tmp;
-  int fd = MakeTemporary(path, tmp);
+  int fd = MakeTemporary(TemporaryFolderPart(path), tmp);
   if (fd < 0) return IoResult::FromErrno();
   // Keep the permissions a newly created file would have had.
   mode_t mask = ::umask(0);
@@ -98,7 +162,7 @@ IoResult WriteFileAtomic(const std::string& path, std::string_view data) {
 
 IoResult CheckWritableFolder(const std::string& folder) {
   std::string tmp;
-  int fd = MakeTemporary(folder + "/.lansuo-write-check", tmp);
+  int fd = MakeTemporary(folder + "/", tmp);
   if (fd < 0) return IoResult::FromErrno();
   ::close(fd);
   ::unlink(tmp.c_str());

@@ -66,19 +66,29 @@ std::string TemporarySuffix() {
   return s;
 }
 
-// Creates a new temporary file named after `path` ("PATH.tmp-XXXXXX"), open
-// for writing; `tmp` is its wide name. An invalid handle, with the error in
-// GetLastError, when none can be made.
-HANDLE MakeTemporary(const std::wstring& path, std::wstring& tmp, DWORD extra_flags = 0) {
+// Creates a new temporary file in `folder` ("" or ending in a separator),
+// ".lansuo-tmp-XXXXXX", open for writing; `tmp` is its wide name. An invalid
+// handle, with the error in GetLastError, when none can be made.
+HANDLE MakeTemporary(const std::wstring& folder, std::wstring& tmp, DWORD extra_flags = 0) {
   for (int attempt = 0; attempt < 100; ++attempt) {
     std::string suffix = TemporarySuffix();
-    tmp = path + std::wstring(kTemporaryInfix.begin(), kTemporaryInfix.end()) +
+    tmp = folder + std::wstring(kTemporaryPrefix.begin(), kTemporaryPrefix.end()) +
           std::wstring(suffix.begin(), suffix.end());
     HANDLE h = ::CreateFileW(tmp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                              FILE_ATTRIBUTE_NORMAL | extra_flags, nullptr);
     if (h != INVALID_HANDLE_VALUE || ::GetLastError() != ERROR_FILE_EXISTS) return h;
   }
   return INVALID_HANDLE_VALUE;
+}
+
+// Writes into a device or a pipe as it is (no temporary file, no rename).
+IoResult WriteThrough(const std::wstring& path, std::string_view data) {
+  Handle file(::CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                            nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!file.ok()) return LastError();
+  if (!WriteAll(file.get(), data)) return LastError();
+  if (!file.Close()) return LastError();
+  return {};
 }
 
 bool IsFolderW(const std::wstring& path) {
@@ -137,8 +147,30 @@ IoResult WriteFileAtomic(const std::string& path, std::string_view data) {
   std::wstring wide;
   if (!WidePath(path, wide)) return win32::BadPathError();
   if (IsFolderW(wide)) return std::make_error_code(std::errc::is_a_directory);
+  // What is there already, a link taken as itself: a device or a pipe is
+  // written as it is, a link or junction refused; neither is ever replaced.
+  {
+    Handle existing(::CreateFileW(wide.c_str(), FILE_READ_ATTRIBUTES,
+                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                  OPEN_EXISTING,
+                                  FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT,
+                                  nullptr));
+    if (existing.ok()) {
+      if (::GetFileType(existing.get()) != FILE_TYPE_DISK) {
+        existing.Close();
+        return WriteThrough(wide, data);
+      }
+      BY_HANDLE_FILE_INFORMATION info{};
+      if (::GetFileInformationByHandle(existing.get(), &info) &&
+          (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
+        return IoErrc::kIsALink;
+      }
+    }
+  }
   std::wstring tmp;
-  Handle file(MakeTemporary(wide, tmp));
+  std::wstring folder;
+  if (!WidePath(TemporaryFolderPart(path), folder)) return win32::BadPathError();
+  Handle file(MakeTemporary(folder, tmp));
   if (!file.ok()) return LastError();
   IoResult result;
   if (!WriteAll(file.get(), data) || !::FlushFileBuffers(file.get())) result = LastError();
@@ -155,7 +187,7 @@ IoResult WriteFileAtomic(const std::string& path, std::string_view data) {
 
 IoResult CheckWritableFolder(const std::string& folder) {
   std::wstring wide;
-  if (!WidePath(folder + "/.lansuo-write-check", wide)) return win32::BadPathError();
+  if (!WidePath(folder + "/", wide)) return win32::BadPathError();
   std::wstring tmp;
   Handle file(MakeTemporary(wide, tmp, FILE_FLAG_DELETE_ON_CLOSE));
   if (!file.ok()) return LastError();

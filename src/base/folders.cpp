@@ -38,6 +38,31 @@ void RemoveStaleTemporaryFilesUnder(const std::string& data_root) {
     RemoveStaleTemporaryFiles(MacroFolder(data_root, name));
     RemoveStaleTemporaryFiles(MacroFolder(data_root, name) + "/" + kPictureFolderName);
   }
+  RemoveStaleImportFolders(ResolvedPath(macros));
+}
+
+namespace {
+
+constexpr std::string_view kImportInfix = ".import-";
+constexpr size_t kImportSuffixLength = 13;  // a UniqueName
+
+}  // namespace
+
+std::string ImportFolderPath(const std::string& macros_folder, const std::string& unique_name) {
+  return macros_folder + std::string(kImportInfix) + unique_name;
+}
+
+bool IsImportFolderName(std::string_view macros_name, std::string_view name) {
+  const size_t prefix = macros_name.size() + kImportInfix.size();
+  if (macros_name.empty() || name.size() != prefix + kImportSuffixLength ||
+      name.substr(0, macros_name.size()) != macros_name ||
+      name.substr(macros_name.size(), kImportInfix.size()) != kImportInfix) {
+    return false;
+  }
+  for (char c : name.substr(prefix)) {
+    if (!((c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'))) return false;
+  }
+  return true;
 }
 
 bool IsInstalledProgram(const std::string& program_folder) {

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "base/io_result.h"
@@ -31,8 +33,29 @@ IoResult RemoveFile(const std::string& path);
 
 // RemoveStaleTemporaryFiles (base/files.h) in every folder of the data root
 // that holds files we write: the root (the settings), the recordings, each
-// macro and its pictures.
+// macro and its pictures; and RemoveStaleImportFolders beside the (real)
+// macros folder.
 void RemoveStaleTemporaryFilesUnder(const std::string& data_root);
+
+// An import unpacks into a temporary folder beside the macros folder, named
+// after it: "<macros folder>.import-" and 13 upper-case hexadecimal digits
+// (a UniqueName). `macros_folder` is the real folder (ResolvedPath), so that
+// the folder is on the macros' own file system.
+std::string ImportFolderPath(const std::string& macros_folder, const std::string& unique_name);
+// Whether `name` is such a folder's name, for a macros folder named
+// `macros_name`.
+bool IsImportFolderName(std::string_view macros_name, std::string_view name);
+
+// Removes the import folders beside `macros_folder` that an import killed
+// on its way left behind: real folders (no links) of exactly that name, in
+// which nothing has changed for `min_age_seconds`, so that an import going
+// on now is left alone. Returns how many were removed.
+int RemoveStaleImportFolders(const std::string& macros_folder, int64_t min_age_seconds = 600);
+
+// The path with every symbolic link in it resolved (an absolute path), or
+// the path as given when it cannot be resolved (or on Windows, where links
+// and junctions are left as they are).
+std::string ResolvedPath(const std::string& path);
 
 // The folder that holds the running executable (real path, no trailing "/").
 std::string ExecutableFolder();

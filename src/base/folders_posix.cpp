@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 
 #include "base/files.h"
 #include "base/folder_entries.h"
@@ -18,10 +19,7 @@
 namespace lansuo {
 
 IoResult CreateFolderPath(const std::string& path) {
-  // Fewer than three characters: a root or a drive-like name, nothing to make.
-  if (path.size() < 3) {
-    return IsFolder(path) ? IoResult() : std::make_error_code(std::errc::no_such_file_or_directory);
-  }
+  if (path.empty()) return std::make_error_code(std::errc::no_such_file_or_directory);
   for (size_t i = 1; i < path.size(); ++i) {
     if (path[i] == '/' && path[i - 1] != '/') ::mkdir(path.substr(0, i).c_str(), 0777);
   }
@@ -85,6 +83,51 @@ IoResult DeleteFolderTree(const std::string& path) {
   }
   if (::rmdir(path.c_str()) != 0) return IoResult::FromErrno();
   return {};
+}
+
+namespace {
+
+// The newest modification time of `path` and, `depth` levels down, of what
+// it holds; links are not followed.
+time_t NewestChange(const std::string& path, int depth) {
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) != 0) return 0;
+  time_t newest = st.st_mtime;
+  if (!S_ISDIR(st.st_mode) || depth == 0) return newest;
+  for (auto& [name, kind] : ListEntries(path, false)) {
+    newest = std::max(newest, NewestChange(path + "/" + name, depth - 1));
+  }
+  return newest;
+}
+
+}  // namespace
+
+int RemoveStaleImportFolders(const std::string& macros_folder, int64_t min_age_seconds) {
+  const size_t slash = macros_folder.rfind('/');
+  const std::string parent = slash == std::string::npos ? "."
+                             : slash == 0               ? "/"
+                                                        : macros_folder.substr(0, slash);
+  const std::string name =
+      slash == std::string::npos ? macros_folder : macros_folder.substr(slash + 1);
+  const time_t now = ::time(nullptr);
+  int removed = 0;
+  for (auto& [entry, kind] : ListEntries(parent, false)) {
+    if (kind != EntryKind::kFolder || !IsImportFolderName(name, entry)) continue;
+    const std::string path = (parent == "/" ? "" : parent) + "/" + entry;
+    // The folder, its script and Pic, and the pictures (a write in progress
+    // among them).
+    if (now - NewestChange(path, 2) < min_age_seconds) continue;
+    if (DeleteFolderTree(path)) ++removed;
+  }
+  return removed;
+}
+
+std::string ResolvedPath(const std::string& path) {
+  char* real = ::realpath(path.c_str(), nullptr);
+  if (!real) return path;
+  std::string out = real;
+  std::free(real);
+  return out;
 }
 
 IoResult RemoveFile(const std::string& path) {

@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cstdint>
 
 #include "base/files.h"
 #include "base/folder_entries.h"
@@ -26,6 +27,7 @@ bool IsFolderW(const std::wstring& path) {
 struct Entry {
   std::wstring name;
   DWORD attributes;
+  FILETIME written;
 };
 
 // The entries of a folder ("." and ".." left out), unsorted.
@@ -38,7 +40,7 @@ std::vector<Entry> ListEntries(const std::wstring& folder) {
   do {
     std::wstring name = data.cFileName;
     if (name == L"." || name == L"..") continue;
-    entries.push_back({std::move(name), data.dwFileAttributes});
+    entries.push_back({std::move(name), data.dwFileAttributes, data.ftLastWriteTime});
   } while (::FindNextFileW(find, &data));
   ::FindClose(find);
   return entries;
@@ -74,10 +76,9 @@ IoResult DeleteTree(const std::wstring& path, DWORD attributes) {
 }  // namespace
 
 IoResult CreateFolderPath(const std::string& path) {
-  // Fewer than three characters: a root or a drive ("C:"), nothing to make.
-  if (path.size() < 3) {
-    return IsFolder(path) ? IoResult() : std::make_error_code(std::errc::no_such_file_or_directory);
-  }
+  // A root or a drive ("C:", "\\") cannot be made and is simply there: the
+  // attempt fails and the folder check below says yes.
+  if (path.empty()) return std::make_error_code(std::errc::no_such_file_or_directory);
   std::wstring wide;
   if (!WidePath(path, wide)) return win32::BadPathError();
   for (size_t i = 1; i < wide.size(); ++i) {
@@ -136,6 +137,61 @@ IoResult DeleteFolderTree(const std::string& path) {
   }
   return DeleteTree(wide, attributes);
 }
+
+namespace {
+
+// 100-nanosecond ticks since 1601, as FILETIME counts them.
+uint64_t Ticks(const FILETIME& t) {
+  return (static_cast<uint64_t>(t.dwHighDateTime) << 32) | t.dwLowDateTime;
+}
+
+// The newest write time of what the folder holds, `depth` levels down;
+// links and junctions are not entered.
+uint64_t NewestChange(const std::wstring& folder, int depth) {
+  uint64_t newest = 0;
+  for (const Entry& e : ListEntries(folder)) {
+    newest = std::max(newest, Ticks(e.written));
+    if (depth > 1 && (e.attributes & FILE_ATTRIBUTE_DIRECTORY) &&
+        !(e.attributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
+      newest = std::max(newest, NewestChange(folder + L"\\" + e.name, depth - 1));
+    }
+  }
+  return newest;
+}
+
+}  // namespace
+
+int RemoveStaleImportFolders(const std::string& macros_folder, int64_t min_age_seconds) {
+  std::wstring wide;
+  if (!WidePath(macros_folder, wide) || wide.empty()) return 0;
+  while (wide.size() > 1 && IsSeparator(wide.back())) wide.pop_back();
+  const size_t slash = wide.find_last_of(L"\\/");
+  const std::wstring parent = slash == std::wstring::npos ? L"." : wide.substr(0, slash);
+  const std::string name =
+      win32::Utf8Path(slash == std::wstring::npos ? wide : wide.substr(slash + 1));
+  FILETIME now_ft{};
+  ::GetSystemTimeAsFileTime(&now_ft);
+  const uint64_t now = Ticks(now_ft);
+  const uint64_t min_age =
+      static_cast<uint64_t>(min_age_seconds < 0 ? 0 : min_age_seconds) * 10000000ull;
+  int removed = 0;
+  for (const Entry& e : ListEntries(parent)) {
+    if (!(e.attributes & FILE_ATTRIBUTE_DIRECTORY) ||
+        (e.attributes & FILE_ATTRIBUTE_REPARSE_POINT) ||
+        !IsImportFolderName(name, win32::Utf8Path(e.name))) {
+      continue;
+    }
+    const std::wstring path = parent + L"\\" + e.name;
+    // The folder, its script and Pic, and the pictures (a write in progress
+    // among them).
+    const uint64_t newest = std::max(Ticks(e.written), NewestChange(path, 2));
+    if (newest > now || now - newest < min_age) continue;
+    if (DeleteTree(path, e.attributes)) ++removed;
+  }
+  return removed;
+}
+
+std::string ResolvedPath(const std::string& path) { return path; }
 
 IoResult RemoveFile(const std::string& path) {
   std::wstring wide;

@@ -13,6 +13,7 @@ class Category : public std::error_category {
       case IoErrc::kNotAFile: return "not a regular file";
       case IoErrc::kTooLarge: return "file too large";
       case IoErrc::kIsALink: return "is a symbolic link";
+      case IoErrc::kNoReader: return "a pipe that nobody reads";
     }
     return "unknown error";
   }
@@ -46,6 +47,7 @@ std::string ReasonTextChinese(const std::error_code& error) {
   if (error == IoErrc::kNotAFile) return "不是普通文件";
   if (error == IoErrc::kTooLarge) return "文件过大";
   if (error == IoErrc::kIsALink) return "是符号链接";
+  if (error == IoErrc::kNoReader) return "管道没有读取方";
   if (error == std::errc::no_space_on_device) return "磁盘空间不足";
   if (error == std::errc::permission_denied || error == std::errc::operation_not_permitted) {
     return "没有权限";

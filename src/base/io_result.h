@@ -10,6 +10,7 @@ enum class IoErrc {
   kNotAFile = 1,  // a folder, a pipe, a device: something that is no regular file
   kTooLarge,      // larger than the reader allows
   kIsALink,       // a symbolic link where a real file or folder was expected
+  kNoReader,      // a pipe that nobody reads from
 };
 
 const std::error_category& IoCategory();

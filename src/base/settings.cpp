@@ -21,9 +21,11 @@ std::string SettingsPath(const std::string& data_root) {
 SettingsRead ReadSettings(const std::string& data_root) {
   SettingsRead read;
   const std::string path = SettingsPath(data_root);
-  if (!IsFile(path) && !IsFolder(path)) return read;  // nothing remembered yet
   std::string bytes;
+  // Only a file that is not there means nothing remembered yet; a FIFO, a
+  // device or a link loop is refused (without waiting on it) and said.
   if (const IoResult result = ReadFileLimited(path, bytes, kMaxSettingsFileBytes); !result) {
+    if (result.error == std::errc::no_such_file_or_directory) return read;
     read.problem = "cannot read " + path + " (" + ReasonText(result.error) + ")";
     return read;
   }

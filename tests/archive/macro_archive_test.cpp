@@ -4,6 +4,13 @@
 
 #include <gtest/gtest.h>
 #include <zip.h>
+#ifndef _WIN32
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
+#include <chrono>
+#include <filesystem>
 
 #include <cstdint>
 #include <cstring>
@@ -157,7 +164,7 @@ TEST(MacroArchive, RoundTripKeepsEveryByteUnderUtf8Names) {
   };
   MakeMacro(from, "测试宏", pictures);
   // Leftovers of a killed write and sub-folders are no part of the macro.
-  ASSERT_TRUE(WriteFileAtomic(MacroFolder(from, "测试宏") + "/Pic/c.bmp.tmp-AbC123", "x"));
+  ASSERT_TRUE(WriteFileAtomic(MacroFolder(from, "测试宏") + "/Pic/.lansuo-tmp-AbC123", "x"));
   ASSERT_TRUE(CreateFolderPath(MacroFolder(from, "测试宏") + "/Pic/sub"));
 
   const std::string zip_path = here / "宏.zip";
@@ -188,7 +195,7 @@ TEST(MacroArchive, RoundTripKeepsEveryByteUnderUtf8Names) {
   EXPECT_EQ(imported.macro_name, "测试宏");
   EXPECT_FALSE(imported.renamed);
   std::map<std::string, std::string> expected = Tree(MacroFolder(from, "测试宏"));
-  expected.erase("Pic/c.bmp.tmp-AbC123");
+  expected.erase("Pic/.lansuo-tmp-AbC123");
   expected.erase("Pic/sub");
   EXPECT_EQ(Tree(MacroFolder(to, "测试宏")), expected);
   EXPECT_EQ(Tree(to).size(), 1 + 1 + expected.size()) << "the macros folder and nothing more";
@@ -393,6 +400,89 @@ TEST(MacroArchive, MessagesNameTheEntryPrintably) {
       << ArchiveErrorText(outcome);
   EXPECT_NE(ArchiveErrorTextChinese(outcome).find("M/Pic/a?[2J.bmp"), std::string::npos);
 }
+
+// Any name a picture can have travels, up to the longest a file name can
+// be, other programs' temporary names included; and none is removed by the
+// next start as a leftover of ours.
+TEST(MacroArchive, PictureNamesUpToTheLongestRoundTripAndStay) {
+  TempDir here;
+  const std::string from = here / "from";
+  std::string chinese;
+  while (chinese.size() < 255) chinese += "图";  // 85 characters, 255 bytes
+  const std::map<std::string, std::string> pictures = {
+      {"x.tmp-a1b2c3", "BM1"},
+      {std::string(244, 'a'), "BM2"},
+      {std::string(245, 'b'), "BM3"},
+      {std::string(255, 'c'), "BM4"},
+      {chinese, "BM5"},
+  };
+  MakeMacro(from, "M", pictures);
+  const std::string zip_path = here / "M.zip";
+  const ArchiveOutcome exported = ExportMacro(from, "M", zip_path);
+  ASSERT_TRUE(exported) << ArchiveErrorText(exported);
+  const std::string to = here / "to";
+  const ArchiveOutcome imported = ImportMacro(to, zip_path);
+  ASSERT_TRUE(imported) << ArchiveErrorText(imported);
+  const std::string pic = MacroFolder(to, "M") + "/Pic/";
+  for (const auto& [name, bytes] : pictures) {
+    EXPECT_EQ(ReadWholeFile(pic + name), bytes) << name.size() << " bytes";
+    std::filesystem::last_write_time(std::filesystem::u8path(pic + name),
+                                     std::filesystem::file_time_type::clock::now() -
+                                         std::chrono::hours(2));
+  }
+  RemoveStaleTemporaryFilesUnder(to);
+  EXPECT_EQ(Tree(MacroFolder(to, "M")), Tree(MacroFolder(from, "M")));
+
+  // One byte more, or a name as ours are, is refused by the import.
+  const struct {
+    std::string name;
+    ArchiveError error;
+  } cases[] = {
+      {std::string(255, 'c'), ArchiveError::kNone},
+      {std::string(256, 'c'), ArchiveError::kUnsafeName},
+      {".lansuo-tmp-a1b2c3", ArchiveError::kUnsafeName},
+      {".lansuo-tmp-a1b2c", ArchiveError::kNone},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    DataRoot data;
+    const ArchiveOutcome outcome =
+        ImportMacro(data.root, data.WriteZip(MakeZip({Script(), Picture(c.name)})));
+    EXPECT_EQ(outcome.error, c.error) << ArchiveErrorText(outcome);
+  }
+}
+
+#ifndef _WIN32
+// A macros folder that is a link to another file system: the import unpacks
+// beside the folder the link names, so that its last step stays one rename.
+TEST(MacroArchive, ImportIntoAMacrosFolderLinkedToAnotherFileSystem) {
+  DataRoot data;
+  const std::string other_base = "/dev/shm";
+  struct stat here_stat {}, other_stat {};
+  if (::stat(other_base.c_str(), &other_stat) != 0 ||
+      ::stat(data.dir.path().c_str(), &here_stat) != 0 || here_stat.st_dev == other_stat.st_dev) {
+    GTEST_SKIP() << other_base << " is not a file system other than " << data.dir.path()
+                 << "'s here: nothing to cross";
+  }
+  char other_template[] = "/dev/shm/lansuo-test-XXXXXX";
+  ASSERT_NE(::mkdtemp(other_template), nullptr);
+  const std::string other = other_template;
+  const std::string real = other + "/macros";
+  // The data folder's macros move over there, a link left in their place.
+  ASSERT_EQ(::rename(MacrosFolder(data.root).c_str(), (data.dir / "moved").c_str()), 0);
+  ASSERT_TRUE(CreateFolderPath(real));
+  ASSERT_EQ(::symlink(real.c_str(), MacrosFolder(data.root).c_str()), 0);
+
+  const std::string zip = data.WriteZip(MakeZip({Script(), Picture("a.bmp", "BM-new")}));
+  const ArchiveOutcome imported = ImportMacro(data.root, zip);
+  EXPECT_TRUE(imported) << ArchiveErrorText(imported);
+  EXPECT_EQ(ReadWholeFile(real + "/M/Pic/a.bmp"), "BM-new");
+  EXPECT_EQ(ListSubfolders(real), std::vector<std::string>{"M"});
+  EXPECT_EQ(ListSubfolders(other), std::vector<std::string>{"macros"}) << "no import folder left";
+  EXPECT_TRUE(std::filesystem::is_symlink(MacrosFolder(data.root)));
+  DeleteFolderTree(other);
+}
+#endif
 
 }  // namespace
 }  // namespace lansuo

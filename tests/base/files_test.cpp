@@ -1,11 +1,15 @@
 #include "base/files.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/time.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <filesystem>
+#include <thread>
 
 #include "support/temp_dir.h"
 
@@ -76,6 +80,105 @@ TEST(Files, ReadsRefuseWhatIsNoRegularFileOrTooLargeWithoutWaiting) {
   EXPECT_EQ(ReadFileLimited(dir / "none", out, 5).error, std::errc::no_such_file_or_directory);
 }
 
+// A path that is there and is no regular file is never replaced by the
+// temporary file's rename.
+TEST(Files, AtomicWriteKeepsLinksAndWritesThroughFifosAndDevices) {
+  TempDir dir;
+  namespace fs = std::filesystem;
+  // A link stays a link; the file it points to gets the data.
+  ASSERT_TRUE(WriteFileAtomic(dir / "target", "old"));
+  fs::create_symlink("target", dir / "link");
+  ASSERT_TRUE(WriteFileAtomic(dir / "link", "new"));
+  EXPECT_TRUE(fs::is_symlink(dir / "link"));
+  EXPECT_EQ(ReadWholeFile(dir / "target"), "new");
+  // A link to a link, one to a file not yet there, and one from another folder.
+  fs::create_symlink("link", dir / "link2");
+  ASSERT_TRUE(WriteFileAtomic(dir / "link2", "newer"));
+  EXPECT_TRUE(fs::is_symlink(dir / "link2"));
+  EXPECT_EQ(ReadWholeFile(dir / "target"), "newer");
+  fs::create_symlink("fresh", dir / "dangling");
+  ASSERT_TRUE(WriteFileAtomic(dir / "dangling", "made"));
+  EXPECT_TRUE(fs::is_symlink(dir / "dangling"));
+  EXPECT_EQ(ReadWholeFile(dir / "fresh"), "made");
+  fs::create_directory(dir / "sub");
+  fs::create_symlink("../target", dir / "sub/up");
+  ASSERT_TRUE(WriteFileAtomic(dir / "sub/up", "up"));
+  EXPECT_EQ(ReadWholeFile(dir / "target"), "up");
+
+  // A loop and a link into a missing folder fail and leave nothing behind.
+  fs::create_symlink("loop2", dir / "loop1");
+  fs::create_symlink("loop1", dir / "loop2");
+  EXPECT_EQ(WriteFileAtomic(dir / "loop1", "x").error,
+            std::errc::too_many_symbolic_link_levels);
+  fs::create_symlink("missing/f", dir / "into-missing");
+  EXPECT_EQ(WriteFileAtomic(dir / "into-missing", "x").error,
+            std::errc::no_such_file_or_directory);
+  EXPECT_TRUE(fs::is_symlink(dir / "loop1"));
+  EXPECT_TRUE(fs::is_symlink(dir / "into-missing"));
+  // A link to a folder is a folder.
+  fs::create_directory_symlink("sub", dir / "to-sub");
+  EXPECT_EQ(WriteFileAtomic(dir / "to-sub", "x").error, std::errc::is_a_directory);
+
+  // A FIFO with a reader gets the data and stays a FIFO; one without a
+  // reader is refused at once rather than waited for.
+  const std::string fifo = dir / "fifo";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  EXPECT_EQ(WriteFileAtomic(fifo, "x").error, IoErrc::kNoReader);
+  const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  ::fcntl(reader, F_SETFL, ::fcntl(reader, F_GETFL) & ~O_NONBLOCK);
+  std::string received;
+  const std::string data(200000, 'p');  // more than a pipe holds at once
+  std::atomic<bool> written{false};
+  std::thread drain([&] {
+    char buf[4096];
+    // Reads see the end until the writer opens the FIFO, and again once it
+    // has closed it.
+    for (;;) {
+      const bool was_written = written;
+      const ssize_t n = ::read(reader, buf, sizeof buf);
+      if (n > 0) received.append(buf, static_cast<size_t>(n));
+      if (n < 0 && errno != EINTR) break;
+      if (n == 0 && was_written) break;
+      if (n == 0) std::this_thread::yield();
+    }
+  });
+  EXPECT_TRUE(WriteFileAtomic(fifo, data));
+  written = true;
+  drain.join();
+  ::close(reader);
+  EXPECT_EQ(received, data);
+  struct stat st {};
+  ASSERT_EQ(::lstat(fifo.c_str(), &st), 0);
+  EXPECT_TRUE(S_ISFIFO(st.st_mode));
+  // A link to the FIFO: the same, through the link.
+  fs::create_symlink("fifo", dir / "to-fifo");
+  EXPECT_EQ(WriteFileAtomic(dir / "to-fifo", "x").error, IoErrc::kNoReader);
+  EXPECT_TRUE(fs::is_symlink(dir / "to-fifo"));
+
+  // A device is written, never replaced: /dev/null, which anyone can write;
+  // as root, where a fault would replace the system's own, a null device
+  // made here.
+  std::string null_device = "/dev/null";
+  if (::geteuid() == 0) {
+    null_device = dir / "null";
+    ASSERT_EQ(::mknod(null_device.c_str(), S_IFCHR | 0666, ::makedev(1, 3)), 0);
+  }
+  EXPECT_TRUE(WriteFileAtomic(null_device, "discarded"));
+  ASSERT_EQ(::lstat(null_device.c_str(), &st), 0);
+  EXPECT_TRUE(S_ISCHR(st.st_mode));
+  fs::create_symlink(null_device, dir / "to-null");
+  EXPECT_TRUE(WriteFileAtomic(dir / "to-null", "discarded"));
+  EXPECT_TRUE(fs::is_symlink(dir / "to-null"));
+  ASSERT_EQ(::lstat(null_device.c_str(), &st), 0);
+  EXPECT_TRUE(S_ISCHR(st.st_mode));
+
+  // No temporary file was left anywhere.
+  for (const auto& e : fs::recursive_directory_iterator(dir.path())) {
+    EXPECT_EQ(e.path().filename().string().find("tmp"), std::string::npos) << e.path();
+  }
+}
+
 TEST(Files, FailuresSayWhy) {
   TempDir dir;
   std::filesystem::create_directory(dir / "sub");
@@ -102,11 +205,28 @@ TEST(Files, FailuresSayWhy) {
        "文件或文件夹不存在"},
       {make_error_code(IoErrc::kTooLarge), "file too large", "文件过大"},
       {make_error_code(IoErrc::kIsALink), "is a symbolic link", "是符号链接"},
+      {make_error_code(IoErrc::kNoReader), "a pipe that nobody reads", "管道没有读取方"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(ReasonText(c.error), c.english);
     EXPECT_EQ(ReasonTextChinese(c.error), c.chinese);
   }
+}
+
+// The temporary file's name does not grow with the target's: every name
+// the system takes can be written, up to its limit.
+TEST(Files, NamesUpToTheSystemsLimitCanBeWritten) {
+  TempDir dir;
+  const long name_max = ::pathconf(dir.path().c_str(), _PC_NAME_MAX);
+  ASSERT_GT(name_max, 20);
+  for (const long length : {name_max - 11, name_max - 10, name_max - 1, name_max}) {
+    const std::string name(static_cast<size_t>(length), 'n');
+    EXPECT_TRUE(WriteFileAtomic(dir / name, "x")) << length;
+    EXPECT_EQ(ReadWholeFile(dir / name), "x") << length;
+    EXPECT_TRUE(WriteFileAtomic(dir / name, "y")) << length << ", replaced";
+  }
+  EXPECT_EQ(WriteFileAtomic(dir / std::string(static_cast<size_t>(name_max) + 1, 'n'), "x").error,
+            std::errc::filename_too_long);
 }
 
 TEST(Files, StaleTemporaryFilesOfKilledWritesGoAndNothingElse) {
@@ -116,19 +236,22 @@ TEST(Files, StaleTemporaryFilesOfKilledWritesGoAndNothingElse) {
     const timeval then[2] = {{::time(nullptr) - age_seconds, 0}, {::time(nullptr) - age_seconds, 0}};
     ::utimes((dir / name).c_str(), then);
   };
-  make("A.l.tmp-a1B2c3", 3600);        // a write killed an hour ago
-  make("岚梭脚本.l.tmp-ZZZZZZ", 3600);
-  make("B.l.tmp-xyz123", 0);           // a write going on now
+  make(".lansuo-tmp-a1B2c3", 3600);    // a write killed an hour ago
+  make(".lansuo-tmp-ZZZZZZ", 3600);
+  make(".lansuo-tmp-xyz123", 0);       // a write going on now
   make("C.l", 3600);                   // not ours
-  make("D.l.tmp-abc", 3600);           // not our pattern
-  make("E.l.tmp-abc-de", 3600);
-  std::filesystem::create_directory(dir / "F.l.tmp-folder");
+  make(".lansuo-tmp-abc", 3600);       // not our pattern
+  make(".lansuo-tmp-abc-de", 3600);
+  make("x.lansuo-tmp-abc123", 3600);
+  make("x.tmp-a1b2c3", 3600);          // other programs' pattern, a user's name
+  std::filesystem::create_directory(dir / ".lansuo-tmp-folder");
   EXPECT_EQ(RemoveStaleTemporaryFiles(dir.path()), 2);
-  for (const char* kept : {"B.l.tmp-xyz123", "C.l", "D.l.tmp-abc", "E.l.tmp-abc-de"}) {
+  for (const char* kept : {".lansuo-tmp-xyz123", "C.l", ".lansuo-tmp-abc", ".lansuo-tmp-abc-de",
+                           "x.lansuo-tmp-abc123", "x.tmp-a1b2c3"}) {
     EXPECT_TRUE(IsFile(dir / kept)) << kept;
   }
-  EXPECT_FALSE(IsFile(dir / "A.l.tmp-a1B2c3"));
-  EXPECT_TRUE(IsFolder(dir / "F.l.tmp-folder"));
+  EXPECT_FALSE(IsFile(dir / ".lansuo-tmp-a1B2c3"));
+  EXPECT_TRUE(IsFolder(dir / ".lansuo-tmp-folder"));
   EXPECT_EQ(RemoveStaleTemporaryFiles(dir / "missing"), 0);
 }
 

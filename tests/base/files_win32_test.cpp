@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 #include "base/files.h"
@@ -100,6 +101,20 @@ TEST(FilesWindows, AtomicWriteKeepsTheEarlierFileWhenItFails) {
   EXPECT_EQ(CheckWritableFolder(dir / "none").error, std::errc::no_such_file_or_directory);
 }
 
+TEST(FilesWindows, AtomicWriteWritesDevicesAndRefusesLinks) {
+  TempDir dir;
+  // The null device takes the data as it is: nothing is made in its place.
+  EXPECT_TRUE(WriteFileAtomic("NUL", "discarded"));
+  // A link or junction is refused and stays what it was, as does its target.
+  ASSERT_TRUE(WriteFileAtomic(dir / "target", "old"));
+  if (!::CreateSymbolicLinkW(Wide(dir / "link").c_str(), Wide(dir / "target").c_str(), 0)) {
+    GTEST_SKIP() << "this system makes no symbolic links here (error " << ::GetLastError() << ")";
+  }
+  EXPECT_EQ(WriteFileAtomic(dir / "link", "new").error, IoErrc::kIsALink);
+  EXPECT_TRUE(AttributesOf(dir / "link") & FILE_ATTRIBUTE_REPARSE_POINT);
+  EXPECT_EQ(ReadWholeFile(dir / "target"), "old");
+}
+
 TEST(FilesWindows, LimitedReadsRefuseFoldersDevicesAndLargeFiles) {
   TempDir dir;
   std::string out = "x";
@@ -128,6 +143,16 @@ TEST(FoldersWindows, CreateFolderPathMakesEachMissingFolderAndSaysWhy) {
   EXPECT_EQ(CreateFolderPath(dir / "file").error, std::errc::not_a_directory);
   EXPECT_EQ(CreateFolderPath(dir / "file/below").error, std::errc::not_a_directory);
   EXPECT_FALSE(CreateFolderPath(""));
+  // Short names, relative and absolute, and a drive that is simply there.
+  const std::string before = std::filesystem::current_path().string();
+  std::filesystem::current_path(std::filesystem::u8path(dir.path()));
+  for (const std::string name : {"d", "d2", "d23", "e\\f"}) {
+    EXPECT_TRUE(CreateFolderPath(name)) << name;
+    EXPECT_TRUE(IsFolder(dir / name)) << name;
+    EXPECT_TRUE(CreateFolderPath(dir / ("abs-" + name))) << name;
+  }
+  std::filesystem::current_path(before);
+  EXPECT_TRUE(CreateFolderPath(dir.path().substr(0, 2))) << "the drive";
 }
 
 TEST(FoldersWindows, DeleteFolderTreeTakesReadOnlyFilesAndNeverFollowsLinks) {

@@ -5,6 +5,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <ctime>
+#include <filesystem>
+
 #include "base/files.h"
 #include "support/temp_dir.h"
 
@@ -30,6 +33,30 @@ TEST(CreateFolderPath, CreatesEveryMissingFolderAlongThePath) {
   EXPECT_TRUE(IsFolder(dir / "soft_data/录制脚本"));
 }
 
+// Short names are folders like any other, relative or absolute; a root is
+// there already.
+TEST(CreateFolderPath, ShortNamesRelativeAndAbsolute) {
+  TempDir dir;
+  const std::string before = std::filesystem::current_path().string();
+  std::filesystem::current_path(dir.path());
+  const std::string names[] = {"d", "d2", "d23", "./e", "./e2", "f/g", "h2/i2", "j/"};
+  for (const std::string& name : names) {
+    SCOPED_TRACE(name);
+    EXPECT_TRUE(CreateFolderPath(name));
+    EXPECT_TRUE(IsFolder(dir / name));
+    EXPECT_TRUE(CreateFolderPath(name)) << "again";
+    const std::string absolute = dir / ("abs-" + name);
+    EXPECT_TRUE(CreateFolderPath(absolute));
+    EXPECT_TRUE(IsFolder(absolute));
+  }
+  std::filesystem::current_path(before);
+  EXPECT_TRUE(CreateFolderPath("/"));
+  EXPECT_TRUE(CreateFolderPath("."));
+  EXPECT_EQ(CreateFolderPath("").error, std::errc::no_such_file_or_directory);
+  ASSERT_TRUE(WriteFileAtomic(dir / "x", "a file"));
+  EXPECT_EQ(CreateFolderPath(dir / "x").error, std::errc::not_a_directory);
+}
+
 TEST(CreateFolderPath, ReportsWhatCannotBeMade) {
   TempDir dir;
   ASSERT_TRUE(WriteFileAtomic(dir / "file", "x"));
@@ -41,14 +68,6 @@ TEST(CreateFolderPath, ReportsWhatCannotBeMade) {
     EXPECT_FALSE(CreateFolderPath(dir / "ro/a"));
     ::chmod(dir.path().c_str(), 0755);
   }
-}
-
-TEST(CreateFolderPath, ShortPathsAreOnlyChecked) {
-  EXPECT_TRUE(CreateFolderPath("/"));
-  EXPECT_TRUE(CreateFolderPath("."));
-  EXPECT_FALSE(CreateFolderPath(""));
-  EXPECT_FALSE(CreateFolderPath("zq")) << "two characters: nothing is made";
-  EXPECT_FALSE(IsFolder("zq"));
 }
 
 TEST(FolderListing, ScriptFilesAndSubfoldersOnly) {
@@ -110,16 +129,89 @@ TEST(DataFolders, StaleTemporaryFilesGoFromEveryFolderWeWrite) {
   const std::string pic = MacroFolder(root, "M") + "/Pic";
   ASSERT_TRUE(CreateFolderPath(pic));
   ASSERT_TRUE(CreateFolderPath(RecordingsFolder(root)));
-  const std::vector<std::string> stale = {RecordingsFolder(root) + "/A.l.tmp-000000",
-                                          MacroFolder(root, "M") + "/岚梭脚本.l.tmp-000000",
-                                          pic + "/P.bmp.tmp-000000"};
-  for (const std::string& path : stale) {
-    ASSERT_TRUE(WriteFileAtomic(path, "x"));
-    const timeval then[2] = {{1000, 0}, {1000, 0}};
-    ::utimes(path.c_str(), then);
+  const std::vector<std::string> stale = {RecordingsFolder(root) + "/.lansuo-tmp-000000",
+                                          MacroFolder(root, "M") + "/.lansuo-tmp-000000",
+                                          pic + "/.lansuo-tmp-000000"};
+  // Pictures named as other programs name their temporary files are the
+  // user's, however old.
+  const std::vector<std::string> kept = {pic + "/x.tmp-a1b2c3", pic + "/P.bmp.tmp-000000"};
+  for (const std::string& path : stale) ASSERT_TRUE(WriteFileAtomic(path, "x"));
+  for (const std::string& path : kept) ASSERT_TRUE(WriteFileAtomic(path, "x"));
+  for (const auto& paths : {stale, kept}) {
+    for (const std::string& path : paths) {
+      const timeval then[2] = {{1000, 0}, {1000, 0}};
+      ::utimes(path.c_str(), then);
+    }
   }
   RemoveStaleTemporaryFilesUnder(root);
   for (const std::string& path : stale) EXPECT_FALSE(IsFile(path)) << path;
+  for (const std::string& path : kept) EXPECT_TRUE(IsFile(path)) << path;
+}
+
+// Sets the modification time of everything under `path` (itself included)
+// `seconds` back.
+void Age(const std::string& path, int seconds) {
+  const timeval then[2] = {{::time(nullptr) - seconds, 0}, {::time(nullptr) - seconds, 0}};
+  if (std::filesystem::is_directory(std::filesystem::symlink_status(path))) {
+    for (const auto& e : std::filesystem::recursive_directory_iterator(path)) {
+      ::lutimes(e.path().c_str(), then);
+    }
+  }
+  ::lutimes(path.c_str(), then);
+}
+
+// An import killed on its way leaves its folder beside the macros folder;
+// the next start removes it, and only what an import makes.
+TEST(DataFolders, StaleImportFoldersGoAndNothingElse) {
+  TempDir dir;
+  const std::string root = dir / "soft_data";
+  const std::string macros = MacrosFolder(root);
+  ASSERT_TRUE(CreateFolderPath(macros));
+  auto make = [&](const std::string& path, int age_seconds) {
+    ASSERT_TRUE(CreateFolderPath(path + "/Pic"));
+    ASSERT_TRUE(WriteFileAtomic(path + "/岚梭脚本.l", "x"));
+    ASSERT_TRUE(WriteFileAtomic(path + "/Pic/a.bmp", "BM"));
+    Age(path, age_seconds);
+  };
+  const std::string killed = ImportFolderPath(macros, "0123456789ABC");
+  EXPECT_EQ(killed, root + "/岚梭脚本.import-0123456789ABC");
+  make(killed, 3600);
+  // One going on now: only its newest picture is recent.
+  const std::string going_on = ImportFolderPath(macros, "FEDCBA9876543");
+  make(going_on, 3600);
+  ASSERT_TRUE(WriteFileAtomic(going_on + "/Pic/b.bmp", "BM"));
+  // Not ours, however old: other names, a file, a link to a folder.
+  const std::vector<std::string> others = {root + "/岚梭脚本.import-notes",
+                                           root + "/岚梭脚本.import-0123456789abc",
+                                           root + "/other.import-0123456789ABC"};
+  for (const std::string& path : others) make(path, 3600);
+  ASSERT_TRUE(CreateFolderPath(dir / "outside/Pic"));
+  ASSERT_TRUE(WriteFileAtomic(dir / "outside/keep", "keep"));
+  ASSERT_EQ(::symlink((dir / "outside").c_str(), (root + "/岚梭脚本.import-AAAAAAAAAAAAA").c_str()), 0);
+  Age(dir / "outside", 3600);
+  ASSERT_TRUE(WriteFileAtomic(root + "/岚梭脚本.import-BBBBBBBBBBBBB", "a file"));
+  Age(root + "/岚梭脚本.import-BBBBBBBBBBBBB", 3600);
+
+  RemoveStaleTemporaryFilesUnder(root);
+  EXPECT_FALSE(IsFolder(killed));
+  EXPECT_TRUE(IsFile(going_on + "/Pic/a.bmp"));
+  for (const std::string& path : others) EXPECT_TRUE(IsFile(path + "/Pic/a.bmp")) << path;
+  EXPECT_EQ(ReadWholeFile(dir / "outside/keep"), "keep");
+  EXPECT_TRUE(IsFile(root + "/岚梭脚本.import-BBBBBBBBBBBBB"));
+  EXPECT_TRUE(IsFolder(macros));
+
+  // A macros folder that is a link: its import folders are beside the folder
+  // it names.
+  const std::string real = dir / "elsewhere/macros";
+  ASSERT_TRUE(CreateFolderPath(real));
+  const std::string linked_root = dir / "linked";
+  ASSERT_TRUE(CreateFolderPath(linked_root));
+  ASSERT_EQ(::symlink(real.c_str(), MacrosFolder(linked_root).c_str()), 0);
+  EXPECT_EQ(ResolvedPath(MacrosFolder(linked_root)), ResolvedPath(real));
+  make(ImportFolderPath(ResolvedPath(real), "0123456789ABC"), 3600);
+  RemoveStaleTemporaryFilesUnder(linked_root);
+  EXPECT_FALSE(IsFolder(ImportFolderPath(ResolvedPath(real), "0123456789ABC")));
+  EXPECT_TRUE(IsFolder(real));
 }
 
 TEST(DataFolders, LayoutUnderTheRoot) {

@@ -2,6 +2,12 @@
 #include "platform/hotkey_chord.h"
 
 #include <gtest/gtest.h>
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
+
+#include <filesystem>
+#include <functional>
 
 #include "base/files.h"
 #include "base/folders.h"
@@ -119,6 +125,42 @@ TEST_F(RememberedHotkeyTest, ADamagedFileOrValueIsF8WithOneWarningNamingTheFile)
   EXPECT_EQ(RememberedHotkey(root, &warning), kDefaultHotkey);
   EXPECT_NE(warning.find("cannot read"), std::string::npos) << warning;
 }
+
+#ifndef _WIN32
+// What is no file at all is said too, and never waited on.
+TEST_F(RememberedHotkeyTest, AFifoADeviceOrALinkLoopIsF8WithAWarning) {
+  namespace fs = std::filesystem;
+  const std::string path = SettingsPath(root);
+  const struct {
+    const char* name;
+    std::function<void()> make;
+    const char* said;
+  } cases[] = {
+      // Nobody writes to it: a blind read would wait for ever.
+      {"a FIFO", [&] { ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0); }, "not a regular file"},
+      {"a link to a device", [&] { fs::create_symlink("/dev/zero", path); },
+       "not a regular file"},
+      {"a link loop", [&] { fs::create_symlink(kSettingsFileName, path); },
+       "too many levels of symbolic links"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove(path);
+    c.make();
+    warning.clear();
+    EXPECT_EQ(RememberedHotkey(root, &warning), kDefaultHotkey);
+    EXPECT_NE(warning.find("cannot read " + path + " (" + c.said + ")"), std::string::npos)
+        << warning;
+    EXPECT_NE(warning.find("the hotkey is F8"), std::string::npos) << warning;
+  }
+  // A link to a file that is not there yet remembers nothing, silently.
+  fs::remove(path);
+  fs::create_symlink("elsewhere.ini", path);
+  warning.clear();
+  EXPECT_EQ(RememberedHotkey(root, &warning), kDefaultHotkey);
+  EXPECT_EQ(warning, "");
+}
+#endif
 
 TEST_F(RememberedHotkeyTest, RememberingOverADamagedFileReplacesIt) {
   WriteSettingsText("garbage\n");
