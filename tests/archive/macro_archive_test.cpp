@@ -467,6 +467,10 @@ TEST(MacroArchive, ImportIntoAMacrosFolderLinkedToAnotherFileSystem) {
   char other_template[] = "/dev/shm/lansuo-test-XXXXXX";
   ASSERT_NE(::mkdtemp(other_template), nullptr);
   const std::string other = other_template;
+  struct Cleanup {
+    std::string path;
+    ~Cleanup() { DeleteFolderTree(path); }
+  } cleanup{other};
   const std::string real = other + "/macros";
   // The data folder's macros move over there, a link left in their place.
   ASSERT_EQ(::rename(MacrosFolder(data.root).c_str(), (data.dir / "moved").c_str()), 0);
@@ -480,7 +484,6 @@ TEST(MacroArchive, ImportIntoAMacrosFolderLinkedToAnotherFileSystem) {
   EXPECT_EQ(ListSubfolders(real), std::vector<std::string>{"M"});
   EXPECT_EQ(ListSubfolders(other), std::vector<std::string>{"macros"}) << "no import folder left";
   EXPECT_TRUE(std::filesystem::is_symlink(MacrosFolder(data.root)));
-  DeleteFolderTree(other);
 }
 #endif
 
