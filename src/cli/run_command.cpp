@@ -146,7 +146,7 @@ int Run(const std::vector<std::string>& words, const Context& context) {
   RecordPrinter printer(clock, stdout, stop);
   // Moves are scaled to the screen size; a capture is the picture, whatever
   // its size.
-  PictureScreen screen(std::move(capture), primary);
+  PictureScreen screen(std::move(capture), primary, &stop);
   // With --explain, each search is followed by its explanation on standard error.
   ExplainingSearch explaining(ImagePictureSearch(), clock, stderr);
   const bool explain = args->flags.count("--explain") > 0;
@@ -158,6 +158,10 @@ int Run(const std::vector<std::string>& words, const Context& context) {
   if (printer.reached_limit()) {
     std::cerr << "lansuo-cli: the dry run stopped after " << kMaxDryRunRecords << " records"
               << std::endl;
+  }
+  if (screen.reached_limit()) {
+    std::cerr << "lansuo-cli: the dry run stopped after " << kMaxDryRunSearches
+              << " picture searches" << std::endl;
   }
   return kExitOk;
 }
