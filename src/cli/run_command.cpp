@@ -70,9 +70,7 @@ int RunLive(std::string_view plaintext, const ScriptPlace& place, uint64_t passe
 
 int Run(const std::vector<std::string>& words, const Context& context) {
   std::string error;
-  auto args = ParseArgs(words, {"--macro", "--loops", "--seed", "--screen-size", "--screen",
-                                "--stop-at"},
-                        {"--dry-run", "--explain"}, &error);
+  auto args = ParseArgs(words, OptionsOf("run"), &error);
   if (!args) return UsageError(error);
   const auto macro = args->Value("--macro");
   if (macro ? !args->positional.empty() : args->positional.size() != 1) {
