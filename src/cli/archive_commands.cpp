@@ -17,7 +17,7 @@ std::optional<std::vector<std::string>> Words(const std::string& command,
                                               const std::vector<std::string>& words,
                                               size_t count, const char* what) {
   std::string error;
-  const std::optional<Args> args = ParseArgs(words, {}, {}, &error);
+  const std::optional<Args> args = ParseArgs(words, OptionsOf(command), &error);
   if (args && args->positional.size() == count) return args->positional;
   if (args) error = std::string("needs ") + what;
   PrintUsage(std::cerr, command + ": " + error);

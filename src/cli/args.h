@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "cli/grammar.h"
+
 namespace lansuo::cli {
 
 // The words of one command line after the command name.
@@ -32,5 +34,10 @@ bool LooksLikeOption(const std::string& word);
 std::optional<Args> ParseArgs(const std::vector<std::string>& words,
                               const std::set<std::string>& with_value,
                               const std::set<std::string>& flags, std::string* error);
+// The same with a command's options from the command table.
+inline std::optional<Args> ParseArgs(const std::vector<std::string>& words,
+                                     const CommandOptions& options, std::string* error) {
+  return ParseArgs(words, options.with_value, options.flags, error);
+}
 
 }  // namespace lansuo::cli

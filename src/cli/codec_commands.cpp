@@ -18,7 +18,7 @@ namespace {
 std::optional<std::string> OneFile(const std::string& command,
                                    const std::vector<std::string>& words) {
   std::string error;
-  const std::optional<Args> args = ParseArgs(words, {}, {}, &error);
+  const std::optional<Args> args = ParseArgs(words, OptionsOf(command), &error);
   if (args && args->positional.size() == 1) return args->positional[0];
   if (args) error = args->positional.empty() ? "no FILE given" : "one FILE only";
   PrintUsage(std::cerr, command + ": " + error);

@@ -46,7 +46,7 @@ bool CaptureLiveScreen(std::string& capture) {
 
 int Find(const std::vector<std::string>& words, const Context&) {
   std::string error;
-  auto args = ParseArgs(words, {"--screen", "--accuracy"}, {"--explain"}, &error);
+  auto args = ParseArgs(words, OptionsOf("find"), &error);
   if (!args || args->positional.size() != 1) {
     PrintUsage(std::cerr, args ? "find needs one PICTURE" : error);
     return kExitUsage;

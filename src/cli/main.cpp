@@ -43,11 +43,11 @@ int main(int argc, char** argv) {
   std::vector<std::string> words;
   for (size_t i = 0; i < all.size(); ++i) {
     const std::string& w = all[i];
-    if (w == "--help") {
+    if (w == kHelpOption) {
       PrintUsage(std::cout);
       return kExitOk;
     }
-    if (w == "--key" || w == "--data-root" || w == "--hotkey") {
+    if (GlobalOptionsWithValue().count(w)) {
       if (i + 1 >= all.size()) {
         PrintUsage(std::cerr, w + " needs a value");
         return kExitUsage;

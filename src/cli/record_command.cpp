@@ -53,7 +53,7 @@ std::string SaveTake(const std::string& out_path, const std::string& bytes) {
 
 int Record(const std::vector<std::string>& words, const Context& context) {
   std::string error;
-  auto args = ParseArgs(words, {}, {}, &error);
+  auto args = ParseArgs(words, OptionsOf("record"), &error);
   if (!args || args->positional.size() != 1) {
     PrintUsage(std::cerr, args ? "record needs one OUT.l" : "record: " + error);
     return kExitUsage;

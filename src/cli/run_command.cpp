@@ -70,9 +70,7 @@ int RunLive(std::string_view plaintext, const ScriptPlace& place, uint64_t passe
 
 int Run(const std::vector<std::string>& words, const Context& context) {
   std::string error;
-  auto args = ParseArgs(words, {"--macro", "--loops", "--seed", "--screen-size", "--screen",
-                                "--stop-at"},
-                        {"--dry-run", "--explain"}, &error);
+  auto args = ParseArgs(words, OptionsOf("run"), &error);
   if (!args) return UsageError(error);
   const auto macro = args->Value("--macro");
   if (macro ? !args->positional.empty() : args->positional.size() != 1) {
@@ -146,7 +144,7 @@ int Run(const std::vector<std::string>& words, const Context& context) {
   RecordPrinter printer(clock, stdout, stop);
   // Moves are scaled to the screen size; a capture is the picture, whatever
   // its size.
-  PictureScreen screen(std::move(capture), primary);
+  PictureScreen screen(std::move(capture), primary, &stop);
   // With --explain, each search is followed by its explanation on standard error.
   ExplainingSearch explaining(ImagePictureSearch(), clock, stderr);
   const bool explain = args->flags.count("--explain") > 0;
@@ -158,6 +156,10 @@ int Run(const std::vector<std::string>& words, const Context& context) {
   if (printer.reached_limit()) {
     std::cerr << "lansuo-cli: the dry run stopped after " << kMaxDryRunRecords << " records"
               << std::endl;
+  }
+  if (screen.reached_limit()) {
+    std::cerr << "lansuo-cli: the dry run stopped after " << kMaxDryRunSearches
+              << " picture searches" << std::endl;
   }
   return kExitOk;
 }

@@ -36,8 +36,6 @@ class StopRequests {
   std::unique_ptr<Watcher> watcher_;
 };
 
-// The system's requests to end the program as the usage text names them.
-extern const char* const kStopRequestNames;
 
 // The key that stops a live command: --hotkey, else the one the window
 // remembers in the data folder, else F8. A settings file that cannot be

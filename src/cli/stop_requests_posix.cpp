@@ -13,8 +13,6 @@
 
 namespace lansuo::cli {
 
-const char* const kStopRequestNames = "SIGINT / SIGTERM";
-
 namespace {
 
 constexpr int kSignals[] = {SIGINT, SIGTERM};

@@ -12,8 +12,6 @@
 
 namespace lansuo::cli {
 
-const char* const kStopRequestNames = "Ctrl-C / closing the console";
-
 namespace {
 
 // How long a closing console waits for the program to finish what a stop

@@ -151,8 +151,52 @@ int64_t WithinAt(const Planes& planes, const std::vector<Significant>& pixels,
   return within;
 }
 
+// The comparisons a search has made, against the limits: `stopped` once a
+// stop is requested or max_compares is passed, `over_budget` once the budget
+// is passed (while `use_budget`).
+struct CompareCount {
+  const ExplainLimits& limits;
+  bool use_budget = true;
+  uint64_t compares = 0;
+  bool stopped = false;
+  bool over_budget = false;
+
+  // Counts `more` comparisons; true when the search must end here.
+  bool Over(uint64_t more) {
+    compares += more;
+    stopped = limits.stop.stop_requested() || (limits.max_compares && compares > limits.max_compares);
+    over_budget = use_budget && limits.budget && compares > limits.budget;
+    return stopped || over_budget;
+  }
+};
+
+// The screen's channels laid out one plane each, and each pixel's index in a
+// plane from its place's.
+Planes MakePlanes(const PixelImage& screen) {
+  Planes planes;
+  planes.area = static_cast<size_t>(screen.Width()) * static_cast<size_t>(screen.Height());
+  planes.width = static_cast<size_t>(screen.Width());
+  planes.bytes.resize(3 * planes.area);
+  const uint8_t* p = screen.Pixels();
+  uint8_t* const b = planes.bytes.data();
+  for (size_t i = 0; i < planes.area; ++i, p += 3) {
+    b[i] = p[0];
+    b[planes.area + i] = p[1];
+    b[2 * planes.area + i] = p[2];
+  }
+  return planes;
+}
+
+std::vector<size_t> PlaneOffsets(const Planes& planes, const std::vector<Significant>& pixels) {
+  std::vector<size_t> offsets(pixels.size());
+  for (size_t k = 0; k < pixels.size(); ++k) {
+    offsets[k] = static_cast<size_t>(pixels[k].dy) * planes.width + static_cast<size_t>(pixels[k].dx);
+  }
+  return offsets;
+}
+
 // The nearest place: the first in scan order with the most pixels within
-// the tolerance. nullopt when stopped or over the limit.
+// the tolerance. nullopt when stopped or over the limits (see `count`).
 //
 // A quick look first: a few pixels spread over the picture are counted at
 // every place, and the places that do best on them are counted in full.
@@ -160,38 +204,18 @@ int64_t WithinAt(const Planes& planes, const std::vector<Significant>& pixels,
 // full pass leaves a group of places as soon as none of them can reach it
 // any more (or can no longer beat, or tie earlier, the best of the places
 // before them). Neither changes which place is the answer.
-std::optional<std::pair<int32_t, int32_t>> NearestPlace(const PixelImage& screen,
+std::optional<std::pair<int32_t, int32_t>> NearestPlace(const Planes& planes,
                                                         const PixelImage& picture,
                                                         const std::vector<Significant>& pixels,
-                                                        const ExplainLimits& limits) {
-  const int32_t sw = screen.Width();
-  const int32_t sh = screen.Height();
+                                                        const std::vector<size_t>& offsets,
+                                                        CompareCount& count) {
+  const auto sw = static_cast<int32_t>(planes.width);
+  const auto sh = static_cast<int32_t>(planes.area / planes.width);
   const int32_t places_x = sw - picture.Width() + 1;
   const int32_t places_y = sh - picture.Height() + 1;
-  Planes planes;
-  planes.area = static_cast<size_t>(sw) * static_cast<size_t>(sh);
-  planes.width = static_cast<size_t>(sw);
-  planes.bytes.resize(3 * planes.area);
-  {
-    const uint8_t* p = screen.Pixels();
-    uint8_t* const b = planes.bytes.data();
-    for (size_t i = 0; i < planes.area; ++i, p += 3) {
-      b[i] = p[0];
-      b[planes.area + i] = p[1];
-      b[2 * planes.area + i] = p[2];
-    }
-  }
-  std::vector<size_t> offsets(pixels.size());
-  for (size_t k = 0; k < pixels.size(); ++k) {
-    offsets[k] = static_cast<size_t>(pixels[k].dy) * planes.width + static_cast<size_t>(pixels[k].dx);
-  }
   const CountRun count_run = ChooseCountRun();
   const auto n = static_cast<int64_t>(pixels.size());
-  uint64_t compares = 0;
-  auto over_limit = [&](uint64_t more) {
-    compares += more;
-    return limits.stop.stop_requested() || (limits.max_compares && compares > limits.max_compares);
-  };
+  auto over_limit = [&](uint64_t more) { return count.Over(more); };
   auto place_index = [&](int32_t x, int32_t y) {
     return static_cast<size_t>(y) * planes.width + static_cast<size_t>(x);
   };
@@ -271,6 +295,79 @@ std::optional<std::pair<int32_t, int32_t>> NearestPlace(const PixelImage& screen
   return best_place;
 }
 
+// The nearest place looked for within about `budget` comparisons: up to
+// kApproxPixels pixels spread over the picture are counted at every place
+// of evenly spaced rows, as many rows as the budget pays for; the
+// kCandidates places that do best on them are counted in full, and the best
+// of those (the first in scan order on a tie) is the answer. nullopt when
+// stopped.
+std::optional<std::pair<int32_t, int32_t>> ApproximateNearestPlace(
+    const Planes& planes, const PixelImage& picture, const std::vector<Significant>& pixels,
+    const std::vector<size_t>& offsets, uint64_t budget, CompareCount& count) {
+  constexpr size_t kApproxPixels = 1024;
+  constexpr size_t kCandidates = 64;
+  const auto sw = static_cast<int32_t>(planes.width);
+  const auto sh = static_cast<int32_t>(planes.area / planes.width);
+  const int32_t places_x = sw - picture.Width() + 1;
+  const int32_t places_y = sh - picture.Height() + 1;
+  const uint64_t row_places = static_cast<uint64_t>(places_x);
+  size_t m = std::min(pixels.size(), kApproxPixels);
+  uint64_t rows = budget / (row_places * m);
+  if (rows == 0) {  // a small budget: fewer pixels, one row at least
+    m = static_cast<size_t>(std::clamp<uint64_t>(budget / row_places, 1, m));
+    rows = 1;
+  }
+  rows = std::min<uint64_t>(rows, static_cast<uint64_t>(places_y));
+  std::vector<Significant> sample(m);
+  std::vector<size_t> sample_offsets(m);
+  for (size_t j = 0; j < m; ++j) {
+    const size_t k = j * pixels.size() / m;
+    sample[j] = pixels[k];
+    sample_offsets[j] = offsets[k];
+  }
+  const CountRun count_run = ChooseCountRun();
+  uint8_t counts[kGroup];
+  int64_t totals[kGroup];
+  int64_t best_sample = -1;
+  std::vector<std::pair<int32_t, int32_t>> candidates;
+  for (uint64_t r = 0; r < rows; ++r) {
+    const auto y = static_cast<int32_t>(r * static_cast<uint64_t>(places_y) / rows);
+    for (int32_t x0 = 0; x0 < places_x; x0 += kGroup) {
+      const int32_t width = std::min(kGroup, places_x - x0);
+      std::fill(totals, totals + width, 0);
+      for (size_t first = 0; first < m; first += kRun) {
+        const size_t last = std::min(m, first + kRun);
+        if (count.Over(static_cast<uint64_t>(width) * (last - first))) return std::nullopt;
+        count_run({&planes, sample.data(), sample_offsets.data(), first, last,
+                   static_cast<size_t>(y) * planes.width + static_cast<size_t>(x0), width,
+                   counts});
+        for (int32_t i = 0; i < width; ++i) totals[i] += counts[i];
+      }
+      for (int32_t i = 0; i < width; ++i) {
+        if (totals[i] > best_sample) {
+          best_sample = totals[i];
+          candidates.clear();
+        }
+        if (totals[i] == best_sample && candidates.size() < kCandidates) {
+          candidates.emplace_back(x0 + i, y);
+        }
+      }
+    }
+  }
+  int64_t best = -1;
+  std::pair<int32_t, int32_t> best_place{0, 0};
+  for (const auto& [x, y] : candidates) {
+    if (count.Over(pixels.size())) return std::nullopt;
+    const int64_t within = WithinAt(
+        planes, pixels, offsets, static_cast<size_t>(y) * planes.width + static_cast<size_t>(x));
+    if (within > best) {
+      best = within;
+      best_place = {x, y};
+    }
+  }
+  return best_place;
+}
+
 }  // namespace
 
 FindExplanation ExplainLoadedFind(const PixelImage& picture, const PixelImage& screen,
@@ -304,9 +401,18 @@ FindExplanation ExplainLoadedFind(const PixelImage& picture, const PixelImage& s
     place = {match.x, match.y};
     out.found = true;
   } else if (!none_within) {
-    const auto nearest = NearestPlace(screen, picture, pixels, limits);
+    const Planes planes = MakePlanes(screen);
+    const std::vector<size_t> offsets = PlaneOffsets(planes, pixels);
+    CompareCount count{limits};
+    auto nearest = NearestPlace(planes, picture, pixels, offsets, count);
+    if (!nearest && !count.stopped && count.over_budget) {
+      count.use_budget = false;
+      out.approximate = true;
+      nearest = ApproximateNearestPlace(planes, picture, pixels, offsets, limits.budget, count);
+    }
     if (!nearest) {
       out.outcome = FindExplanation::Outcome::kStopped;
+      out.approximate = false;
       return out;
     }
     place = *nearest;
@@ -349,7 +455,7 @@ std::string ExplanationLine(const FindExplanation& e) {
   switch (e.outcome) {
     case Outcome::kPlace:
       return std::string(e.found ? "match " : "nearest ") + std::to_string(e.x) + " " +
-             std::to_string(e.y) + ": " + SharePercent(e.within, e.significant) + "% of " +
+             std::to_string(e.y) + (e.approximate ? " (approximate)" : "") + ": " + SharePercent(e.within, e.significant) + "% of " +
              std::to_string(e.significant) + (e.significant == 1 ? " pixel" : " pixels") +
              " within tolerance, largest difference " + std::to_string(e.largest_difference);
     case Outcome::kNoPicture:

@@ -43,19 +43,34 @@ struct FindExplanation {
   int32_t picture_height = 0;
   int32_t screen_width = 0;
   int32_t screen_height = 0;
+  // The nearest place was looked for over the comparison budget: it is the
+  // best of sampled places and pixels, not certainly the nearest. The
+  // figures are those of that place, in full.
+  bool approximate = false;
 };
+
+// The comparisons the nearest place may take before it is looked for
+// approximately: about a second at 1920x1080 or 4K, where the exact search
+// can take minutes (a large picture with no close place).
+inline constexpr uint64_t kExplainBudget = uint64_t{1} << 30;
 
 struct ExplainLimits {
   // Pixel comparisons allowed before giving up (kStopped); 0: no limit.
   uint64_t max_compares = 0;
   std::stop_token stop = {};
+  // Pixel comparisons the exact nearest place may take; beyond them the
+  // nearest place is approximate, found with about as many comparisons
+  // again. 0: no budget, always exact.
+  uint64_t budget = kExplainBudget;
 };
 
 // The explanation of `match`, the result of FindLoadedPicture on these
 // pictures with these tolerances: the figures of the place found, or the
 // nearest place. At most (screen places) x (picture pixels) comparisons,
 // usually far fewer: a group of places that can no longer beat the best so
-// far is left as soon as that is certain.
+// far is left as soon as that is certain. Past `limits.budget` comparisons
+// the search starts again on sampled rows of places and sampled pixels, and
+// the place it gives is marked approximate.
 FindExplanation ExplainLoadedFind(const PixelImage& picture, const PixelImage& screen,
                                   Tolerances tolerances, const PictureMatch& match,
                                   const ExplainLimits& limits = {});
@@ -70,8 +85,9 @@ FindExplanation ExplainFind(std::string_view picture, std::string_view screen,
 std::string SharePercent(int64_t within, int64_t significant);
 
 // One line, e.g. "nearest 412 300: 87.5% of 640 pixels within tolerance,
-// largest difference 34", "match 10 20: 100% of ..." for a find, or
-// "nearest: none, the picture does not decode".
+// largest difference 34", "match 10 20: 100% of ..." for a find,
+// "nearest 412 300 (approximate): ..." past the budget, or "nearest: none,
+// the picture does not decode".
 std::string ExplanationLine(const FindExplanation& explanation);
 
 }  // namespace lansuo

@@ -2,8 +2,12 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <set>
+
 #include "base/files.h"
 #include "base/text.h"
+#include "cli/grammar.h"
+#include "cli/usage_text.h"
 #include "platform/hotkey_chord.h"
 #include "script/cipher.h"
 #include "support/run_program.h"
@@ -84,6 +88,28 @@ TEST(CliUsage, HelpAndMistakes) {
     EXPECT_EQ(r.exit_code, 2) << ::testing::PrintToString(args);
     EXPECT_NE(r.err.find("usage:"), std::string::npos);
     EXPECT_EQ(r.out, "");
+  }
+}
+
+// The program parses what the command table says, and --help prints the
+// usage text made from it: each command is one the program runs (an unknown
+// option is refused as an option, not the command as unknown), and each of
+// its options is known to it.
+TEST(CliUsage, TheProgramParsesTheCommandTable) {
+  EXPECT_EQ(Cli({"--help"}).out, cli::kUsageText);
+  for (const cli::CommandOptions& command : cli::CommandGrammar()) {
+    const std::string name(command.name);
+    auto unknown = Cli({name, "--no-such-option"});
+    EXPECT_EQ(unknown.exit_code, 2) << name;
+    EXPECT_NE(unknown.err.find("unknown option --no-such-option"), std::string::npos)
+        << name << ": " << unknown.err;
+    std::set<std::string> options = command.with_value;
+    options.insert(command.flags.begin(), command.flags.end());
+    for (const std::string& option : options) {
+      // A value that is itself an option: refused before anything runs.
+      auto r = Cli({name, option, "--help-me"});
+      EXPECT_EQ(r.err.find("unknown option " + option), std::string::npos) << name << ": " << r.err;
+    }
   }
 }
 

@@ -144,6 +144,13 @@ TEST_F(RunCommand, StopAtEndsRunsThatWouldNotEnd) {
   auto find = Cli({"run", "--macro", "FIND", "--dry-run", "--stop-at", "60000"});
   EXPECT_EQ(find.exit_code, 0) << find.err;
   EXPECT_EQ(find.out, "");
+
+  // Searches without a wait never advance the time: their number ends the run.
+  Macro("MANY", "150,P.bmp,1,2147483647,0,0,0|101,65");
+  auto many = Cli({"run", "--macro", "MANY", "--dry-run", "--stop-at", "60000"});
+  EXPECT_EQ(many.exit_code, 0) << many.err;
+  EXPECT_EQ(many.out, "");
+  EXPECT_EQ(many.err, "lansuo-cli: the dry run stopped after 100000 picture searches\n");
 }
 
 TEST_F(RunCommand, KeyOptionReadsScriptsMadeWithAnotherKey) {

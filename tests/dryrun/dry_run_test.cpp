@@ -43,6 +43,44 @@ TEST(DryRun, StopsAfterItsNumberOfRecords) {
   std::fclose(out);
 }
 
+// Searches that find nothing send nothing, and with no wait they never
+// advance the virtual time: the number of searches ends such a run.
+TEST(DryRun, StopsAfterItsNumberOfPictureSearches) {
+  testing::TempDir dir;
+  std::FILE* out = std::tmpfile();
+  ASSERT_NE(out, nullptr);
+  std::stop_source stop;
+  VirtualClock clock;
+  clock.StopAt(1000, stop);  // as --stop-at 1000, which the time never reaches
+  RecordPrinter printer(clock, out, stop);
+  PictureScreen screen("", {1920, 1080}, &stop, 500);
+  SeededRandom random(1);
+  RunSetup setup{.sink = printer, .clock = clock, .screen = screen, .random = random,
+                 .data_root = dir.path(), .stop = stop.get_token()};
+  RunRepeatedly(setup, "150,P.bmp,1,2147483647,0,0,0|101,65", MacroFolder(dir.path(), "M"),
+                ScriptKind::kMacro, kUntilStopped);
+  ASSERT_TRUE(printer.Flush());
+  EXPECT_TRUE(screen.reached_limit());
+  EXPECT_FALSE(printer.reached_limit());
+  EXPECT_EQ(std::ftell(out), 0) << "the key line after it is never reached";
+  std::fclose(out);
+
+  // A run that searches less is not stopped by the limit.
+  std::stop_source stop2;
+  PictureScreen few("", {1920, 1080}, &stop2, 500);
+  std::FILE* out2 = std::tmpfile();
+  ASSERT_NE(out2, nullptr);
+  RecordPrinter quiet(clock, out2, stop2);
+  RunSetup setup2{.sink = quiet, .clock = clock, .screen = few, .random = random,
+                  .data_root = dir.path(), .stop = stop2.get_token()};
+  RunRepeatedly(setup2, "150,P.bmp,1,499,0,0,0", MacroFolder(dir.path(), "M"),
+                ScriptKind::kMacro, 1);
+  EXPECT_FALSE(few.reached_limit());
+  EXPECT_FALSE(stop2.stop_requested());
+  ASSERT_TRUE(quiet.Flush());
+  std::fclose(out2);
+}
+
 TEST(DryRun, PrintsTheReleasesOfAStoppedRun) {
   testing::TempDir dir;
   std::FILE* out = std::tmpfile();

@@ -177,6 +177,38 @@ TEST(FindExplanation, WhatHasNoPlace) {
             Outcome::kStopped);
 }
 
+// Past its budget of comparisons the nearest place is looked for on
+// sampled rows of places, and the line says it is approximate; within the
+// budget the answer and the line are the exact ones.
+TEST(FindExplanation, PastItsBudgetTheNearestPlaceIsApproximate) {
+  const Pixels picture = Subject(20, 16, 1);
+  Pixels screen = testing::DesktopPixels(240, 150, 7);
+  screen.Paste(Nudged(picture, 40, 40), 157, 93);
+  const PixelImage p = testing::LoadedImage(picture);
+  const PixelImage s = testing::LoadedImage(screen);
+  const Tolerances exact_colours = TolerancesFor(0.9f, "000000-000000");
+  const std::string exact_line =
+      "nearest 157 93: 87.5% of 320 pixels within tolerance, largest difference 40";
+  for (uint64_t budget : {uint64_t{0}, kExplainBudget, uint64_t{20'000'000}}) {
+    const FindExplanation e = ExplainLoadedFind(p, s, exact_colours, {}, {.budget = budget});
+    EXPECT_FALSE(e.approximate) << budget;
+    EXPECT_EQ(ExplanationLine(e), exact_line) << budget;
+  }
+  // 221 x 135 places of 320 pixels. A budget of 45 rows of all pixels looks
+  // at every third row, the copy's among them.
+  const uint64_t rows_45 = 45 * 221 * 320;
+  const FindExplanation sampled = ExplainLoadedFind(p, s, exact_colours, {}, {.budget = rows_45});
+  EXPECT_TRUE(sampled.approximate);
+  ExpectPlace(sampled, false, 157, 93, 280, 320, 40);
+  EXPECT_EQ(ExplanationLine(sampled),
+            "nearest 157 93 (approximate): 87.5% of 320 pixels within tolerance, largest difference 40");
+  // A budget too small for one row of all pixels still gives a place.
+  const FindExplanation tiny = ExplainLoadedFind(p, s, exact_colours, {}, {.budget = 1000});
+  EXPECT_EQ(tiny.outcome, Outcome::kPlace);
+  EXPECT_TRUE(tiny.approximate);
+  EXPECT_EQ(tiny.significant, 320);
+}
+
 TEST(FindExplanation, ShareIsRoundedDownToATenth) {
   const struct {
     int64_t within, significant;
