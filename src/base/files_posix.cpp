@@ -138,13 +138,26 @@ IoResult WriteThrough(const std::string& path, std::string_view data) {
 
 IoResult WriteFileAtomic(const std::string& requested, std::string_view data) {
   if (requested.empty()) return std::make_error_code(std::errc::no_such_file_or_directory);
+  // What the path names, through any links (those of /proc/self/fd, whose
+  // text is no path, included).
+  struct stat named {};
+  const bool named_exists = ::stat(requested.c_str(), &named) == 0;
+  if (!named_exists && errno != ENOENT) return IoResult::FromErrno();  // a loop, say
+  if (named_exists && S_ISDIR(named.st_mode)) {
+    return std::make_error_code(std::errc::is_a_directory);
+  }
+  // A device or a FIFO is written as it is.
+  if (named_exists && !S_ISREG(named.st_mode)) return WriteThrough(requested, data);
   // A link is kept as a link: the file it points to is the one replaced.
   std::string path = requested;
   struct stat st {};
   bool exists = false;
   if (const IoResult followed = FollowLinks(path, st, exists); !followed) return followed;
-  if (exists && S_ISDIR(st.st_mode)) return std::make_error_code(std::errc::is_a_directory);
-  if (exists && !S_ISREG(st.st_mode)) return WriteThrough(path, data);
+  if (exists && !S_ISREG(st.st_mode)) return IoErrc::kNotAFile;  // changed meanwhile
+  // A link whose text does not lead to the file it opens is not followed.
+  if (named_exists && (!exists || st.st_dev != named.st_dev || st.st_ino != named.st_ino)) {
+    return IoErrc::kIsALink;
+  }
   std::string tmp;
   int fd = MakeTemporary(TemporaryFolderPart(path), tmp);
   if (fd < 0) return IoResult::FromErrno();

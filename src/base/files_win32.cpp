@@ -149,6 +149,10 @@ IoResult WriteFileAtomic(const std::string& path, std::string_view data) {
   if (IsFolderW(wide)) return std::make_error_code(std::errc::is_a_directory);
   // What is there already, a link taken as itself: a device or a pipe is
   // written as it is, a link or junction refused; neither is ever replaced.
+  if (const DWORD attributes = ::GetFileAttributesW(wide.c_str());
+      attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
+    return IoErrc::kIsALink;
+  }
   {
     Handle existing(::CreateFileW(wide.c_str(), FILE_READ_ATTRIBUTES,
                                   FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,

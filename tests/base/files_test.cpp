@@ -173,6 +173,17 @@ TEST(Files, AtomicWriteKeepsLinksAndWritesThroughFifosAndDevices) {
   ASSERT_EQ(::lstat(null_device.c_str(), &st), 0);
   EXPECT_TRUE(S_ISCHR(st.st_mode));
 
+  // The links of /proc/self/fd name no path: a pipe is written through its
+  // own, and nothing named after it is made.
+  int ends[2];
+  ASSERT_EQ(::pipe(ends), 0);
+  EXPECT_TRUE(WriteFileAtomic("/proc/self/fd/" + std::to_string(ends[1]), "piped"));
+  char piped[16] = {};
+  EXPECT_EQ(::read(ends[0], piped, sizeof piped), 5);
+  EXPECT_STREQ(piped, "piped");
+  ::close(ends[0]);
+  ::close(ends[1]);
+
   // No temporary file was left anywhere.
   for (const auto& e : fs::recursive_directory_iterator(dir.path())) {
     EXPECT_EQ(e.path().filename().string().find("tmp"), std::string::npos) << e.path();

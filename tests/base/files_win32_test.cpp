@@ -26,8 +26,9 @@ std::wstring Wide(const std::string& utf8) {
 DWORD AttributesOf(const std::string& utf8) { return ::GetFileAttributesW(Wide(utf8).c_str()); }
 
 void MakeOld(const std::string& path) {
+  // Backup semantics: a folder opens too.
   HANDLE h = ::CreateFileW(Wide(path).c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ, nullptr,
-                           OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+                           OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   ASSERT_NE(h, INVALID_HANDLE_VALUE) << path;
   FILETIME old{};
   old.dwHighDateTime = 0x01000000;  // in the 1650s
@@ -109,6 +110,12 @@ TEST(FilesWindows, AtomicWriteWritesDevicesAndRefusesLinks) {
   ASSERT_TRUE(WriteFileAtomic(dir / "target", "old"));
   if (!::CreateSymbolicLinkW(Wide(dir / "link").c_str(), Wide(dir / "target").c_str(), 0)) {
     GTEST_SKIP() << "this system makes no symbolic links here (error " << ::GetLastError() << ")";
+  }
+  const DWORD link_attributes = AttributesOf(dir / "link");
+  if (link_attributes == INVALID_FILE_ATTRIBUTES ||
+      !(link_attributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
+    // Wine 8 makes the link, but then cannot say what it is.
+    GTEST_SKIP() << "this system's symbolic links do not show as reparse points";
   }
   EXPECT_EQ(WriteFileAtomic(dir / "link", "new").error, IoErrc::kIsALink);
   EXPECT_TRUE(AttributesOf(dir / "link") & FILE_ATTRIBUTE_REPARSE_POINT);
@@ -194,21 +201,37 @@ TEST(FoldersWindows, StaleTemporaryFilesGoAndNothingElse) {
   const std::string root = dir / "soft_data";
   ASSERT_TRUE(CreateFolderPath(MacroFolder(root, "M") + "/Pic"));
   ASSERT_TRUE(CreateFolderPath(RecordingsFolder(root)));
-  const std::string stale[] = {RecordingsFolder(root) + "/A.l.tmp-a1B2c3",
-                               MacroFolder(root, "M") + "/岚梭脚本.l.tmp-ZZZZZZ",
-                               MacroFolder(root, "M") + "/Pic/P.bmp.tmp-000000"};
+  const std::string stale[] = {RecordingsFolder(root) + "/.lansuo-tmp-a1B2c3",
+                               MacroFolder(root, "M") + "/.lansuo-tmp-ZZZZZZ",
+                               MacroFolder(root, "M") + "/Pic/.lansuo-tmp-000000"};
   for (const std::string& path : stale) {
     ASSERT_TRUE(WriteFileAtomic(path, "x"));
     MakeOld(path);
   }
-  const std::string kept[] = {RecordingsFolder(root) + "/B.l.tmp-xyz123",  // written now
-                              RecordingsFolder(root) + "/C.l", RecordingsFolder(root) + "/D.l.tmp-abc"};
+  const std::string kept[] = {RecordingsFolder(root) + "/.lansuo-tmp-xyz123",  // written now
+                              RecordingsFolder(root) + "/C.l",
+                              RecordingsFolder(root) + "/.lansuo-tmp-abc",
+                              MacroFolder(root, "M") + "/Pic/x.tmp-a1b2c3"};  // a user's name
   for (const std::string& path : kept) ASSERT_TRUE(WriteFileAtomic(path, "x"));
-  MakeOld(kept[1]);
-  MakeOld(kept[2]);
+  for (size_t i = 1; i < std::size(kept); ++i) MakeOld(kept[i]);
+  // What a killed import left: old, everything in it; and one going on now.
+  const std::string killed = ImportFolderPath(MacrosFolder(root), "0123456789ABC");
+  const std::string going_on = ImportFolderPath(MacrosFolder(root), "FEDCBA9876543");
+  for (const std::string& folder : {killed, going_on}) {
+    ASSERT_TRUE(CreateFolderPath(folder + "/Pic"));
+    ASSERT_TRUE(WriteFileAtomic(folder + "/Pic/a.bmp", "BM"));
+    ASSERT_TRUE(WriteFileAtomic(folder + "/岚梭脚本.l", "x"));
+    MakeOld(folder + "/Pic/a.bmp");
+    MakeOld(folder + "/岚梭脚本.l");
+    MakeOld(folder + "/Pic");
+    MakeOld(folder);
+  }
+  ASSERT_TRUE(WriteFileAtomic(going_on + "/Pic/b.bmp", "BM"));
   RemoveStaleTemporaryFilesUnder(root);
   for (const std::string& path : stale) EXPECT_FALSE(IsFile(path)) << path;
   for (const std::string& path : kept) EXPECT_TRUE(IsFile(path)) << path;
+  EXPECT_FALSE(IsFolder(killed));
+  EXPECT_TRUE(IsFile(going_on + "/Pic/a.bmp"));
 }
 
 TEST(FoldersWindows, DataRootBesideTheProgram) {
