@@ -82,7 +82,8 @@ std::string ConfirmedSelection(ui::Window& window, const char* list) {
   if (window.ListGetCell(list, row, 0).empty()) return {};
   if (window.ShowMessage(kConfirmDelete, ui::kMessageOkCancel) != ui::kAnswerOk) return {};
   std::string name = window.ListGetCell(list, row, 1);
-  return IsPlainName(name) ? name : std::string();
+  // A name with hidden characters runs nowhere, but it can go.
+  return StaysInFolder(name) ? name : std::string();
 }
 
 }  // namespace

@@ -23,10 +23,13 @@ bool HasHiddenCharacter(std::string_view text) {
   return false;
 }
 
-bool IsPlainName(std::string_view name) {
+bool StaysInFolder(std::string_view name) {
   if (name.empty() || name == "." || name == "..") return false;
-  if (name.find_first_of("/\\") != std::string_view::npos) return false;
-  return !HasHiddenCharacter(name);
+  return name.find_first_of(std::string_view("/\\\0", 3)) == std::string_view::npos;
+}
+
+bool IsPlainName(std::string_view name) {
+  return StaysInFolder(name) && !HasHiddenCharacter(name);
 }
 
 std::string PrintableName(std::string_view text) {

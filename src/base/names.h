@@ -24,6 +24,11 @@ bool HasHiddenCharacter(std::string_view text);
 // outside its folder, or show as another name than it is.
 bool IsPlainName(std::string_view name);
 
+// Whether the name stays inside its folder: not empty, not "." or "..", no
+// "/", "\" or NUL. Weaker than IsPlainName: for removing a file that is
+// there whatever its name holds.
+bool StaysInFolder(std::string_view name);
+
 // The text with each hidden character, and each byte that is no UTF-8,
 // shown as "?": what a message may print of a name from outside.
 std::string PrintableName(std::string_view text);

@@ -51,6 +51,10 @@ TEST(Names, PathsOutsideTheFolderAreRefused) {
     EXPECT_FALSE(IsPlainName(bad)) << bad;
   }
   EXPECT_FALSE(IsPlainName(std::string_view("a\0b", 3)));
+  EXPECT_FALSE(StaysInFolder(std::string_view("a\0b", 3)));
+  EXPECT_FALSE(StaysInFolder("a/b"));
+  EXPECT_FALSE(StaysInFolder(".."));
+  EXPECT_TRUE(StaysInFolder("a\u202Eb"));  // not plain, but inside its folder
 }
 
 TEST(CaseFold, FoldsOneCodePointToOneAsWindowsComparesNames) {
