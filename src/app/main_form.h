@@ -37,6 +37,14 @@ inline constexpr const char* kMacroArchiveFilter = "岚梭宏(*.zip)";
 inline constexpr const char* kSelectMacroToExport = "请勾选或选中需要导出的宏！";
 inline constexpr const char* kExportFailed = "导出失败：";
 inline constexpr const char* kExported = "宏已导出到：";
+inline constexpr const char* kExportLeftOut = "未导出链接或特殊文件：";
+inline constexpr const char* kExportMissingRecordings = "未导出宏回放的录制脚本（不在 ";
+inline constexpr const char* kExporting = "正在导出宏… ";
+inline constexpr const char* kImporting = "正在导入宏… ";
+inline constexpr const char* kExportCancelled = "已取消导出，未写入文件：";
+inline constexpr const char* kImportCancelled = "已取消导入，未写入任何文件：";
+inline constexpr const char* kArchiveBusy = "正在导出或导入宏，请等它结束（或按热键取消）。";
+inline constexpr const char* kRecordingImportedAs = "同名的录制脚本已存在，宏回放的录制脚本改名为：";
 inline constexpr const char* kImportFailed = "导入失败：";
 inline constexpr const char* kImportedAs = "同名的宏已存在，导入的宏改名为：";
 

@@ -13,6 +13,7 @@ MainWindow::MainWindow(ui::Toolkit& toolkit, AppState& state, Hotkey& hotkey, Be
 
 MainWindow::~MainWindow() {
   hotkey_.Unregister();
+  archive_.Close();
   task_.Stop();
 }
 
@@ -68,6 +69,10 @@ void MainWindow::OnTrayItem(ui::Window& window, const std::string& item) {
 }
 
 void MainWindow::OnHotkey() {
+  if (archive_.Running()) {
+    archive_.Cancel();
+    return;
+  }
   if (dispatcher_) dispatcher_->OnHotkey();
 }
 
@@ -118,6 +123,7 @@ void MainWindow::Handle(ui::Window& window, const ui::Event& event) {
     case ui::EventType::kClosed:
       // Nothing may go on injecting input once the window is gone.
       tray_.reset();
+      archive_.Close();
       task_.Stop();
       hotkey_.Unregister();
       return;
@@ -132,9 +138,9 @@ void MainWindow::OnMenuItem(ui::Window& window, const std::string& item) {
   } else if (item == kDeleteMacroItem) {
     DeleteMacro(window, state_);
   } else if (item == kExportMacroItem) {
-    ExportMacroArchive(toolkit_, window, state_);
+    archive_.Export(window);
   } else if (item == kImportMacroItem) {
-    ImportMacroArchive(toolkit_, window, state_);
+    archive_.Import(window);
   } else if (item == kRefreshMacrosItem) {
     FillMacrosList(window, state_);
   } else if (item == kCreateMacroItem) {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/app_state.h"
+#include "app/archive_jobs.h"
 #include "app/dispatcher.h"
 #include "app/task_thread.h"
 #include "platform/beeper.h"
@@ -36,8 +37,12 @@ class MainWindow {
   // Opens the window (not modal, no owner).
   ui::Window* Open();
 
-  // For tests: what F8 does once it has reached the UI thread.
+  // For tests: what F8 does once it has reached the UI thread. While an
+  // export or import runs, it cancels that.
   void OnHotkey();
+
+  // Whether an export or import is running (for tests).
+  bool ArchiveRunning() const { return archive_.Running(); }
 
  private:
   void Handle(ui::Window& window, const ui::Event& event);
@@ -55,6 +60,7 @@ class MainWindow {
   TaskActions actions_;
   Options options_;
   TaskThread task_;
+  ArchiveJobs archive_{toolkit_, state_};
   std::unique_ptr<Dispatcher> dispatcher_;
   std::unique_ptr<ui::TrayIcon> tray_;  // goes first: its menu calls the dispatcher
   std::string tray_tip_;

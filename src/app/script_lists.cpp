@@ -82,7 +82,8 @@ std::string ConfirmedSelection(ui::Window& window, const char* list) {
   if (window.ListGetCell(list, row, 0).empty()) return {};
   if (window.ShowMessage(kConfirmDelete, ui::kMessageOkCancel) != ui::kAnswerOk) return {};
   std::string name = window.ListGetCell(list, row, 1);
-  return IsPlainName(name) ? name : std::string();
+  // A name with hidden characters runs nowhere, but it can go.
+  return StaysInFolder(name) ? name : std::string();
 }
 
 }  // namespace
@@ -152,31 +153,31 @@ void DeleteMacro(ui::Window& window, AppState& state) {
   ReportDeleteFailure(window, path, deleted);
 }
 
-void ExportMacroArchive(ui::Toolkit& toolkit, ui::Window& window, AppState& state) {
-  std::string name = ScriptNameAt(window, kMacrosList, TickedRow(window, kMacrosList));
-  if (name.empty()) name = ScriptNameAt(window, kMacrosList, window.SelectedRow(kMacrosList));
-  if (name.empty()) {
-    window.ShowMessage(kSelectMacroToExport, ui::kMessageOk);
-    return;
-  }
-  const std::string path = toolkit.ChooseSaveFile(&window, kExportMacroItem, kMacroArchiveFilter,
-                                                  toolkit.DesktopFolder() + "/" + name + ".zip");
-  if (path.empty()) return;
-  const ArchiveOutcome exported = ExportMacro(state.data_root, name, path);
+void ReportExport(ui::Window& window, const std::string& path, const ArchiveOutcome& exported) {
   if (!exported) {
     window.ShowMessage(std::string(kExportFailed) + path + "（" +
                            ArchiveErrorTextChinese(exported) + "）",
                        ui::kMessageOk | ui::kMessageErrorIcon);
     return;
   }
-  window.ShowMessage(std::string(kExported) + path, ui::kMessageOk);
+  std::string text = std::string(kExported) + path;
+  if (!exported.skipped.empty()) {
+    text += std::string("\n") + kExportLeftOut;
+    for (size_t i = 0; i < exported.skipped.size(); ++i) {
+      text += (i ? "、" : "") + exported.skipped[i];
+    }
+  }
+  if (!exported.missing_recordings.empty()) {
+    text += std::string("\n") + kExportMissingRecordings + exported.searched + "）：";
+    for (size_t i = 0; i < exported.missing_recordings.size(); ++i) {
+      text += (i ? "、" : "") + exported.missing_recordings[i];
+    }
+  }
+  window.ShowMessage(text, ui::kMessageOk);
 }
 
-void ImportMacroArchive(ui::Toolkit& toolkit, ui::Window& window, AppState& state) {
-  const std::string path = toolkit.ChooseFile(&window, kImportMacroItem, kMacroArchiveFilter,
-                                              toolkit.DesktopFolder());
-  if (path.empty()) return;
-  const ArchiveOutcome imported = ImportMacro(state.data_root, path);
+void ReportImport(ui::Window& window, AppState& state, const std::string& path,
+                  const ArchiveOutcome& imported) {
   if (!imported) {
     window.ShowMessage(std::string(kImportFailed) + path + "（" +
                            ArchiveErrorTextChinese(imported) + "）",
@@ -184,6 +185,7 @@ void ImportMacroArchive(ui::Toolkit& toolkit, ui::Window& window, AppState& stat
     return;
   }
   FillMacrosList(window, state);
+  if (!imported.recordings.empty()) FillRecordingsList(window, state);
   // The new macro is the selected row, ready for "编辑宏" or a tick.
   const int rows = window.ListRowCount(kMacrosList);
   for (int row = 0; row < rows; ++row) {
@@ -193,6 +195,13 @@ void ImportMacroArchive(ui::Toolkit& toolkit, ui::Window& window, AppState& stat
   }
   if (imported.renamed) {
     window.ShowMessage(std::string(kImportedAs) + imported.macro_name, ui::kMessageOk);
+  }
+  std::string renamed;
+  for (const auto& [name, given] : imported.recordings) {
+    if (given != name) renamed += (renamed.empty() ? "" : "、") + name + " → " + given;
+  }
+  if (!renamed.empty()) {
+    window.ShowMessage(std::string(kRecordingImportedAs) + renamed, ui::kMessageOk);
   }
 }
 

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <string>
+
 #include "app/app_state.h"
+#include "archive/macro_archive.h"
 #include "ui/toolkit.h"
 
 namespace lansuo::app {
@@ -21,11 +24,12 @@ void OnMacroCheckChanged(ui::Window& window, AppState& state, int row, bool chec
 void DeleteRecording(ui::Window& window, AppState& state);
 void DeleteMacro(ui::Window& window, AppState& state);
 
-// "导出宏": the ticked macro, else the selected one, into a zip file the user
-// names in the save dialog. "导入宏": a zip file the user opens becomes a new
-// macro, and the list is refilled. Each says what went wrong in a message.
-void ExportMacroArchive(ui::Toolkit& toolkit, ui::Window& window, AppState& state);
-void ImportMacroArchive(ui::Toolkit& toolkit, ui::Window& window, AppState& state);
+// The end of "导出宏" and "导入宏" (app/archive_jobs.h): what was written to
+// `path`, or what went wrong, in a message; an import refills the lists and
+// selects the new macro.
+void ReportExport(ui::Window& window, const std::string& path, const ArchiveOutcome& exported);
+void ReportImport(ui::Window& window, AppState& state, const std::string& path,
+                  const ArchiveOutcome& imported);
 
 // The name in column 1 of a row, "" when the row does not exist.
 std::string ScriptNameAt(ui::Window& window, const char* list, int row);

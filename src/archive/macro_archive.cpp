@@ -2,13 +2,15 @@
 
 #include <zip.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
-#include <set>
+#include <map>
 #include <string_view>
 #include <system_error>
 #include <vector>
 
+#include "base/case_fold.h"
 #include "base/files.h"
 #include "base/folder_entries.h"
 #include "base/folders.h"
@@ -18,6 +20,7 @@
 #include "base/unique_name.h"
 #include "script/cipher.h"
 #include "script/script_file.h"
+#include "script/replay_lines.h"
 #include "script/script_text.h"
 
 namespace lansuo {
@@ -99,21 +102,9 @@ bool IsDeviceName(std::string_view name) {
   return false;
 }
 
-// An entry name as a message may show it: control bytes and bytes that are
-// no UTF-8 become "?".
-std::string Printable(std::string_view name) {
-  std::string out;
-  for (char c : name) {
-    const auto u = static_cast<unsigned char>(c);
-    out += (u < 0x20 || u == 0x7F) ? '?' : c;
-  }
-  if (!IsUtf8(out)) {
-    for (char& c : out) {
-      if (static_cast<unsigned char>(c) >= 0x80) c = '?';
-    }
-  }
-  return out;
-}
+// An entry name as a message may show it: control characters,
+// bidirectional formatting and bytes that are no UTF-8 become "?".
+std::string Printable(std::string_view name) { return PrintableName(name); }
 
 // The limits as the messages write them.
 const std::string& EntriesLimit() {
@@ -134,12 +125,31 @@ ArchiveOutcome Fail(ArchiveError error, std::string_view entry = {}, IoResult io
 }
 
 // Where an entry of the archive goes in the macro folder.
-enum class Place { kTopFolder, kScript, kPictureFolder, kPicture };
+enum class Place { kTopFolder, kScript, kPictureFolder, kPicture, kRecordingFolder, kRecording };
+
+// The files of the recording `name` (without ".l") that go with it into an
+// archive and out of one: the script file now; a file kept beside a
+// recording joins it here.
+std::vector<std::string> RecordingFileNames(const std::string& name) {
+  return {name + kScriptExtension};
+}
+
+// The recording name of a recording file's name in an archive: NAME.l,
+// where NAME can stand in a replay line (no "," or "|", and the same after
+// the line's GBK); empty when it is none.
+std::string RecordingNameOf(std::string_view file) {
+  const std::string_view extension = kScriptExtension;
+  if (file.size() <= extension.size() || !file.ends_with(extension)) return {};
+  std::string name(file.substr(0, file.size() - extension.size()));
+  const std::string gbk = Utf8ToGbk(name);
+  if (gbk.find_first_of(",|") != std::string::npos || GbkToUtf8(gbk) != name) return {};
+  return name;
+}
 
 struct Entry {
   zip_uint64_t index;
   Place place;
-  std::string file;  // the picture's name, for kPicture
+  std::string file;  // the file's name, for kPicture and kRecording
   uint64_t size;     // as stated in the archive
 };
 
@@ -179,6 +189,12 @@ ArchiveOutcome Classify(std::string_view raw, std::string& top, Entry& entry) {
     if (IsTemporaryName(parts[2])) return Fail(ArchiveError::kUnsafeName, raw);
     entry.place = Place::kPicture;
     entry.file = parts[2];
+  } else if (folder && parts.size() == 2 && parts[1] == kRecordingsFolderName) {
+    entry.place = Place::kRecordingFolder;
+  } else if (!folder && parts.size() == 3 && parts[1] == kRecordingsFolderName &&
+             !RecordingNameOf(parts[2]).empty()) {
+    entry.place = Place::kRecording;
+    entry.file = parts[2];
   } else {
     return Fail(ArchiveError::kUnexpectedEntry, raw);
   }
@@ -208,15 +224,40 @@ ArchiveOutcome CheckAttributes(zip_t* archive, zip_uint64_t index, std::string_v
   return {};
 }
 
+// Counts the work done against a total and reports each new percent; says
+// whether the work is to stop.
+class Progress {
+ public:
+  Progress(const ArchiveWork& work, uint64_t total) : work_(work), total_(total ? total : 1) {}
+  void SetTotal(uint64_t total) { total_ = total ? total : 1; }
+  void Add(uint64_t done) { Set(done_ + done); }
+  void Set(uint64_t done) {
+    done_ = std::min(done, total_);
+    const int percent = static_cast<int>(done_ * 100 / total_);
+    if (percent != reported_ && work_.progress) work_.progress(percent);
+    reported_ = percent;
+  }
+  uint64_t done() const { return done_; }
+  uint64_t total() const { return total_; }
+  bool Stopped() const { return work_.stop.stop_requested(); }
+
+ private:
+  const ArchiveWork& work_;
+  uint64_t total_;
+  uint64_t done_ = 0;
+  int reported_ = -1;
+};
+
 // Unpacks one entry, never more than its stated size: the header's sizes are
 // only a claim.
 ArchiveOutcome ReadEntry(zip_t* archive, const Entry& entry, std::string_view name,
-                         std::string& out) {
+                         std::string& out, Progress* progress = nullptr) {
   out.clear();
   ZipFile file(zip_fopen_index(archive, entry.index, 0));
   if (!file) return Fail(ArchiveError::kDamagedEntry, name);
   std::vector<char> chunk(64 * 1024);
   for (;;) {
+    if (progress && progress->Stopped()) return Fail(ArchiveError::kCancelled);
     const zip_int64_t got = zip_fread(file.get(), chunk.data(), chunk.size());
     if (got < 0) return Fail(ArchiveError::kDamagedEntry, name);
     if (got == 0) break;
@@ -224,8 +265,83 @@ ArchiveOutcome ReadEntry(zip_t* archive, const Entry& entry, std::string_view na
       return Fail(ArchiveError::kSizeMismatch, name);
     }
     out.append(chunk.data(), static_cast<size_t>(got));
+    if (progress) progress->Add(static_cast<uint64_t>(got));
   }
   if (out.size() != entry.size) return Fail(ArchiveError::kDamagedEntry, name);
+  return {};
+}
+
+uint64_t ReadLe(std::string_view bytes, size_t at, int width) {
+  uint64_t value = 0;
+  for (int i = width - 1; i >= 0; --i) {
+    value = (value << 8) | static_cast<unsigned char>(bytes[at + static_cast<size_t>(i)]);
+  }
+  return value;
+}
+
+// What the end of a zip file says of its central directory, read before
+// libzip builds its index of every entry: an archive that claims millions
+// of entries costs nothing to refuse. The sizes the central directory gives
+// each entry are summed too (at most kMaxArchiveEntries headers are read).
+// Anything it cannot make sense of is left to libzip, which refuses it.
+ArchiveOutcome CheckCentralDirectory(std::string_view zip) {
+  constexpr size_t kEndSize = 22;
+  if (zip.size() < kEndSize) return {};
+  // The end record: its signature, searched back over the longest comment.
+  const size_t lowest = zip.size() > kEndSize + 0xFFFF ? zip.size() - kEndSize - 0xFFFF : 0;
+  size_t end = std::string_view::npos;
+  for (size_t at = zip.size() - kEndSize + 1; at-- > lowest;) {
+    if (zip.compare(at, 4, "PK\x05\x06") == 0) {
+      end = at;
+      break;
+    }
+  }
+  if (end == std::string_view::npos) return {};
+  uint64_t count = std::max(ReadLe(zip, end + 8, 2), ReadLe(zip, end + 10, 2));
+  uint64_t directory_size = ReadLe(zip, end + 12, 4);
+  uint64_t directory_at = ReadLe(zip, end + 16, 4);
+  // Zip64: the locator just before the end record points at a larger one.
+  if (end >= 20 && zip.compare(end - 20, 4, "PK\x06\x07") == 0) {
+    const uint64_t at = ReadLe(zip, end - 20 + 8, 8);
+    if (zip.size() >= 56 && at <= zip.size() - 56 &&
+        zip.compare(static_cast<size_t>(at), 4, "PK\x06\x06") == 0) {
+      const auto z = static_cast<size_t>(at);
+      count = std::max(ReadLe(zip, z + 24, 8), ReadLe(zip, z + 32, 8));
+      directory_size = ReadLe(zip, z + 40, 8);
+      directory_at = ReadLe(zip, z + 48, 8);
+    }
+  }
+  if (count > kMaxArchiveEntries) {
+    return Fail(ArchiveError::kTooManyEntries, std::to_string(count));
+  }
+  if (directory_at > zip.size() || directory_size > zip.size() - directory_at) return {};
+
+  // The stated sizes, each from its header or its zip64 field.
+  uint64_t total = 0;
+  size_t at = static_cast<size_t>(directory_at);
+  const size_t directory_end = static_cast<size_t>(directory_at + directory_size);
+  for (uint64_t i = 0; i < count && at + 46 <= directory_end; ++i) {
+    if (zip.compare(at, 4, "PK\x01\x02") != 0) return {};
+    uint64_t size = ReadLe(zip, at + 24, 4);
+    const size_t name_size = ReadLe(zip, at + 28, 2);
+    const size_t extra_size = ReadLe(zip, at + 30, 2);
+    const size_t comment_size = ReadLe(zip, at + 32, 2);
+    const size_t extra_at = at + 46 + name_size;
+    if (extra_at + extra_size > directory_end) return {};
+    if (size == 0xFFFFFFFF) {
+      for (size_t field = extra_at; field + 4 <= extra_at + extra_size;) {
+        const uint64_t id = ReadLe(zip, field, 2), length = ReadLe(zip, field + 2, 2);
+        if (id == 0x0001 && length >= 8 && field + 12 <= extra_at + extra_size) {
+          size = ReadLe(zip, field + 4, 8);
+          break;
+        }
+        field += 4 + static_cast<size_t>(length);
+      }
+    }
+    if (size > kMaxArchiveUnpackedBytes - total) return Fail(ArchiveError::kTooLarge);
+    total += size;
+    at = extra_at + extra_size + comment_size;
+  }
   return {};
 }
 
@@ -243,6 +359,25 @@ class TemporaryFolder {
 
  private:
   std::string path_;
+  bool kept_ = false;
+};
+
+// The files an import has put into place, removed again unless it went
+// through: they were made by this import, so nothing else is lost.
+class PlacedFiles {
+ public:
+  PlacedFiles() = default;
+  ~PlacedFiles() {
+    if (kept_) return;
+    for (const std::string& path : paths_) RemoveFile(path);
+  }
+  PlacedFiles(const PlacedFiles&) = delete;
+  PlacedFiles& operator=(const PlacedFiles&) = delete;
+  void Add(std::string path) { paths_.push_back(std::move(path)); }
+  void Keep() { kept_ = true; }
+
+ private:
+  std::vector<std::string> paths_;
   bool kept_ = false;
 };
 
@@ -270,10 +405,11 @@ bool SourceBytes(zip_source_t* source, std::string& out) {
 bool IsPortableName(const std::string& name) {
   if (name.empty() || name == "." || name == ".." || name.size() > 255) return false;
   for (char c : name) {
-    const auto u = static_cast<unsigned char>(c);
-    if (u < 0x20 || u == 0x7F) return false;
     if (std::string_view("<>:\"/\\|?*").find(c) != std::string_view::npos) return false;
   }
+  // Control characters, C1 ones included, and the bidirectional overrides
+  // that would show the name as another.
+  if (HasHiddenCharacter(name)) return false;
   if (name.back() == '.' || name.back() == ' ') return false;
   return !IsDeviceName(name);
 }
@@ -282,7 +418,8 @@ std::string ArchiveErrorText(const ArchiveOutcome& o) {
   const std::string quoted = "\"" + o.entry + "\"";
   switch (o.error) {
     case ArchiveError::kNone: return "done";
-    case ArchiveError::kNoSuchMacro: return "there is no macro " + quoted;
+    case ArchiveError::kNoSuchMacro:
+      return "there is no macro " + quoted + (o.searched.empty() ? "" : " in " + o.searched);
     case ArchiveError::kBadMacroName:
       return "the macro name " + quoted + " cannot be carried in an archive";
     case ArchiveError::kCannotRead: return "cannot read " + o.entry + ": " + ReasonText(o.io.error);
@@ -290,7 +427,8 @@ std::string ArchiveErrorText(const ArchiveOutcome& o) {
       return "cannot write " + o.entry + ": " + ReasonText(o.io.error);
     case ArchiveError::kNotAnArchive: return "not a zip archive, or a damaged one";
     case ArchiveError::kTooManyEntries:
-      return "more than " + EntriesLimit() + " entries";
+      return "more than " + EntriesLimit() + " entries" +
+             (o.entry.empty() ? std::string() : " (" + o.entry + ")");
     case ArchiveError::kTooLarge:
       return "more than " + MebibytesLimit() + " MiB" +
              (o.entry.empty() ? std::string() : " (" + o.entry + ")");
@@ -302,9 +440,15 @@ std::string ArchiveErrorText(const ArchiveOutcome& o) {
     case ArchiveError::kLink: return "entry " + quoted + " is a link or a special file";
     case ArchiveError::kUnexpectedEntry:
       return "unexpected entry " + quoted + " (a macro archive holds NAME/" +
-             kMacroScriptFileName + " and NAME/" + kPictureFolderName + "/FILE only)";
+             kMacroScriptFileName + ", NAME/" + kPictureFolderName + "/FILE and NAME/" +
+             kRecordingsFolderName + "/RECORDING.l only)";
     case ArchiveError::kTwoMacros: return "entries of more than one macro (" + quoted + ")";
-    case ArchiveError::kDuplicateEntry: return "entry " + quoted + " appears twice";
+    case ArchiveError::kDuplicateEntry:
+      if (!o.other_entry.empty()) {
+        return "entries \"" + o.other_entry + "\" and " + quoted +
+               " differ only in letter case: one file on Windows";
+      }
+      return "entry " + quoted + " appears twice";
     case ArchiveError::kEncrypted: return "entry " + quoted + " is encrypted";
     case ArchiveError::kUnsupportedMethod:
       return "entry " + quoted + " is compressed other than by store or deflate";
@@ -317,6 +461,7 @@ std::string ArchiveErrorText(const ArchiveOutcome& o) {
     case ArchiveError::kNotScriptText:
       return "the script " + quoted +
              " does not decipher to script text (not a macro, or another key?)";
+    case ArchiveError::kCancelled: return "cancelled; nothing was written";
   }
   return "unknown error";
 }
@@ -325,7 +470,8 @@ std::string ArchiveErrorTextChinese(const ArchiveOutcome& o) {
   const std::string quoted = "“" + o.entry + "”";
   switch (o.error) {
     case ArchiveError::kNone: return "完成";
-    case ArchiveError::kNoSuchMacro: return "宏" + quoted + "不存在";
+    case ArchiveError::kNoSuchMacro:
+      return (o.searched.empty() ? "" : o.searched + " 中") + "宏" + quoted + "不存在";
     case ArchiveError::kBadMacroName: return "宏名" + quoted + "不能放进压缩包";
     case ArchiveError::kCannotRead:
       return "无法读取 " + o.entry + "：" + ReasonTextChinese(o.io.error);
@@ -333,7 +479,8 @@ std::string ArchiveErrorTextChinese(const ArchiveOutcome& o) {
       return "无法写入 " + o.entry + "：" + ReasonTextChinese(o.io.error);
     case ArchiveError::kNotAnArchive: return "不是 zip 压缩包，或压缩包已损坏";
     case ArchiveError::kTooManyEntries:
-      return "条目超过 " + EntriesLimit() + " 个";
+      return "条目超过 " + EntriesLimit() + " 个" +
+             (o.entry.empty() ? std::string() : "（" + o.entry + " 个）");
     case ArchiveError::kTooLarge:
       return "解压后超过 " + MebibytesLimit() + " MiB" +
              (o.entry.empty() ? std::string() : "（" + o.entry + "）");
@@ -342,10 +489,14 @@ std::string ArchiveErrorTextChinese(const ArchiveOutcome& o) {
     case ArchiveError::kNotUtf8: return "条目名" + quoted + "不是 UTF-8 编码";
     case ArchiveError::kLink: return "条目" + quoted + "是链接或特殊文件";
     case ArchiveError::kUnexpectedEntry:
-      return "多余的条目" + quoted + "（宏压缩包只含 宏名/" + kMacroScriptFileName + " 和 宏名/" +
-             kPictureFolderName + "/文件）";
+      return "多余的条目" + quoted + "（宏压缩包只含 宏名/" + kMacroScriptFileName + "、宏名/" +
+             kPictureFolderName + "/文件 和 宏名/" + kRecordingsFolderName + "/录制脚本名.l）";
     case ArchiveError::kTwoMacros: return "压缩包含有多个宏（" + quoted + "）";
-    case ArchiveError::kDuplicateEntry: return "条目" + quoted + "重复";
+    case ArchiveError::kDuplicateEntry:
+      if (!o.other_entry.empty()) {
+        return "条目“" + o.other_entry + "”和" + quoted + "只有大小写不同，在 Windows 上是同一个文件";
+      }
+      return "条目" + quoted + "重复";
     case ArchiveError::kEncrypted: return "条目" + quoted + "已加密";
     case ArchiveError::kUnsupportedMethod: return "条目" + quoted + "的压缩方式不受支持";
     case ArchiveError::kSizeMismatch: return "条目" + quoted + "解压后超过其声明的大小";
@@ -355,21 +506,32 @@ std::string ArchiveErrorTextChinese(const ArchiveOutcome& o) {
              (o.entry.empty() ? std::string() : "：" + o.entry);
     case ArchiveError::kNotScriptText:
       return "脚本" + quoted + "解密后不是脚本文本（不是宏，或密钥不同？）";
+    case ArchiveError::kCancelled: return "已取消，未写入任何文件";
   }
   return "未知错误";
 }
 
 ArchiveOutcome ExportMacro(const std::string& data_root, const std::string& macro_name,
-                           const std::string& zip_path) {
+                           const std::string& zip_path, const ArchiveWork& work) {
+  Progress progress(work, 2 * kMaxArchiveUnpackedBytes);
   if (!IsPlainName(macro_name)) return Fail(ArchiveError::kBadMacroName, macro_name);
   const std::string folder = MacroFolder(data_root, macro_name);
-  if (!IsFolder(folder)) return Fail(ArchiveError::kNoSuchMacro, macro_name);
+  if (!IsFolder(folder)) {
+    ArchiveOutcome missing = Fail(ArchiveError::kNoSuchMacro, macro_name);
+    missing.searched = MacrosFolder(data_root);
+    return missing;
+  }
   if (!IsPortableName(macro_name)) return Fail(ArchiveError::kBadMacroName, macro_name);
 
   // Everything is read before the archive is made: (name in the archive, bytes).
   std::vector<std::pair<std::string, std::string>> files;
   const std::string script_path = folder + "/" + kMacroScriptFileName;
   std::string script;
+  for (const FolderEntry& entry : ListFolderEntries(folder)) {
+    if (entry.name == kMacroScriptFileName && (entry.link || entry.kind == EntryKind::kOther)) {
+      return Fail(ArchiveError::kLink, script_path);
+    }
+  }
   if (const IoResult read = ReadFileLimited(script_path, script, kMaxScriptFileBytes); !read) {
     if (read.error == std::errc::no_such_file_or_directory) {
       return Fail(ArchiveError::kNoScript, folder);
@@ -377,22 +539,79 @@ ArchiveOutcome ExportMacro(const std::string& data_root, const std::string& macr
     return Fail(ArchiveError::kCannotRead, script_path, read);
   }
   uint64_t total = script.size();
+  const std::string plaintext = FileCipher(script, ScriptKey());
   files.emplace_back(macro_name + "/" + kMacroScriptFileName, std::move(script));
 
   const std::string pictures = folder + "/" + kPictureFolderName;
+  std::vector<std::string> skipped;
   for (const FolderEntry& picture : ListFolderEntries(pictures)) {
     // Sub-folders are no part of a macro; half-written files neither.
-    if (picture.kind != EntryKind::kFile || IsTemporaryName(picture.name)) continue;
+    if (IsTemporaryName(picture.name)) continue;
+    if (picture.kind == EntryKind::kFolder && !picture.link) continue;
+    const std::string entry_name = macro_name + "/" + kPictureFolderName + "/" + picture.name;
+    // A link would carry whatever it points to, perhaps a private file far
+    // from the macro; a FIFO or a device has no content to carry.
+    if (picture.link || picture.kind != EntryKind::kFile) {
+      skipped.push_back(Printable(entry_name));
+      continue;
+    }
     const std::string path = pictures + "/" + picture.name;
     if (!IsPortableName(picture.name)) return Fail(ArchiveError::kUnsafeName, path);
     std::string bytes;
     const IoResult read = ReadFileLimited(path, bytes, kMaxArchiveUnpackedBytes - total);
     if (read.error == IoErrc::kTooLarge) return Fail(ArchiveError::kTooLarge, folder);
+    if (read.error == IoErrc::kNotAFile) {  // replaced since the listing
+      skipped.push_back(Printable(entry_name));
+      continue;
+    }
     if (!read) return Fail(ArchiveError::kCannotRead, path, read);
     total += bytes.size();
-    files.emplace_back(macro_name + "/" + kPictureFolderName + "/" + picture.name,
-                       std::move(bytes));
-    if (files.size() + 2 > kMaxArchiveEntries) return Fail(ArchiveError::kTooManyEntries);
+    files.emplace_back(entry_name, std::move(bytes));
+    if (files.size() + 3 > kMaxArchiveEntries) return Fail(ArchiveError::kTooManyEntries);
+    if (progress.Stopped()) return Fail(ArchiveError::kCancelled);
+  }
+
+  // The recordings its replay lines replay, so that the macro does on
+  // another machine what it does here. One that is not there is named and
+  // left out; the macro replays nothing there, as here.
+  std::vector<std::string> missing_recordings;
+  bool any_recording = false;
+  if (LooksLikeScriptText(plaintext)) {
+    const std::string recordings = RecordingsFolder(data_root);
+    const std::vector<FolderEntry> present = ListFolderEntries(recordings);
+    for (const std::string& recording : ReplayedRecordings(plaintext)) {
+      for (const std::string& file : RecordingFileNames(recording)) {
+        const auto found = std::find_if(present.begin(), present.end(),
+                                        [&](const FolderEntry& e) { return e.name == file; });
+        const std::string entry_name = macro_name + "/" + kRecordingsFolderName + "/" + file;
+        if (found == present.end() || found->kind == EntryKind::kFolder) {
+          if (file == RecordingFileNames(recording).front()) {
+            missing_recordings.push_back(Printable(recording));
+            break;  // no recording, so nothing that goes with it
+          }
+          continue;  // a file that goes with a recording is optional
+        }
+        if (found->link || found->kind != EntryKind::kFile) {
+          skipped.push_back(Printable(entry_name));
+          continue;
+        }
+        const std::string path = recordings + "/" + file;
+        if (!IsPortableName(file)) return Fail(ArchiveError::kUnsafeName, path);
+        std::string bytes;
+        const IoResult read = ReadFileLimited(path, bytes, kMaxArchiveUnpackedBytes - total);
+        if (read.error == IoErrc::kTooLarge) return Fail(ArchiveError::kTooLarge, folder);
+        if (read.error == IoErrc::kNotAFile) {
+          skipped.push_back(Printable(entry_name));
+          continue;
+        }
+        if (!read) return Fail(ArchiveError::kCannotRead, path, read);
+        total += bytes.size();
+        files.emplace_back(entry_name, std::move(bytes));
+        any_recording = true;
+        if (progress.Stopped()) return Fail(ArchiveError::kCancelled);
+        if (files.size() + 3 > kMaxArchiveEntries) return Fail(ArchiveError::kTooManyEntries);
+      }
+    }
   }
 
   // The archive, made in memory and then written as one file.
@@ -410,11 +629,32 @@ ArchiveOutcome ExportMacro(const std::string& data_root, const std::string& macr
   // The archive owns the source now; the extra reference keeps its bytes
   // readable after the archive is closed.
   zip_source_keep(buffer.get());
+  // Reading was the first half of the work; compressing is the second, and
+  // a stop cancels it.
+  progress.SetTotal(2 * total);
+  progress.Set(total);
+  zip_register_progress_callback_with_state(
+      archive.get(), 0.01,
+      [](zip_t*, double done, void* state) {
+        auto* p = static_cast<Progress*>(state);
+        p->Set(p->total() / 2 + static_cast<uint64_t>(done * static_cast<double>(p->total() / 2)));
+      },
+      nullptr, &progress);
+  zip_register_cancel_callback_with_state(
+      archive.get(),
+      [](zip_t*, void* state) { return static_cast<Progress*>(state)->Stopped() ? 1 : 0; },
+      nullptr, &progress);
 
   const std::string top_folder = macro_name + "/";
   const std::string picture_folder = top_folder + kPictureFolderName + "/";
   bool added = zip_dir_add(archive.get(), top_folder.c_str(), ZIP_FL_ENC_UTF_8) >= 0 &&
                zip_dir_add(archive.get(), picture_folder.c_str(), ZIP_FL_ENC_UTF_8) >= 0;
+  // Only a macro that replays recordings gets their folder: the archive of
+  // one that replays none is what it always was.
+  if (any_recording) {
+    const std::string recording_folder = top_folder + kRecordingsFolderName + "/";
+    added = added && zip_dir_add(archive.get(), recording_folder.c_str(), ZIP_FL_ENC_UTF_8) >= 0;
+  }
   for (const auto& [name, bytes] : files) {
     if (!added) break;
     zip_source_t* source = zip_source_buffer(archive.get(), bytes.data(), bytes.size(), 0);
@@ -426,6 +666,7 @@ ArchiveOutcome ExportMacro(const std::string& data_root, const std::string& macr
     }
   }
   if (!added || zip_close(archive.get()) != 0) {
+    if (progress.Stopped()) return Fail(ArchiveError::kCancelled);
     return Fail(ArchiveError::kCannotWrite, zip_path, no_memory);
   }
   archive.release();  // zip_close freed it
@@ -434,18 +675,27 @@ ArchiveOutcome ExportMacro(const std::string& data_root, const std::string& macr
   if (!SourceBytes(buffer.get(), bytes)) {
     return Fail(ArchiveError::kCannotWrite, zip_path, no_memory);
   }
+  if (progress.Stopped()) return Fail(ArchiveError::kCancelled);
   if (const IoResult written = WriteFileAtomic(zip_path, bytes); !written) {
     return Fail(ArchiveError::kCannotWrite, zip_path, written);
   }
-  return {};
+  ArchiveOutcome outcome;
+  outcome.skipped = std::move(skipped);
+  outcome.missing_recordings = std::move(missing_recordings);
+  if (!outcome.missing_recordings.empty()) outcome.searched = RecordingsFolder(data_root);
+  return outcome;
 }
 
-ArchiveOutcome ImportMacro(const std::string& data_root, const std::string& zip_path) {
+ArchiveOutcome ImportMacro(const std::string& data_root, const std::string& zip_path,
+                           const ArchiveWork& work) {
+  Progress progress(work, 1);
   std::string bytes;
   if (const IoResult read = ReadFileLimited(zip_path, bytes, kMaxArchiveFileBytes); !read) {
     if (read.error == IoErrc::kTooLarge) return Fail(ArchiveError::kTooLarge, zip_path);
     return Fail(ArchiveError::kCannotRead, zip_path, read);
   }
+
+  if (ArchiveOutcome claimed = CheckCentralDirectory(bytes); !claimed) return claimed;
 
   zip_error_t error;
   zip_error_init(&error);
@@ -464,11 +714,11 @@ ArchiveOutcome ImportMacro(const std::string& data_root, const std::string& zip_
   const zip_int64_t count = zip_get_num_entries(archive.get(), 0);
   if (count < 0) return Fail(ArchiveError::kNotAnArchive, zip_path);
   if (static_cast<uint64_t>(count) > kMaxArchiveEntries) {
-    return Fail(ArchiveError::kTooManyEntries);
+    return Fail(ArchiveError::kTooManyEntries, std::to_string(count));
   }
   std::string top;
   std::vector<Entry> entries;
-  std::set<std::string> seen;
+  std::map<std::string, std::string> seen;  // folded name -> the entry's name
   const Entry* script = nullptr;
   uint64_t total = 0;
   for (zip_uint64_t i = 0; i < static_cast<zip_uint64_t>(count); ++i) {
@@ -486,7 +736,8 @@ ArchiveOutcome ImportMacro(const std::string& data_root, const std::string& zip_
     }
     Entry entry{.index = i, .place = Place::kScript, .file = {}, .size = 0};
     if (ArchiveOutcome classified = Classify(name, top, entry); !classified) return classified;
-    const bool folder = entry.place == Place::kTopFolder || entry.place == Place::kPictureFolder;
+    const bool folder = entry.place == Place::kTopFolder || entry.place == Place::kPictureFolder ||
+                        entry.place == Place::kRecordingFolder;
     if (ArchiveOutcome kind = CheckAttributes(archive.get(), i, name, folder); !kind) return kind;
 
     zip_stat_t stat;
@@ -506,27 +757,42 @@ ArchiveOutcome ImportMacro(const std::string& data_root, const std::string& zip_
     total += stat.size;
     entry.size = stat.size;
 
-    // Names are compared as a case-blind system would see them, so two
-    // entries never land on one file on Windows.
-    std::string key = name;
-    for (char& c : key) c = AsciiUpper(c);
+    // Names are compared as Windows compares file names, by simple case
+    // folding, so two entries never land on one file there ("Ä.bmp" and
+    // "ä.bmp"), whatever system imports them.
+    std::string key = CaseFolded(name);
     if (key.back() == '/') key.pop_back();
-    if (!seen.insert(key).second) return Fail(ArchiveError::kDuplicateEntry, name);
+    if (const auto [at, added] = seen.emplace(key, name); !added) {
+      ArchiveOutcome twice = Fail(ArchiveError::kDuplicateEntry, name);
+      if (at->second != name) twice.other_entry = Printable(at->second);
+      return twice;
+    }
     entries.push_back(std::move(entry));
   }
   for (const Entry& entry : entries) {
     if (entry.place == Place::kScript) script = &entry;
   }
+  progress.SetTotal(total);
   if (!script) return Fail(ArchiveError::kNoScript);
 
   // The script must be one, under the key in force.
   const std::string script_name = top + "/" + kMacroScriptFileName;
   std::string content;
-  if (ArchiveOutcome read = ReadEntry(archive.get(), *script, script_name, content); !read) {
+  if (ArchiveOutcome read = ReadEntry(archive.get(), *script, script_name, content, &progress);
+      !read) {
     return read;
   }
-  if (!LooksLikeScriptText(FileCipher(content, ScriptKey()))) {
-    return Fail(ArchiveError::kNotScriptText, script_name);
+  const std::string plaintext = FileCipher(content, ScriptKey());
+  if (!LooksLikeScriptText(plaintext)) return Fail(ArchiveError::kNotScriptText, script_name);
+  // Recordings come only as what the macro replays.
+  const std::vector<std::string> replayed = ReplayedRecordings(plaintext);
+  for (const Entry& entry : entries) {
+    if (entry.place != Place::kRecording) continue;
+    const std::string recording = RecordingNameOf(entry.file);
+    if (std::find(replayed.begin(), replayed.end(), recording) == replayed.end()) {
+      return Fail(ArchiveError::kUnexpectedEntry,
+                  top + "/" + kRecordingsFolderName + "/" + entry.file);
+    }
   }
 
   // Unpacked beside the macros folder, so that a half-made macro never shows
@@ -542,21 +808,76 @@ ArchiveOutcome ImportMacro(const std::string& data_root, const std::string& zip_
     return Fail(ArchiveError::kCannotWrite, picture_folder, made);
   }
   const std::string script_path = temporary.path() + "/" + kMacroScriptFileName;
-  if (const IoResult written = WriteFileAtomic(script_path, content); !written) {
-    return Fail(ArchiveError::kCannotWrite, script_path, written);
-  }
+  const std::string script_bytes = std::move(content);
   for (const Entry& entry : entries) {
     if (entry.place != Place::kPicture) continue;
     const std::string name = top + "/" + kPictureFolderName + "/" + entry.file;
-    if (ArchiveOutcome read = ReadEntry(archive.get(), entry, name, content); !read) return read;
+    if (ArchiveOutcome read = ReadEntry(archive.get(), entry, name, content, &progress); !read) {
+      return read;
+    }
     const std::string path = picture_folder + "/" + entry.file;
     if (const IoResult written = WriteFileAtomic(path, content); !written) {
       return Fail(ArchiveError::kCannotWrite, path, written);
     }
   }
 
-  // Into place under the archive's name, or a fresh one when it is taken.
+  // The recordings, unpacked beside the macro and then moved into the
+  // recordings folder one by one, each under its own name or, when that is
+  // taken, a fresh one; the macro's replay lines follow a fresh name. Until
+  // the macro is in place, a failure takes back every recording placed.
   ArchiveOutcome outcome;
+  PlacedFiles placed;
+  std::map<std::string, std::string> renamed_recordings;
+  const std::string recordings = RecordingsFolder(data_root);
+  const std::string unpacked_recordings = temporary.path() + "/" + kRecordingsFolderName;
+  for (const Entry& entry : entries) {
+    if (entry.place != Place::kRecording) continue;
+    const std::string name = top + "/" + kRecordingsFolderName + "/" + entry.file;
+    if (ArchiveOutcome read = ReadEntry(archive.get(), entry, name, content, &progress); !read) {
+      return read;
+    }
+    if (!LooksLikeScriptText(FileCipher(content, ScriptKey()))) {
+      return Fail(ArchiveError::kNotScriptText, name);
+    }
+    for (const std::string& folder : {unpacked_recordings, recordings}) {
+      if (const IoResult made = CreateFolderPath(folder); !made) {
+        return Fail(ArchiveError::kCannotWrite, folder, made);
+      }
+    }
+    const std::string unpacked = unpacked_recordings + "/" + entry.file;
+    if (const IoResult written = WriteFileAtomic(unpacked, content); !written) {
+      return Fail(ArchiveError::kCannotWrite, unpacked, written);
+    }
+    const std::string recording = RecordingNameOf(entry.file);
+    std::string given = recording;
+    if (progress.Stopped()) return Fail(ArchiveError::kCancelled);
+    for (int attempt = 0;; ++attempt) {
+      const std::string target = recordings + "/" + given + kScriptExtension;
+      const IoResult moved = RenameFileNoReplace(unpacked, target);
+      if (moved) {
+        placed.Add(target);
+        break;
+      }
+      if (!IsTaken(moved) || attempt == 3) return Fail(ArchiveError::kCannotWrite, target, moved);
+      given = UniqueName();
+    }
+    if (given != recording) renamed_recordings[recording] = given;
+    outcome.recordings.emplace_back(recording, given);
+  }
+  DeleteFolderTree(unpacked_recordings);
+
+  // The script, its replay lines renamed where a recording was.
+  const std::string script_out =
+      renamed_recordings.empty()
+          ? script_bytes
+          : FileCipher(RenameReplayedRecordings(plaintext, renamed_recordings), ScriptKey());
+  if (const IoResult written = WriteFileAtomic(script_path, script_out); !written) {
+    return Fail(ArchiveError::kCannotWrite, script_path, written);
+  }
+
+  // Into place under the archive's name, or a fresh one when it is taken;
+  // the last moment a stop takes everything back.
+  if (progress.Stopped()) return Fail(ArchiveError::kCancelled);
   outcome.macro_name = top;
   for (int attempt = 0;; ++attempt) {
     const std::string target = MacroFolder(data_root, outcome.macro_name);
@@ -567,6 +888,7 @@ ArchiveOutcome ImportMacro(const std::string& data_root, const std::string& zip_
     outcome.renamed = true;
   }
   temporary.Keep();
+  placed.Keep();
   return outcome;
 }
 

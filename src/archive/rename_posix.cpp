@@ -23,4 +23,15 @@ IoResult RenameFolderNoReplace(const std::string& from, const std::string& to) {
   return failed;
 }
 
+IoResult RenameFileNoReplace(const std::string& from, const std::string& to) {
+#ifdef RENAME_NOREPLACE
+  if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return {};
+  if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP) return IoResult::FromErrno();
+#endif
+  // A second name fails when the name is taken; then the first goes.
+  if (link(from.c_str(), to.c_str()) != 0) return IoResult::FromErrno();
+  unlink(from.c_str());
+  return {};
+}
+
 }  // namespace lansuo

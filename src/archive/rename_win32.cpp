@@ -15,4 +15,8 @@ IoResult RenameFolderNoReplace(const std::string& from, const std::string& to) {
   return win32::LastError();
 }
 
+IoResult RenameFileNoReplace(const std::string& from, const std::string& to) {
+  return RenameFolderNoReplace(from, to);  // MoveFileExW moves either
+}
+
 }  // namespace lansuo

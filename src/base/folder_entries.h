@@ -14,6 +14,7 @@ enum class EntryKind { kFile, kFolder, kOther };
 struct FolderEntry {
   std::string name;  // UTF-8 on every system
   EntryKind kind;    // links followed
+  bool link = false; // a symbolic link (a reparse point on Windows)
 };
 
 // The entries of `folder` ("." and ".." left out), sorted by name; none when

@@ -37,7 +37,8 @@ namespace {
 // The entries of a folder with their kinds, links not followed for the
 // kind unless `follow` is set; sorted by name.
 std::vector<std::pair<std::string, EntryKind>> ListEntries(const std::string& folder,
-                                                           bool follow) {
+                                                           bool follow,
+                                                           std::vector<std::string>* links = nullptr) {
   std::vector<std::pair<std::string, EntryKind>> entries;
   DIR* dir = ::opendir(folder.c_str());
   if (!dir) return entries;
@@ -50,6 +51,8 @@ std::vector<std::pair<std::string, EntryKind>> ListEntries(const std::string& fo
     EntryKind kind = EntryKind::kOther;
     if (r == 0 && S_ISREG(st.st_mode)) kind = EntryKind::kFile;
     if (r == 0 && S_ISDIR(st.st_mode)) kind = EntryKind::kFolder;
+    struct stat own {};
+    if (links && ::lstat(path.c_str(), &own) == 0 && S_ISLNK(own.st_mode)) links->push_back(name);
     entries.emplace_back(std::move(name), kind);
   }
   ::closedir(dir);
@@ -61,7 +64,11 @@ std::vector<std::pair<std::string, EntryKind>> ListEntries(const std::string& fo
 
 std::vector<FolderEntry> ListFolderEntries(const std::string& folder) {
   std::vector<FolderEntry> entries;
-  for (auto& [name, kind] : ListEntries(folder, true)) entries.push_back({std::move(name), kind});
+  std::vector<std::string> links;
+  for (auto& [name, kind] : ListEntries(folder, true, &links)) {
+    const bool link = std::find(links.begin(), links.end(), name) != links.end();
+    entries.push_back({std::move(name), kind, link});
+  }
   return entries;
 }
 

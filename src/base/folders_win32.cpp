@@ -116,7 +116,8 @@ std::vector<FolderEntry> ListFolderEntries(const std::string& folder) {
     } else if (e.attributes & FILE_ATTRIBUTE_DEVICE) {
       kind = EntryKind::kOther;
     }
-    entries.push_back({win32::Utf8Path(e.name), kind});
+    entries.push_back({win32::Utf8Path(e.name), kind,
+                       (e.attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0});
   }
   std::sort(entries.begin(), entries.end(),
             [](const FolderEntry& a, const FolderEntry& b) { return a.name < b.name; });

@@ -33,7 +33,20 @@ int Export(const std::vector<std::string>& words, const Context& context) {
   const std::string& out = (*args)[1];
   const ArchiveOutcome exported = ExportMacro(context.data_root, name, out);
   if (!exported) {
-    return Failure("cannot export " + name + " to " + out + ": " + ArchiveErrorText(exported));
+    // A macro looked for in another data folder than the user thought: say
+    // how to name the right one.
+    const std::string hint =
+        exported.error == ArchiveError::kNoSuchMacro ? " (--data-root DIR names another data folder)"
+                                                     : "";
+    return Failure("cannot export " + name + " to " + out + ": " + ArchiveErrorText(exported) +
+                   hint);
+  }
+  for (const std::string& left_out : exported.skipped) {
+    std::cerr << "lansuo-cli: left out " << left_out << " (a link or a special file)\n";
+  }
+  for (const std::string& recording : exported.missing_recordings) {
+    std::cerr << "lansuo-cli: the macro replays the recording " << recording
+              << ", which is not in " << exported.searched << ": left out\n";
   }
   std::cout << "exported " << name << " to " << out << "\n";
   return kExitOk;
@@ -50,6 +63,12 @@ int Import(const std::vector<std::string>& words, const Context& context) {
   if (imported.renamed) {
     std::cerr << "lansuo-cli: the archive's macro name is taken: imported as "
               << imported.macro_name << "\n";
+  }
+  for (const auto& [name, given] : imported.recordings) {
+    if (given != name) {
+      std::cerr << "lansuo-cli: the recording name " << name << " is taken: imported as " << given
+                << " (the macro replays it under that name)\n";
+    }
   }
   return kExitOk;
 }

@@ -3,6 +3,7 @@
 #include <random>
 
 #include "base/files.h"
+#include "base/folders.h"
 #include "base/integers.h"
 #include "cli/args.h"
 #include "cli/commands.h"
@@ -82,6 +83,10 @@ int Run(const std::vector<std::string>& words, const Context& context) {
       macro ? NamedScript(context.data_root, ScriptKind::kMacro, *macro)
             : RecordingFile(context.data_root, args->positional[0]);
   if (!place) return UsageError("not a macro name: " + *macro);
+  if (macro && !IsFolder(place->base_folder)) {
+    return Failure("there is no macro \"" + *macro + "\" in " + MacrosFolder(context.data_root) +
+                   " (--data-root DIR names another data folder)");
+  }
 
   const bool dry_run = args->flags.count("--dry-run") > 0;
   // A live run goes on until stopped, as from the window; a dry run prints one pass.

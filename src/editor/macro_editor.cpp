@@ -44,7 +44,7 @@ MacroEditorWindow::MacroEditorWindow(ui::Toolkit& toolkit, Screen& screen, KeyMo
 
 void MacroEditorWindow::Open(ui::Window* owner, const std::string& macro_name) {
   if (!macro_name.empty() && !IsPlainName(macro_name)) {
-    const std::string text = kBadMacroName + macro_name;
+    const std::string text = kBadMacroName + PrintableName(macro_name);
     if (owner) {
       owner->ShowMessage(text, kErrorMessage);
     } else {
@@ -162,7 +162,7 @@ void MacroEditorWindow::AddReplay(ui::Window& window, bool insert) {
   const std::string name =
       window.ComboGetItem(kReplayRecording, window.SelectedItem(kReplayRecording));
   if (!name.empty() && !FitsInScriptLine(name)) {
-    window.ShowMessage(kBadRecordingName + name, kErrorMessage);
+    window.ShowMessage(kBadRecordingName + PrintableName(name), kErrorMessage);
     return;
   }
   AddCommand(window, insert, kReplayKind,

@@ -1,6 +1,9 @@
 // "导出宏" and "导入宏" of the macro menu on the fake toolkit, over real folders.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 #include "app/script_lists.h"
 #include "app_fixture.h"
 #include "archive/macro_archive.h"
@@ -10,6 +13,17 @@ namespace lansuo::app {
 namespace {
 
 using testing::AppFixture;
+
+// The export or import runs on its own thread and reports through posted
+// work: run that until the job has ended.
+void Settle(AppFixture& app) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (app.main->ArchiveRunning()) {
+    ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "the archive job did not end";
+    app.toolkit.RunPosted();
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+}
 
 void AddMacroWithScript(AppFixture& app, const std::string& name) {
   app.AddMacro(name);
@@ -27,6 +41,7 @@ TEST(MacroArchiveMenu, ExportTakesTheTickedMacroElseTheSelectedOne) {
   auto& w = *app.window;
 
   w.ChooseMenuItem(kMacroMenu, kExportMacroItem);
+  Settle(app);
   ASSERT_EQ(w.messages.size(), 1u);
   EXPECT_EQ(w.messages[0].text, kSelectMacroToExport);
   EXPECT_TRUE(app.toolkit.save_dialogs.empty());
@@ -35,6 +50,7 @@ TEST(MacroArchiveMenu, ExportTakesTheTickedMacroElseTheSelectedOne) {
   w.UserToggleCheck(kMacrosList, 1);
   app.toolkit.save_answers = {app.dir / "M1.zip"};
   w.ChooseMenuItem(kMacroMenu, kExportMacroItem);
+  Settle(app);
   ASSERT_EQ(app.toolkit.save_dialogs.size(), 1u);
   EXPECT_EQ(app.toolkit.save_dialogs[0].title, kExportMacroItem);
   EXPECT_EQ(app.toolkit.save_dialogs[0].filter, kMacroArchiveFilter);
@@ -50,6 +66,7 @@ TEST(MacroArchiveMenu, ExportTakesTheTickedMacroElseTheSelectedOne) {
   // Untick: the selected macro goes; a cancelled dialog writes nothing.
   w.UserToggleCheck(kMacrosList, 1);
   w.ChooseMenuItem(kMacroMenu, kExportMacroItem);
+  Settle(app);
   EXPECT_EQ(app.toolkit.save_dialogs.back().folder, app.dir / "desktop/M0.zip");
   EXPECT_EQ(w.messages.size(), 2u);
 
@@ -57,6 +74,7 @@ TEST(MacroArchiveMenu, ExportTakesTheTickedMacroElseTheSelectedOne) {
   const std::string unwritable = app.dir / "missing/M0.zip";
   app.toolkit.save_answers = {unwritable};
   w.ChooseMenuItem(kMacroMenu, kExportMacroItem);
+  Settle(app);
   ASSERT_EQ(w.messages.size(), 3u);
   EXPECT_EQ(w.messages[2].text.rfind(std::string(kExportFailed) + unwritable + "（", 0), 0u)
       << w.messages[2].text;
@@ -74,6 +92,7 @@ TEST(MacroArchiveMenu, ImportAddsARowAndNeverReplaces) {
 
   // Cancelled: nothing happens.
   w.ChooseMenuItem(kMacroMenu, kImportMacroItem);
+  Settle(app);
   ASSERT_EQ(app.toolkit.file_dialogs.size(), 1u);
   EXPECT_EQ(app.toolkit.file_dialogs[0].title, kImportMacroItem);
   EXPECT_EQ(app.toolkit.file_dialogs[0].filter, kMacroArchiveFilter);
@@ -83,6 +102,7 @@ TEST(MacroArchiveMenu, ImportAddsARowAndNeverReplaces) {
   // and the tick left where it was.
   app.toolkit.chosen_file = app.dir / "M0.zip";
   w.ChooseMenuItem(kMacroMenu, kImportMacroItem);
+  Settle(app);
   ASSERT_EQ(w.ListRowCount(kMacrosList), 2);
   ASSERT_EQ(w.messages.size(), 1u);
   const std::string fresh = w.messages[0].text.substr(std::string(kImportedAs).size());
@@ -94,10 +114,78 @@ TEST(MacroArchiveMenu, ImportAddsARowAndNeverReplaces) {
   // A hostile or damaged archive: a message naming the file and the cause.
   app.toolkit.chosen_file = app.dir / "bad.zip";
   w.ChooseMenuItem(kMacroMenu, kImportMacroItem);
+  Settle(app);
   ASSERT_EQ(w.messages.size(), 2u);
   EXPECT_EQ(w.messages[1].text,
             std::string(kImportFailed) + app.dir / "bad.zip" + "（不是 zip 压缩包，或压缩包已损坏）");
   EXPECT_EQ(w.ListRowCount(kMacrosList), 2);
+}
+
+// The recordings a macro replays go with it; a name taken here is said and
+// the recordings list shows the new file.
+TEST(MacroArchiveMenu, RecordingsTravelWithTheMacroAndATakenNameIsSaid) {
+  AppFixture app;
+  AddMacroWithScript(app, "M0");
+  WriteFileAtomic(MacroFolder(app.state.data_root, "M0") + "/岚梭脚本.l",
+                  FileCipher("777,R,1,0,0|777,gone,1,0,0", ScriptKey()));
+  WriteFileAtomic(RecordingsFolder(app.state.data_root) + "/R.l", FileCipher("124,1,1", ScriptKey()));
+  app.Open();
+  auto& w = *app.window;
+  w.SetSelectedRow(kMacrosList, 0);
+  app.toolkit.save_answers = {app.dir / "M0.zip"};
+  w.ChooseMenuItem(kMacroMenu, kExportMacroItem);
+  Settle(app);
+  ASSERT_EQ(w.messages.size(), 1u);
+  EXPECT_EQ(w.messages[0].text, std::string(kExported) + app.dir / "M0.zip" + "\n" +
+                                    kExportMissingRecordings +
+                                    RecordingsFolder(app.state.data_root) + "）：gone");
+
+  ASSERT_EQ(w.ListRowCount(kRecordingsList), 1);
+  app.toolkit.chosen_file = app.dir / "M0.zip";
+  w.ChooseMenuItem(kMacroMenu, kImportMacroItem);
+  Settle(app);
+  ASSERT_EQ(w.messages.size(), 3u);  // the macro's fresh name, then the recording's
+  const std::string prefix = std::string(kRecordingImportedAs) + "R → ";
+  ASSERT_EQ(w.messages[2].text.rfind(prefix, 0), 0u) << w.messages[2].text;
+  const std::string fresh = w.messages[2].text.substr(prefix.size());
+  EXPECT_EQ(fresh.size(), 13u);
+  EXPECT_EQ(w.ListRowCount(kRecordingsList), 2);
+  EXPECT_TRUE(IsFile(RecordingsFolder(app.state.data_root) + "/" + fresh + ".l"));
+}
+
+// The work runs off the UI thread: while it runs the status text says how
+// far it is and that the hotkey cancels it, another archive command is
+// turned away, and the hotkey stops it with nothing written.
+TEST(MacroArchiveMenu, TheHotkeyCancelsALongImportAndNothingIsWritten) {
+  AppFixture app;
+  {
+    // A large picture of zeros: a small archive that takes a while to unpack.
+    AddMacroWithScript(app, "Big");
+    WriteFileAtomic(MacroFolder(app.state.data_root, "Big") + "/Pic/big.bmp",
+                    std::string(size_t{64} << 20, '\0'));
+    ASSERT_TRUE(ExportMacro(app.state.data_root, "Big", app.dir / "big.zip"));
+    DeleteFolderTree(MacroFolder(app.state.data_root, "Big"));
+  }
+  app.Open();
+  auto& w = *app.window;
+  const std::string status = w.Text(kMacroStatus);
+  app.toolkit.chosen_file = app.dir / "big.zip";
+  w.ChooseMenuItem(kMacroMenu, kImportMacroItem);
+  ASSERT_TRUE(app.main->ArchiveRunning());
+  EXPECT_EQ(w.Text(kMacroStatus).rfind(kImporting, 0), 0u) << w.Text(kMacroStatus);
+  EXPECT_NE(w.Text(kMacroStatus).find("F8"), std::string::npos);
+  w.ChooseMenuItem(kMacroMenu, kExportMacroItem);
+  ASSERT_EQ(w.messages.size(), 1u);
+  EXPECT_EQ(w.messages[0].text, kArchiveBusy);
+
+  app.PressF8();
+  Settle(app);
+  ASSERT_EQ(w.messages.size(), 2u);
+  EXPECT_EQ(w.messages[1].text, kImportCancelled + app.dir / "big.zip");
+  EXPECT_EQ(w.Text(kMacroStatus), status);
+  EXPECT_TRUE(ListSubfolders(MacrosFolder(app.state.data_root)).empty());
+  EXPECT_EQ(ListSubfolders(app.state.data_root).size(), 2u) << "no temporary folder left";
+  EXPECT_TRUE(app.started.empty()) << "F8 started nothing";
 }
 
 }  // namespace

@@ -12,17 +12,26 @@
 #include <chrono>
 #include <filesystem>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <cstring>
 #include <functional>
 #include <map>
 #include <random>
+#include <stop_token>
 #include <string>
 #include <vector>
+
+#ifndef _WIN32
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 #include "base/files.h"
 #include "base/folder_entries.h"
 #include "base/folders.h"
+#include "base/text.h"
 #include "script/cipher.h"
 #include "support/temp_dir.h"
 
@@ -146,7 +155,10 @@ void Patch(std::string& zip, const std::string& name, size_t local_at, size_t ce
 struct DataRoot {
   TempDir dir;
   std::string root = dir / "soft_data";
-  DataRoot() { MakeMacro(root, "已有", {{"a.bmp", "BM-existing"}}); }
+  DataRoot() {
+    MakeMacro(root, "已有", {{"a.bmp", "BM-existing"}});
+    EXPECT_TRUE(CreateFolderPath(RecordingsFolder(root)));
+  }
   std::string WriteZip(const std::string& bytes) const {
     const std::string path = dir / "in.zip";
     EXPECT_TRUE(WriteFileAtomic(path, bytes));
@@ -217,7 +229,7 @@ TEST(MacroArchive, ImportOverATakenNameGetsAFreshNameAndTouchesNothing) {
   EXPECT_EQ(ReadWholeFile(MacroFolder(data.root, imported.macro_name) + "/Pic/a.bmp"),
             "BM-existing");
   EXPECT_EQ(ListSubfolders(MacrosFolder(data.root)).size(), 2u);
-  EXPECT_EQ(ListSubfolders(data.root), std::vector<std::string>{"岚梭脚本"})
+  EXPECT_EQ(ListSubfolders(data.root), (std::vector<std::string>{"岚梭脚本", "录制脚本"}))
       << "no temporary folder left";
 }
 
@@ -234,8 +246,46 @@ TEST(MacroArchive, ExportRefusals) {
   EXPECT_NE(ArchiveErrorText(unwritable).find("missing/out.zip"), std::string::npos);
 }
 
+#ifndef _WIN32
+TEST(MacroArchive, ExportLeavesOutLinksAndSpecialFilesAndNamesThem) {
+  DataRoot data;
+  const std::string pic = MacroFolder(data.root, "已有") + "/Pic";
+  const std::string secret = data.dir / "secret.txt";
+  ASSERT_TRUE(WriteFileAtomic(secret, "private"));
+  ASSERT_TRUE(CreateFolderPath(data.dir / "private"));
+  ASSERT_EQ(symlink(secret.c_str(), (pic + "/link.bmp").c_str()), 0);
+  ASSERT_EQ(symlink((data.dir / "private").c_str(), (pic + "/folder-link").c_str()), 0);
+  ASSERT_EQ(mkfifo((pic + "/fifo.bmp").c_str(), 0600), 0);
+
+  const std::string zip_path = data.dir / "out.zip";
+  const ArchiveOutcome exported = ExportMacro(data.root, "已有", zip_path);
+  ASSERT_TRUE(exported) << ArchiveErrorText(exported);
+  EXPECT_EQ(exported.skipped, (std::vector<std::string>{"已有/Pic/fifo.bmp", "已有/Pic/folder-link",
+                                                        "已有/Pic/link.bmp"}));
+  EXPECT_EQ(ReadWholeFile(zip_path).find("private"), std::string::npos);
+  const std::string other = data.dir / "other";
+  ASSERT_TRUE(ImportMacro(other, zip_path));
+  EXPECT_EQ(Tree(MacroFolder(other, "已有") + "/Pic"),
+            (std::map<std::string, std::string>{{"a.bmp", "BM-existing"}}));
+
+  // A script file that is a link is no macro's own: refused.
+  const std::string script = MacroFolder(data.root, "已有") + "/岚梭脚本.l";
+  ASSERT_TRUE(WriteFileAtomic(data.dir / "script.l", ReadWholeFile(script)));
+  ASSERT_EQ(unlink(script.c_str()), 0);
+  ASSERT_EQ(symlink((data.dir / "script.l").c_str(), script.c_str()), 0);
+  EXPECT_EQ(ExportMacro(data.root, "已有", data.dir / "again.zip").error, ArchiveError::kLink);
+  EXPECT_FALSE(IsFile(data.dir / "again.zip"));
+}
+#endif
+
 const std::string kScript = "M/岚梭脚本.l";
 ZipEntry Script() { return {.name = kScript, .bytes = Enciphered(kScriptPlain)}; }
+// A script that replays the recordings R1 and R2, and one recording.
+const std::string kReplayingPlain = "777,R1,1,0,0|160,1,0|777,R2,2,0,0";
+ZipEntry ReplayingScript() { return {.name = kScript, .bytes = Enciphered(kReplayingPlain)}; }
+ZipEntry Recording(const std::string& file, std::string bytes = Enciphered("124,5,5|160,20")) {
+  return {.name = "M/录制脚本/" + file, .bytes = std::move(bytes)};
+}
 ZipEntry Picture(const std::string& name, std::string bytes = "BM") {
   return {.name = "M/Pic/" + name, .bytes = std::move(bytes)};
 }
@@ -257,6 +307,13 @@ TEST(MacroArchive, HostileArchivesAreRefusedAndLeaveNothing) {
       {"backslash", [] { return MakeZip({Script(), {.name = "M\\Pic\\a.bmp", .bytes = "x"}}); },
        ArchiveError::kUnsafeName},
       {"control", [] { return MakeZip({Script(), Picture("a\x01.bmp")}); },
+       ArchiveError::kUnsafeName},
+      {"C1 control", [] { return MakeZip({Script(), Picture("a\u0085.bmp")}); },
+       ArchiveError::kUnsafeName},
+      {"bidirectional override", [] { return MakeZip({Script(), Picture("a\u202Epmb.exe")}); },
+       ArchiveError::kUnsafeName},
+      {"isolate in the macro name",
+       [] { return MakeZip({{.name = "M\u2067/岚梭脚本.l", .bytes = Enciphered(kScriptPlain)}}); },
        ArchiveError::kUnsafeName},
       {"empty component", [] { return MakeZip({Script(), {.name = "M//a", .bytes = "x"}}); },
        ArchiveError::kUnsafeName},
@@ -350,6 +407,31 @@ TEST(MacroArchive, HostileArchivesAreRefusedAndLeaveNothing) {
        },
        ArchiveError::kUnsupportedMethod},
       {"no script", [] { return MakeZip({Picture("a.bmp")}); }, ArchiveError::kNoScript},
+      {"a recording the macro does not replay",
+       [] { return MakeZip({ReplayingScript(), Recording("R1.l"), Recording("R3.l")}); },
+       ArchiveError::kUnexpectedEntry},
+      {"a recording without .l", [] { return MakeZip({ReplayingScript(), Recording("R1")}); },
+       ArchiveError::kUnexpectedEntry},
+      {"a recording name no replay line can hold",
+       [] {
+         return MakeZip({{.name = kScript, .bytes = Enciphered("777,a,b,1,0,0")},
+                         Recording("a,b.l")});
+       },
+       ArchiveError::kUnexpectedEntry},
+      {"a recording in a sub-folder",
+       [] { return MakeZip({ReplayingScript(), Recording("x/R1.l")}); },
+       ArchiveError::kUnexpectedEntry},
+      {"a recording that is no script text",
+       [] { return MakeZip({ReplayingScript(), Recording("R1.l", "MZ\x90\0 not a script")}); },
+       ArchiveError::kNotScriptText},
+      {"a damaged recording after one placed",  // the first is taken back
+       [] {
+         std::string zip = MakeZip({ReplayingScript(), Recording("R1.l"),
+                                    Recording("R2.l", Enciphered(std::string(5000, '1')))});
+         Patch(zip, "M/录制脚本/R2.l", 14, 16, 0x12345678, 4);
+         return zip;
+       },
+       ArchiveError::kDamagedEntry},
       {"empty archive",  // libzip writes no archive without entries
        [] { return std::string("PK\x05\x06") + std::string(18, '\0'); },
        ArchiveError::kNoScript},
@@ -375,6 +457,188 @@ TEST(MacroArchive, HostileArchivesAreRefusedAndLeaveNothing) {
     EXPECT_FALSE(ArchiveErrorTextChinese(outcome).empty());
     EXPECT_EQ(Tree(data.root), before);
   }
+}
+
+// Windows holds names that differ only in letter case as one file, beyond
+// ASCII too: such a pair would import with one picture lost there, so it is
+// refused on every system, naming both.
+TEST(MacroArchive, NamesThatFoldAlikeAreRefusedNamingBoth) {
+  const std::vector<std::pair<std::string, std::string>> pairs = {
+      {"Ä.bmp", "ä.bmp"},   {"Σ.bmp", "ς.bmp"},      {"Жук.png", "жУК.png"},
+      {"ẞ.bmp", "ß.bmp"},   {"\u212A.bmp", "k.bmp"}, {"Ǆ.bmp", "ǆ.bmp"},
+      {"Ａ.bmp", "ａ.bmp"},  // full-width letters
+  };
+  for (const auto& [first, second] : pairs) {
+    SCOPED_TRACE(first + " / " + second);
+    DataRoot data;
+    const std::string path =
+        data.WriteZip(MakeZip({Script(), Picture(first, "BM1"), Picture(second, "BM2")}));
+    const auto before = Tree(data.root);
+    const ArchiveOutcome outcome = ImportMacro(data.root, path);
+    EXPECT_EQ(outcome.error, ArchiveError::kDuplicateEntry);
+    for (const std::string& text : {ArchiveErrorText(outcome), ArchiveErrorTextChinese(outcome)}) {
+      EXPECT_NE(text.find("M/Pic/" + first), std::string::npos) << text;
+      EXPECT_NE(text.find("M/Pic/" + second), std::string::npos) << text;
+    }
+    EXPECT_EQ(Tree(data.root), before);
+  }
+
+  // Names that only full folding would join are two files on Windows too.
+  DataRoot data;
+  const std::string path = data.WriteZip(
+      MakeZip({Script(), Picture("ß.bmp", "BM1"), Picture("ss.bmp", "BM2"),
+               Picture("ǅ.bmp", "BM3"), Picture("İ.bmp", "BM4"), Picture("i.bmp", "BM5")}));
+  const ArchiveOutcome imported = ImportMacro(data.root, path);
+  ASSERT_TRUE(imported) << ArchiveErrorText(imported);
+  const std::string pic = MacroFolder(data.root, "M") + "/Pic/";
+  EXPECT_EQ(ReadWholeFile(pic + "ß.bmp"), "BM1");
+  EXPECT_EQ(ReadWholeFile(pic + "ss.bmp"), "BM2");
+  EXPECT_EQ(ReadWholeFile(pic + "İ.bmp"), "BM4");
+  EXPECT_EQ(ReadWholeFile(pic + "i.bmp"), "BM5");
+}
+
+std::string LittleEndian(uint64_t value, int width) {
+  std::string out;
+  for (int i = 0; i < width; ++i) out += static_cast<char>(value >> (8 * i));
+  return out;
+}
+
+// An archive whose end records claim `count` entries while its central
+// directory holds one: the claim is all an import may read before refusing.
+std::string ClaimingEntries(uint64_t count, bool zip64) {
+  std::string zip = MakeZip({Script()});
+  const size_t end = zip.size() - 22;  // no comment
+  EXPECT_EQ(zip.compare(end, 4, "PK\x05\x06"), 0);
+  const uint64_t directory_size = Le(zip, end + 12, 4), directory_at = Le(zip, end + 16, 4);
+  zip.resize(end);
+  if (!zip64) {
+    return zip + "PK\x05\x06" + LittleEndian(0, 4) + LittleEndian(count, 2) +
+           LittleEndian(count, 2) + LittleEndian(directory_size, 4) +
+           LittleEndian(directory_at, 4) + LittleEndian(0, 2);
+  }
+  const size_t record_at = zip.size();
+  zip += "PK\x06\x06" + LittleEndian(44, 8) + LittleEndian(45, 2) + LittleEndian(45, 2) +
+         LittleEndian(0, 4) + LittleEndian(0, 4) + LittleEndian(count, 8) +
+         LittleEndian(count, 8) + LittleEndian(directory_size, 8) + LittleEndian(directory_at, 8);
+  zip += "PK\x06\x07" + LittleEndian(0, 4) + LittleEndian(record_at, 8) + LittleEndian(1, 4);
+  return zip + "PK\x05\x06" + LittleEndian(0, 4) + LittleEndian(0xFFFF, 2) +
+         LittleEndian(0xFFFF, 2) + LittleEndian(0xFFFFFFFF, 4) + LittleEndian(0xFFFFFFFF, 4) +
+         LittleEndian(0, 2);
+}
+
+// The entry count is read from the end records before any index is built:
+// an archive claiming millions of entries is refused at once, naming them.
+TEST(MacroArchive, AClaimOfTooManyEntriesIsRefusedBeforeReadingThem) {
+  for (const auto& [count, zip64] : std::vector<std::pair<uint64_t, bool>>{
+           {5001, false}, {65535, false}, {2600000, true}, {UINT64_MAX, true}}) {
+    SCOPED_TRACE(count);
+    DataRoot data;
+    const std::string path = data.WriteZip(ClaimingEntries(count, zip64));
+    const auto started = std::chrono::steady_clock::now();
+    const ArchiveOutcome outcome = ImportMacro(data.root, path);
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5));
+    EXPECT_EQ(outcome.error, ArchiveError::kTooManyEntries);
+    EXPECT_EQ(ArchiveErrorText(outcome),
+              "more than 5000 entries (" + std::to_string(count) + ")");
+  }
+  // The same records with an honest count: a well-formed archive.
+  DataRoot data;
+  const ArchiveOutcome honest = ImportMacro(data.root, data.WriteZip(ClaimingEntries(1, true)));
+  EXPECT_TRUE(honest) << ArchiveErrorText(honest);
+}
+
+// A macro's replay lines name recordings of the recordings folder: they go
+// into its archive, and an import puts them into the recordings folder
+// without replacing one, the replay lines following a fresh name.
+TEST(MacroArchive, TheRecordingsAMacroReplaysTravelWithIt) {
+  TempDir here;
+  const std::string from = here / "from";
+  const std::string plain = Utf8ToGbk(
+      "777,R1,1,0,0|160,2,0|777,录制2,2,1,3|150,图.bmp,95,1,0,0,0|777,R1,3,0,0|777,缺,1,0,0");
+  MakeMacro(from, "宏", {{"图.bmp", "BM"}}, Enciphered(plain));
+  const std::string r1 = Enciphered("124,1,2|160,5|125"), r2 = Enciphered("103,65|160,9");
+  ASSERT_TRUE(CreateFolderPath(RecordingsFolder(from)));
+  ASSERT_TRUE(WriteFileAtomic(RecordingsFolder(from) + "/R1.l", r1));
+  ASSERT_TRUE(WriteFileAtomic(RecordingsFolder(from) + "/录制2.l", r2));
+  ASSERT_TRUE(WriteFileAtomic(RecordingsFolder(from) + "/unrelated.l", r2));
+
+  const std::string zip_path = here / "宏.zip";
+  const ArchiveOutcome exported = ExportMacro(from, "宏", zip_path);
+  ASSERT_TRUE(exported) << ArchiveErrorText(exported);
+  EXPECT_EQ(exported.missing_recordings, std::vector<std::string>{"缺"});
+  EXPECT_EQ(exported.searched, RecordingsFolder(from));
+
+  // Into a data folder that has an R1 of its own: that one stays, the
+  // archive's gets a fresh name and both of its lines follow it.
+  const std::string to = here / "to";
+  ASSERT_TRUE(CreateFolderPath(RecordingsFolder(to)));
+  ASSERT_TRUE(WriteFileAtomic(RecordingsFolder(to) + "/R1.l", "theirs"));
+  const ArchiveOutcome imported = ImportMacro(to, zip_path);
+  ASSERT_TRUE(imported) << ArchiveErrorText(imported);
+  ASSERT_EQ(imported.recordings.size(), 2u);
+  const auto& [r1_name, fresh] = imported.recordings[0];
+  EXPECT_EQ(r1_name, "R1");
+  ASSERT_EQ(fresh.size(), 13u);
+  EXPECT_EQ(imported.recordings[1], (std::pair<std::string, std::string>{"录制2", "录制2"}));
+  EXPECT_EQ(Tree(RecordingsFolder(to)),
+            (std::map<std::string, std::string>{
+                {"R1.l", "theirs"}, {fresh + ".l", r1}, {"录制2.l", r2}}));
+  std::string expected = plain;
+  for (size_t at; (at = expected.find("777,R1,")) != std::string::npos;) {
+    expected.replace(at + 4, 2, fresh);
+  }
+  EXPECT_EQ(ReadWholeFile(MacroFolder(to, "宏") + "/岚梭脚本.l"), Enciphered(expected));
+  EXPECT_EQ(ListSubfolders(MacroFolder(to, "宏")), std::vector<std::string>{"Pic"});
+  EXPECT_EQ(ListSubfolders(to), (std::vector<std::string>{"岚梭脚本", "录制脚本"}));
+
+  // Where no name is taken, everything arrives as it left.
+  const std::string third = here / "third";
+  ASSERT_TRUE(ImportMacro(third, zip_path));
+  EXPECT_EQ(ReadWholeFile(MacroFolder(third, "宏") + "/岚梭脚本.l"), Enciphered(plain));
+  EXPECT_EQ(Tree(RecordingsFolder(third)),
+            (std::map<std::string, std::string>{{"R1.l", r1}, {"录制2.l", r2}}));
+}
+
+// A stop at any point of an import or an export ends it with kCancelled and
+// nothing written: no macro, no recording, no zip file.
+TEST(MacroArchive, AStopLeavesNothingWhereverItComes) {
+  for (const int stop_at : {0, 30, 60, 100}) {
+    SCOPED_TRACE(stop_at);
+    DataRoot data;
+    const std::string path = data.WriteZip(MakeZip(
+        {ReplayingScript(), Picture("a.bmp", RandomBytes(1 << 20, 5)), Recording("R1.l"),
+         Recording("R2.l")}));
+    const auto before = Tree(data.root);
+    std::stop_source stop;
+    std::vector<int> reported;
+    const ArchiveWork work{.stop = stop.get_token(), .progress = [&](int percent) {
+                             reported.push_back(percent);
+                             if (percent >= stop_at) stop.request_stop();
+                           }};
+    const ArchiveOutcome imported = ImportMacro(data.root, path, work);
+    EXPECT_EQ(imported.error, ArchiveError::kCancelled) << ArchiveErrorText(imported);
+    EXPECT_EQ(Tree(data.root), before);
+
+    stop = std::stop_source();
+    reported.clear();
+    const std::string out = data.dir / "out.zip";
+    ASSERT_TRUE(WriteFileAtomic(MacroFolder(data.root, "已有") + "/Pic/b.bmp", RandomBytes(1 << 20, 6)));
+    const ArchiveOutcome exported = ExportMacro(data.root, "已有", out, work);
+    EXPECT_EQ(exported.error, ArchiveError::kCancelled) << ArchiveErrorText(exported);
+    EXPECT_FALSE(IsFile(out));
+  }
+
+  // Unstopped, the progress climbs to 100.
+  DataRoot data;
+  const std::string path =
+      data.WriteZip(MakeZip({Script(), Picture("a.bmp", RandomBytes(1 << 20, 7))}));
+  std::vector<int> reported;
+  const ArchiveOutcome imported =
+      ImportMacro(data.root, path, {.progress = [&](int percent) { reported.push_back(percent); }});
+  ASSERT_TRUE(imported) << ArchiveErrorText(imported);
+  ASSERT_FALSE(reported.empty());
+  EXPECT_TRUE(std::is_sorted(reported.begin(), reported.end()));
+  EXPECT_EQ(reported.back(), 100);
 }
 
 TEST(MacroArchive, NamesWithoutTheUtf8FlagAreReadAsGbk) {

@@ -5,7 +5,6 @@
 #include <limits>
 #include <string>
 
-#include "base/names.h"
 
 namespace lansuo {
 namespace {
@@ -61,16 +60,6 @@ TEST(ReadWrittenDecimal, GeneralFormAtTheStart) {
     EXPECT_EQ(ReadWrittenDecimal(c.text, &length), c.value) << c.text;
     EXPECT_EQ(length, c.length) << c.text;
   }
-}
-
-TEST(IsPlainName, RefusesWhatWouldLeaveTheFolder) {
-  EXPECT_TRUE(IsPlainName("0A1B2C3D4E5F6"));
-  EXPECT_TRUE(IsPlainName("录制.bmp"));
-  EXPECT_TRUE(IsPlainName("a..b"));
-  for (const char* bad : {"", ".", "..", "a/b", "../x", "a\\b", "/abs"}) {
-    EXPECT_FALSE(IsPlainName(bad)) << bad;
-  }
-  EXPECT_FALSE(IsPlainName(std::string_view("a\0b", 3)));
 }
 
 }  // namespace

@@ -51,6 +51,15 @@ TEST(CliArchive, FailuresAndMistakes) {
   EXPECT_EQ(missing.exit_code, 1);
   EXPECT_NE(missing.err.find("no macro"), std::string::npos);
   EXPECT_FALSE(IsFile(dir / "o.zip"));
+  // A macro looked for in another data folder than meant: the message says
+  // which folder was searched, for export and for run alike.
+  EXPECT_NE(missing.err.find("in " + MacrosFolder(dir / "data")), std::string::npos) << missing.err;
+  EXPECT_NE(missing.err.find("--data-root"), std::string::npos) << missing.err;
+  auto run = Cli({"--data-root", dir / "data", "run", "--macro", "none", "--dry-run"});
+  EXPECT_EQ(run.exit_code, 1);
+  EXPECT_NE(run.err.find("there is no macro \"none\" in " + MacrosFolder(dir / "data")),
+            std::string::npos)
+      << run.err;
 
   for (const std::vector<std::string>& words : std::vector<std::vector<std::string>>{
            {"export"}, {"export", "a"}, {"export", "a", "b", "c"}, {"import"}, {"import", "a", "b"}}) {

@@ -207,27 +207,33 @@ TEST_F(MacroEditorTest, NoRecordingsGiveAnEmptyFirstField) {
 TEST_F(MacroEditorTest, RecordingNameThatCannotGoIntoALineIsRefused) {
   AddRecording("a,b.l");
   AddRecording("x|y.l");
+  AddRecording("z\u0090.l");
   Edit("", [&](FakeWindow& w) {
-    for (int item : {0, 1}) {
+    for (int item : {0, 1, 2}) {
       w.SetSelectedItem(kReplayRecording, item);
       w.Click(kReplayAppend);
       w.Click(kReplayInsert);
     }
     EXPECT_EQ(w.ListRowCount(kCommandList), 0);
-    ASSERT_EQ(w.messages.size(), 4u);
+    ASSERT_EQ(w.messages.size(), 6u);
     EXPECT_EQ(w.messages[0].text, std::string(kBadRecordingName) + "a,b");
     EXPECT_EQ(w.messages[0].style, 16);
     EXPECT_EQ(w.messages[2].text, std::string(kBadRecordingName) + "x|y");
+    EXPECT_EQ(w.messages[4].text, std::string(kBadRecordingName) + "z?");
   });
 }
 
 TEST_F(MacroEditorTest, MacroNameThatIsNotAPlainNameOpensNothing) {
-  for (const std::string name : {"..", "a/b"}) {
+  // Invisible controls and bidirectional overrides are shown as "?".
+  const std::pair<std::string, std::string> names[] = {
+      {"..", ".."}, {"a/b", "a/b"}, {"宏\u0085", "宏?"}, {"a\u202Etxt.exe", "a?txt.exe"},
+      {"\u2066b\u2069", "?b?"}, {"a\u200Fb", "a?b"}};
+  for (const auto& [name, shown] : names) {
     bool opened = false;
     Edit(name, [&](FakeWindow&) { opened = true; });
-    EXPECT_FALSE(opened);
+    EXPECT_FALSE(opened) << shown;
     ASSERT_FALSE(toolkit_.messages.empty());
-    EXPECT_EQ(toolkit_.messages.back().text, kBadMacroName + name);
+    EXPECT_EQ(toolkit_.messages.back().text, kBadMacroName + shown);
   }
 }
 

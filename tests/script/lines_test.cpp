@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
-#include "base/integers.h"
-#include "script/cipher.h"
 #include "base/files.h"
+#include "base/integers.h"
+#include "base/text.h"
+#include "script/cipher.h"
+#include "script/replay_lines.h"
 #include "script/script_file.h"
 #include "support/temp_dir.h"
 
@@ -81,6 +83,26 @@ TEST(ScriptFile, WrittenEncipheredAndReadBack) {
   EXPECT_EQ(raw, FileCipher(plaintext, kDefaultScriptKey));
   EXPECT_EQ(ReadScriptFile(dir / "a.l"), plaintext);
   EXPECT_EQ(ReadScriptFile(dir / "missing.l"), "");
+}
+
+}  // namespace
+}  // namespace lansuo
+
+namespace lansuo {
+namespace {
+
+// The recordings a macro's replay lines name, and the rename that follows a
+// recording imported under a fresh name: only the name field of replay lines
+// changes, every other byte stays.
+TEST(ReplayLines, NamesAndRenamesOnlyTheReplayLinesRecordingField) {
+  const std::string plain = Utf8ToGbk(
+      "777,R1,1,0,0|7770,R1,1|150,R1,95,1|777,录制,2|777|777,,1|777,../x,1|777,R1|R1,777|");
+  EXPECT_EQ(ReplayedRecordings(plain), (std::vector<std::string>{"R1", "录制"}));
+  EXPECT_EQ(RenameReplayedRecordings(plain, {{"R1", "0123456789ABC"}, {"录制", "X"}}),
+            Utf8ToGbk("777,0123456789ABC,1,0,0|7770,R1,1|150,R1,95,1|777,X,2|777|777,,1|"
+                      "777,../x,1|777,0123456789ABC|R1,777|"));
+  EXPECT_EQ(RenameReplayedRecordings(plain, {}), plain);
+  EXPECT_TRUE(ReplayedRecordings("").empty());
 }
 
 }  // namespace
