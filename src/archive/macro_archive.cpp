@@ -323,9 +323,9 @@ ArchiveOutcome CheckCentralDirectory(std::string_view zip) {
   for (uint64_t i = 0; i < count && at + 46 <= directory_end; ++i) {
     if (zip.compare(at, 4, "PK\x01\x02") != 0) return {};
     uint64_t size = ReadLe(zip, at + 24, 4);
-    const size_t name_size = ReadLe(zip, at + 28, 2);
-    const size_t extra_size = ReadLe(zip, at + 30, 2);
-    const size_t comment_size = ReadLe(zip, at + 32, 2);
+    const auto name_size = static_cast<size_t>(ReadLe(zip, at + 28, 2));
+    const auto extra_size = static_cast<size_t>(ReadLe(zip, at + 30, 2));
+    const auto comment_size = static_cast<size_t>(ReadLe(zip, at + 32, 2));
     const size_t extra_at = at + 46 + name_size;
     if (extra_at + extra_size > directory_end) return {};
     if (size == 0xFFFFFFFF) {
