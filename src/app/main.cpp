@@ -12,6 +12,7 @@
 #include "app/logo.h"
 #include "app/main_form.h"
 #include "app/main_window.h"
+#include "app/tray.h"
 #include "base/command_line.h"
 #include "base/files.h"
 #include "base/folders.h"
@@ -154,22 +155,25 @@ int main(int argc, char** argv) {
   RemoveStaleTemporaryFilesUnder(state.data_root);
   state.UseHotkey(ChooseHotkey(options, state.data_root));
 
-  // What F8 starts. Each run gets its own clock and random draws.
+  // What F8 starts. Each run gets its own clock and random draws, and sends
+  // through OwnClicks, so that its clicks on the tray icon open no menu.
+  SystemClock own_clicks_clock;
+  app::OwnClicks own_clicks(*sink, own_clicks_clock);
   app::TaskActions actions;
   actions.clicker = [&](int32_t interval, std::stop_token stop) {
     SystemClock clock;
-    app::ClickerLoop(*sink, clock, interval, stop);
+    app::ClickerLoop(own_clicks, clock, interval, stop);
   };
   actions.replay = [&](const std::string& name, std::stop_token stop) {
     SystemClock clock;
     SeededRandom random(std::random_device{}());
-    return ReplayCheckedRecording(RunSetup{*sink, clock, *screen, random, state.data_root, stop},
+    return ReplayCheckedRecording(RunSetup{own_clicks, clock, *screen, random, state.data_root, stop},
                                   name);
   };
   actions.run_macro = [&](const std::string& name, std::stop_token stop) {
     SystemClock clock;
     SeededRandom random(std::random_device{}());
-    return RunCheckedMacro(RunSetup{*sink, clock, *screen, random, state.data_root, stop}, name);
+    return RunCheckedMacro(RunSetup{own_clicks, clock, *screen, random, state.data_root, stop}, name);
   };
   actions.start_recording = [&] { StartRecording(record_buffer, hook_registry, state.hotkey); };
   actions.stop_recording = [&] {
@@ -186,7 +190,8 @@ int main(int argc, char** argv) {
                                      editor.Open(&owner, state.macro_being_edited);
                                    },
                                .logo = app::LogoBmp(),
-                               .start_problems = std::move(start_problems)});
+                               .start_problems = std::move(start_problems),
+                               .run_clicked_lately = [&] { return own_clicks.ClickedLately(); }});
   if (!main_window.Open()) return 1;
   return toolkit.Run();
 }
