@@ -12,6 +12,7 @@
 #include "app/logo.h"
 #include "app/main_form.h"
 #include "app/main_window.h"
+#include "app/start_messages.h"
 #include "app/tray.h"
 #include "base/command_line.h"
 #include "base/files.h"
@@ -37,7 +38,7 @@ using namespace lansuo;
 template <typename T, typename Fallback>
 std::unique_ptr<T> OrFallback(std::unique_ptr<T> piece, const std::string& error) {
   if (piece) return piece;
-  std::fprintf(stderr, "lansuo: %s\n", error.c_str());
+  app::SayAtStart(app::StartMessage::kWarning, "lansuo: " + error + "\n");
   return std::make_unique<Fallback>();
 }
 
@@ -57,15 +58,17 @@ int ParseOptions(const std::vector<std::string>& words, Options& options) {
     } else if (words[i] == "--hotkey") {
       options.hotkey = i + 1 < words.size() ? ParseHotkey(words[++i]) : std::nullopt;
       if (!options.hotkey) {
-        std::fprintf(stderr, "lansuo: --hotkey %s: %s\n",
-                     i < words.size() && words[i] != "--hotkey" ? words[i].c_str() : "needs a key",
-                     kHotkeyNamesAccepted);
+        const std::string given =
+            i < words.size() && words[i] != "--hotkey" ? words[i] : "needs a key";
+        app::SayAtStart(app::StartMessage::kUsageError,
+                        "lansuo: --hotkey " + given + ": " + kHotkeyNamesAccepted + "\n");
         return 2;
       }
     } else if (words[i] == "--accept-disclaimer") {
       options.accept_disclaimer = true;
     } else if (words[i] == "--help") {
-      std::printf(
+      app::SayAtStart(
+          app::StartMessage::kHelp,
           "usage: lansuo [--data-root DIR] [--hotkey KEY] [--accept-disclaimer]\n"
           "  --data-root DIR      keep recordings and macros in DIR (default: soft_data\n"
           "                       beside the program)\n"
@@ -86,13 +89,14 @@ HotkeyChord ChooseHotkey(const Options& options, const std::string& data_root) {
   std::string warning;
   const HotkeyChord remembered = RememberedHotkey(data_root, &warning);
   if (!options.hotkey) {
-    if (!warning.empty()) std::fprintf(stderr, "lansuo: %s\n", warning.c_str());
+    if (!warning.empty()) app::SayAtStart(app::StartMessage::kWarning, "lansuo: " + warning + "\n");
     return remembered;
   }
   if (*options.hotkey != remembered || !warning.empty() || !IsFile(SettingsPath(data_root))) {
     if (const IoResult written = RememberHotkey(data_root, *options.hotkey); !written) {
-      std::fprintf(stderr, "lansuo: cannot remember the hotkey in %s (%s)\n",
-                   SettingsPath(data_root).c_str(), ReasonText(written.error).c_str());
+      app::SayAtStart(app::StartMessage::kWarning, "lansuo: cannot remember the hotkey in " +
+                                                       SettingsPath(data_root) + " (" +
+                                                       ReasonText(written.error) + ")\n");
     }
   }
   return *options.hotkey;
@@ -113,7 +117,7 @@ int main(int argc, char** argv) {
   if (ui::ToolkitNeedsDesktop()) {
     std::string desktop_error;
     if (!CheckDesktop(&desktop_error)) {
-      std::fprintf(stderr, "lansuo: %s\n", desktop_error.c_str());
+      app::SayAtStart(app::StartMessage::kUsageError, "lansuo: " + desktop_error + "\n");
       return 1;
     }
   }
