@@ -12,6 +12,8 @@
 #include "app/logo.h"
 #include "app/main_form.h"
 #include "app/main_window.h"
+#include "app/start_messages.h"
+#include "app/tray.h"
 #include "base/command_line.h"
 #include "base/files.h"
 #include "base/folders.h"
@@ -36,7 +38,7 @@ using namespace lansuo;
 template <typename T, typename Fallback>
 std::unique_ptr<T> OrFallback(std::unique_ptr<T> piece, const std::string& error) {
   if (piece) return piece;
-  std::fprintf(stderr, "lansuo: %s\n", error.c_str());
+  app::SayAtStart(app::StartMessage::kWarning, "lansuo: " + error + "\n");
   return std::make_unique<Fallback>();
 }
 
@@ -56,15 +58,17 @@ int ParseOptions(const std::vector<std::string>& words, Options& options) {
     } else if (words[i] == "--hotkey") {
       options.hotkey = i + 1 < words.size() ? ParseHotkey(words[++i]) : std::nullopt;
       if (!options.hotkey) {
-        std::fprintf(stderr, "lansuo: --hotkey %s: %s\n",
-                     i < words.size() && words[i] != "--hotkey" ? words[i].c_str() : "needs a key",
-                     kHotkeyNamesAccepted);
+        const std::string given =
+            i < words.size() && words[i] != "--hotkey" ? words[i] : "needs a key";
+        app::SayAtStart(app::StartMessage::kUsageError,
+                        "lansuo: --hotkey " + given + ": " + kHotkeyNamesAccepted + "\n");
         return 2;
       }
     } else if (words[i] == "--accept-disclaimer") {
       options.accept_disclaimer = true;
     } else if (words[i] == "--help") {
-      std::printf(
+      app::SayAtStart(
+          app::StartMessage::kHelp,
           "usage: lansuo [--data-root DIR] [--hotkey KEY] [--accept-disclaimer]\n"
           "  --data-root DIR      keep recordings and macros in DIR (default: soft_data\n"
           "                       beside the program)\n"
@@ -85,13 +89,14 @@ HotkeyChord ChooseHotkey(const Options& options, const std::string& data_root) {
   std::string warning;
   const HotkeyChord remembered = RememberedHotkey(data_root, &warning);
   if (!options.hotkey) {
-    if (!warning.empty()) std::fprintf(stderr, "lansuo: %s\n", warning.c_str());
+    if (!warning.empty()) app::SayAtStart(app::StartMessage::kWarning, "lansuo: " + warning + "\n");
     return remembered;
   }
   if (*options.hotkey != remembered || !warning.empty() || !IsFile(SettingsPath(data_root))) {
     if (const IoResult written = RememberHotkey(data_root, *options.hotkey); !written) {
-      std::fprintf(stderr, "lansuo: cannot remember the hotkey in %s (%s)\n",
-                   SettingsPath(data_root).c_str(), ReasonText(written.error).c_str());
+      app::SayAtStart(app::StartMessage::kWarning, "lansuo: cannot remember the hotkey in " +
+                                                       SettingsPath(data_root) + " (" +
+                                                       ReasonText(written.error) + ")\n");
     }
   }
   return *options.hotkey;
@@ -112,7 +117,7 @@ int main(int argc, char** argv) {
   if (ui::ToolkitNeedsDesktop()) {
     std::string desktop_error;
     if (!CheckDesktop(&desktop_error)) {
-      std::fprintf(stderr, "lansuo: %s\n", desktop_error.c_str());
+      app::SayAtStart(app::StartMessage::kUsageError, "lansuo: " + desktop_error + "\n");
       return 1;
     }
   }
@@ -154,22 +159,25 @@ int main(int argc, char** argv) {
   RemoveStaleTemporaryFilesUnder(state.data_root);
   state.UseHotkey(ChooseHotkey(options, state.data_root));
 
-  // What F8 starts. Each run gets its own clock and random draws.
+  // What F8 starts. Each run gets its own clock and random draws, and sends
+  // through OwnClicks, so that its clicks on the tray icon open no menu.
+  SystemClock own_clicks_clock;
+  app::OwnClicks own_clicks(*sink, own_clicks_clock);
   app::TaskActions actions;
   actions.clicker = [&](int32_t interval, std::stop_token stop) {
     SystemClock clock;
-    app::ClickerLoop(*sink, clock, interval, stop);
+    app::ClickerLoop(own_clicks, clock, interval, stop);
   };
   actions.replay = [&](const std::string& name, std::stop_token stop) {
     SystemClock clock;
     SeededRandom random(std::random_device{}());
-    return ReplayCheckedRecording(RunSetup{*sink, clock, *screen, random, state.data_root, stop},
+    return ReplayCheckedRecording(RunSetup{own_clicks, clock, *screen, random, state.data_root, stop},
                                   name);
   };
   actions.run_macro = [&](const std::string& name, std::stop_token stop) {
     SystemClock clock;
     SeededRandom random(std::random_device{}());
-    return RunCheckedMacro(RunSetup{*sink, clock, *screen, random, state.data_root, stop}, name);
+    return RunCheckedMacro(RunSetup{own_clicks, clock, *screen, random, state.data_root, stop}, name);
   };
   actions.start_recording = [&] { StartRecording(record_buffer, hook_registry, state.hotkey); };
   actions.stop_recording = [&] {
@@ -186,7 +194,8 @@ int main(int argc, char** argv) {
                                      editor.Open(&owner, state.macro_being_edited);
                                    },
                                .logo = app::LogoBmp(),
-                               .start_problems = std::move(start_problems)});
+                               .start_problems = std::move(start_problems),
+                               .run_clicked_lately = [&] { return own_clicks.ClickedLately(); }});
   if (!main_window.Open()) return 1;
   return toolkit.Run();
 }

@@ -76,6 +76,9 @@ inline constexpr const char* kDeleteFailed = "删除失败：";
 inline constexpr const char* kDataFolderFailed = "无法创建数据文件夹：";
 inline constexpr const char* kHotkeyTaken =
     "热键 F8 已被其他程序占用，按 F8 不会有反应。可用 --hotkey 选择其他按键。";
+inline constexpr const char* kHotkeyMissing =
+    "键盘上没有热键 F8 的按键（键盘布局里没有这个键）。可用 --hotkey 选择其他按键。";
+inline constexpr const char* kHotkeyUnavailable = "热键 F8 无法注册，按 F8 不会有反应。";
 
 // The project's web page, opened by the logo.
 inline constexpr const char* kHomePage = "https://lansuo.example/";

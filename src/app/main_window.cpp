@@ -31,7 +31,12 @@ void MainWindow::MakeTray(ui::Window& window) {
   tray_ = toolkit_.MakeTrayIcon(
       {.picture = TrayPictureBmp(false),
        .busy_picture = TrayPictureBmp(true),
-       .items = {kTrayStopItem, kTrayShowItem}},
+       .items = {kTrayStopItem, kTrayShowItem},
+       // The user stops a run with the hotkey, or from the menu with a
+       // click of their own. A click of the run may arrive after its stop.
+       .menu_allowed = [this] {
+         return !(options_.run_clicked_lately && options_.run_clicked_lately());
+       }},
       [this, &window](const std::string& item) { OnTrayItem(window, item); });
   dispatcher_->OnStatusChanged([this, &window] { UpdateTray(window); });
   UpdateTray(window);
@@ -69,6 +74,8 @@ void MainWindow::OnTrayItem(ui::Window& window, const std::string& item) {
 }
 
 void MainWindow::OnHotkey() {
+  // An open menu holds the keyboard and would stay over what comes next.
+  toolkit_.CloseMenus();
   if (archive_.Running()) {
     archive_.Cancel();
     return;
@@ -95,8 +102,15 @@ void MainWindow::Handle(ui::Window& window, const ui::Event& event) {
         window.ShowMessage(problem, ui::kMessageOk | ui::kMessageErrorIcon);
       }
       // The hotkey arrives on its own thread: queue it to the UI thread.
-      if (!hotkey_.Register(state_.hotkey, [this] { toolkit_.Post([this] { OnHotkey(); }); })) {
-        window.ShowMessage(state_.texts.hotkey_taken, ui::kMessageOk);
+      if (const HotkeyRegistration registered = hotkey_.Register(
+              state_.hotkey, [this] { toolkit_.Post([this] { OnHotkey(); }); });
+          !registered) {
+        using Refusal = HotkeyRegistration::Refusal;
+        const Refusal why = registered.refusal;
+        window.ShowMessage(why == Refusal::kNoSuchKey ? state_.texts.hotkey_missing
+                           : why == Refusal::kTaken   ? state_.texts.hotkey_taken
+                                                      : state_.texts.hotkey_unavailable,
+                           ui::kMessageOk);
       }
       return;
     case ui::EventType::kPictureReleased:

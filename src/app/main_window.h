@@ -28,6 +28,10 @@ class MainWindow {
     // What went wrong at start-up (a data folder that could not be made),
     // each shown in a message once the window is open.
     std::vector<std::string> start_problems = {};
+    // Whether the program's own run clicked a moment ago (OwnClicks): a
+    // click on the tray icon then is taken for the run's and opens no menu,
+    // also when it arrives just after the run has stopped.
+    std::function<bool()> run_clicked_lately = {};
   };
 
   MainWindow(ui::Toolkit& toolkit, AppState& state, Hotkey& hotkey, Beeper& beeper,

@@ -30,6 +30,8 @@ StatusTexts StatusTextsFor(std::string_view key_name) {
       .macro_ready = WithKey(kMacroReady, key_name),
       .macro_running = WithKey(kMacroRunning, key_name),
       .hotkey_taken = WithKey(kHotkeyTaken, key_name),
+      .hotkey_missing = WithKey(kHotkeyMissing, key_name),
+      .hotkey_unavailable = WithKey(kHotkeyUnavailable, key_name),
   };
 }
 

@@ -17,8 +17,11 @@ struct StatusTexts {
   std::string recorder_replaying;
   std::string macro_ready;
   std::string macro_running;
-  // The message shown when another program holds the key.
+  // The messages shown when the key cannot be had: another program holds
+  // it, the keyboard has no such key, or no hotkey can be had at all.
   std::string hotkey_taken;
+  std::string hotkey_missing;
+  std::string hotkey_unavailable;
 };
 
 StatusTexts StatusTextsFor(std::string_view key_name);

@@ -30,4 +30,25 @@ std::string TrayPictureBmp(bool busy) {
   return EncodeBmp24(kSize, kSize, pixels.data());
 }
 
+void OwnClicks::Send(const InputRecord& record) {
+  constexpr uint32_t kButtons = kMouseLeftDown | kMouseLeftUp | kMouseRightDown | kMouseRightUp |
+                                kMouseMiddleDown | kMouseMiddleUp | kMouseXDown | kMouseXUp;
+  const bool click = record.type == kInputMouse && (record.mouse.flags & kButtons) != 0;
+  // Noted before and after: the click counts from the moment it may arrive.
+  if (click) Note();
+  desktop_.Send(record);
+  if (click) Note();
+}
+
+void OwnClicks::Note() {
+  last_click_ms_ = clock_.UptimeMs();
+  clicked_ = true;
+}
+
+bool OwnClicks::ClickedLately() {
+  if (!clicked_) return false;
+  const uint64_t now = clock_.UptimeMs();
+  return now < last_click_ms_ + kOwnClickMs;
+}
+
 }  // namespace lansuo::app

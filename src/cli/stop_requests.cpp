@@ -31,10 +31,16 @@ std::unique_ptr<Hotkey> StopOnHotkey(std::stop_source source, const HotkeyChord&
   if (!hotkey) return nullptr;
   // A run that holds Ctrl, Shift or Alt must still stop on the key.
   hotkey->SetAnyModifiers(true);
-  if (!hotkey->Register(key, [source]() mutable { source.request_stop(); })) {
+  if (const HotkeyRegistration registered =
+          hotkey->Register(key, [source]() mutable { source.request_stop(); });
+      !registered) {
     if (error) {
-      *error = "cannot take the " + HotkeyName(key) +
-               " key: another program holds it (choose another with --hotkey)";
+      using Refusal = HotkeyRegistration::Refusal;
+      const char* why = registered.refusal == Refusal::kNoSuchKey ? "the keyboard has no such key"
+                        : registered.refusal == Refusal::kTaken ? "another program holds it"
+                                                                : "no hotkey can be had here";
+      *error = "cannot take the " + HotkeyName(key) + " key: " + why +
+               " (choose another with --hotkey)";
     }
     return nullptr;
   }

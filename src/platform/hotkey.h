@@ -6,6 +6,18 @@
 
 namespace lansuo {
 
+// What became of a registration: true when the key is ours; else why not.
+struct HotkeyRegistration {
+  enum class Refusal {
+    kNone,
+    kTaken,        // another program holds the chord (or the system keeps it)
+    kNoSuchKey,    // the keyboard in use has no such key
+    kUnavailable,  // no hotkey can be had here (no desktop, a lost server)
+  };
+  Refusal refusal = Refusal::kNone;
+  explicit operator bool() const { return refusal == Refusal::kNone; }
+};
+
 // The one system-wide hotkey: F8 unless the user chose another key, with
 // the modifiers of its chord.
 class Hotkey {
@@ -14,12 +26,13 @@ class Hotkey {
 
   // Registers `key`; `on_press` is called once per physical press, on a
   // thread of the implementation's choosing (callers queue it to their own).
-  // Fails when another program holds the chord.
-  virtual bool Register(const HotkeyChord& key, std::function<void()> on_press) = 0;
+  // Refused when another program holds the chord or the keyboard lacks the
+  // key.
+  virtual HotkeyRegistration Register(const HotkeyChord& key, std::function<void()> on_press) = 0;
   virtual void Unregister() = 0;
 
   // F8 alone.
-  bool Register(std::function<void()> on_press) {
+  HotkeyRegistration Register(std::function<void()> on_press) {
     return Register(kDefaultHotkey, std::move(on_press));
   }
 

@@ -31,7 +31,9 @@ class NoHooks : public InputHooks {
 class NoHotkey : public Hotkey {
  public:
   using Hotkey::Register;
-  bool Register(const HotkeyChord&, std::function<void()>) override { return false; }
+  HotkeyRegistration Register(const HotkeyChord&, std::function<void()>) override {
+    return {HotkeyRegistration::Refusal::kUnavailable};
+  }
   void Unregister() override {}
   void SetAnyModifiers(bool) override {}
 };

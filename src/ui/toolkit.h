@@ -166,6 +166,9 @@ struct TraySpec {
   std::string busy_picture = {};
   // The icon's menu.
   std::vector<std::string> items = {};
+  // Asked on the UI thread when a click on the icon would open its menu;
+  // false leaves it closed. Empty: always open.
+  std::function<bool()> menu_allowed = {};
 };
 
 // Called with the text of the menu item chosen.
@@ -206,6 +209,11 @@ class Toolkit {
   // The program's icon in the notification area, or nullptr where the
   // desktop has none.
   virtual std::unique_ptr<TrayIcon> MakeTrayIcon(const TraySpec& tray, TrayHandler handler) = 0;
+
+  // Closes whatever menu of the program is open (a window's popup menu, the
+  // tray icon's), as if the user had closed it without a choice. An open
+  // menu holds the keyboard; the hotkey closes it before it acts.
+  virtual void CloseMenus() = 0;
 
   // Handles the pending events once, after the window system has caught up
   // with what was asked of it (a window hidden is off the screen on return).

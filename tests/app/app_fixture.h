@@ -27,17 +27,18 @@ class RecordingBeeper : public Beeper {
 class ManualHotkey : public Hotkey {
  public:
   using Hotkey::Register;
-  bool Register(const HotkeyChord& chord, std::function<void()> on_press) override {
+  HotkeyRegistration Register(const HotkeyChord& chord, std::function<void()> on_press) override {
     key = chord;
-    if (taken) return false;
+    if (refusal != HotkeyRegistration::Refusal::kNone) return {refusal};
     press = std::move(on_press);
-    return true;
+    return {};
   }
   void Unregister() override { press = nullptr; }
   void SetAnyModifiers(bool on) override { any_modifiers = on; }
   std::function<void()> press;
   bool any_modifiers = false;
-  bool taken = false;  // another program holds the key
+  // Why the key cannot be had (kTaken: another program holds it).
+  HotkeyRegistration::Refusal refusal = HotkeyRegistration::Refusal::kNone;
   HotkeyChord key;     // the key last asked for
 };
 

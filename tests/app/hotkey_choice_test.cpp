@@ -17,7 +17,8 @@ TEST(StatusTexts, F8GivesTheFormsTextsAndAnotherKeyIsNamedWhereF8Was) {
       {f8.recorder_idle, kRecorderIdle},     {f8.recorder_recording, kRecorderRecording},
       {f8.recorder_ready, kRecorderReady},   {f8.recorder_replaying, kRecorderReplaying},
       {f8.macro_ready, kMacroReady},         {f8.macro_running, kMacroRunning},
-      {f8.hotkey_taken, kHotkeyTaken},
+      {f8.hotkey_taken, kHotkeyTaken},       {f8.hotkey_missing, kHotkeyMissing},
+      {f8.hotkey_unavailable, kHotkeyUnavailable},
   };
   for (const auto& [made, text] : same) EXPECT_EQ(made, text);
 
@@ -88,14 +89,25 @@ TEST(HotkeyChoice, TheF8TextsAreNoStateForAnotherKey) {
   EXPECT_TRUE(app.beeper.beeps.empty());
 }
 
-TEST(HotkeyChoice, ATakenKeyIsNamedWithHowToChooseAnother) {
-  AppFixture app;
-  app.hotkey.taken = true;
-  app.state.UseHotkey(*ParseHotkey("Ctrl+F12"));
-  app.Open();
-  ASSERT_EQ(app.window->messages.size(), 1u);
-  EXPECT_EQ(app.window->messages[0].text,
-            "热键 Ctrl+F12 已被其他程序占用，按 Ctrl+F12 不会有反应。可用 --hotkey 选择其他按键。");
+// Each reason a key cannot be had is said as it is: a key the keyboard lacks
+// is not "held by another program".
+TEST(HotkeyChoice, AKeyThatCannotBeHadIsNamedWithWhy) {
+  using Refusal = HotkeyRegistration::Refusal;
+  const std::pair<Refusal, const char*> cases[] = {
+      {Refusal::kTaken,
+       "热键 Ctrl+F12 已被其他程序占用，按 Ctrl+F12 不会有反应。可用 --hotkey 选择其他按键。"},
+      {Refusal::kNoSuchKey,
+       "键盘上没有热键 Ctrl+F12 的按键（键盘布局里没有这个键）。可用 --hotkey 选择其他按键。"},
+      {Refusal::kUnavailable, "热键 Ctrl+F12 无法注册，按 Ctrl+F12 不会有反应。"},
+  };
+  for (const auto& [refusal, text] : cases) {
+    AppFixture app;
+    app.hotkey.refusal = refusal;
+    app.state.UseHotkey(*ParseHotkey("Ctrl+F12"));
+    app.Open();
+    ASSERT_EQ(app.window->messages.size(), 1u) << text;
+    EXPECT_EQ(app.window->messages[0].text, text);
+  }
 }
 
 }  // namespace

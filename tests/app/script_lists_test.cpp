@@ -211,7 +211,7 @@ TEST(MainWindowMenus, EditNeedsASelectedRowAndCreateRefills) {
 
 TEST(MainWindow, StartUpProblemsAndATakenF8AreSaidOnce) {
   AppFixture app;
-  app.hotkey.taken = true;
+  app.hotkey.refusal = HotkeyRegistration::Refusal::kTaken;
   app.Open({.show_disclaimer = false, .start_problems = {"无法创建数据文件夹：/x（没有权限）"}});
   auto& w = *app.window;
   ASSERT_EQ(w.messages.size(), 2u);

@@ -1,6 +1,8 @@
 // The real program with a notification area on its own X server (trayer,
 // an XEmbed tray): the icon docks, turns red while a replay runs, and its
-// menu's "停止" stops the replay and brings the window back.
+// menu's "停止" stops the replay and brings the window back. The menu holds
+// the keyboard while it is open, yet F8 still stops the run; the clicker's
+// own clicks on the icon open no menu.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -14,6 +16,7 @@
 #include "support/xvfb.h"
 // Last: Xlib's macros would break the headers above.
 #include "support/desktop.h"
+#include <X11/extensions/XInput2.h>
 
 namespace lansuo {
 namespace {
@@ -40,6 +43,48 @@ std::string OnPath(const std::string& name) {
   }
   return {};
 }
+
+// Counts the mouse buttons pressed on the whole server, by anyone, from its
+// raw events.
+class RawPresses {
+ public:
+  explicit RawPresses(const std::string& display) : display_(XOpenDisplay(display.c_str())) {
+    int opcode = 0, event = 0, error = 0, major = 2, minor = 2;
+    if (!display_ || !XQueryExtension(display_, "XInputExtension", &opcode, &event, &error) ||
+        XIQueryVersion(display_, &major, &minor) != Success) {
+      return;
+    }
+    opcode_ = opcode;
+    unsigned char bits[XIMaskLen(XI_LASTEVENT)] = {};
+    XISetMask(bits, XI_RawButtonPress);
+    XIEventMask mask{XIAllMasterDevices, static_cast<int>(sizeof bits), bits};
+    XISelectEvents(display_, DefaultRootWindow(display_), &mask, 1);
+    XSync(display_, False);
+  }
+  ~RawPresses() {
+    if (display_) XCloseDisplay(display_);
+  }
+  RawPresses(const RawPresses&) = delete;
+  RawPresses& operator=(const RawPresses&) = delete;
+
+  bool ok() const { return opcode_ > 0; }
+  int Count() {
+    while (display_ && XPending(display_) > 0) {
+      XEvent event;
+      XNextEvent(display_, &event);
+      if (event.type == GenericEvent && event.xcookie.extension == opcode_ &&
+          event.xcookie.evtype == XI_RawButtonPress) {
+        ++count_;
+      }
+    }
+    return count_;
+  }
+
+ private:
+  Display* display_;
+  int opcode_ = 0;
+  int count_ = 0;
+};
 
 struct Area {
   Window window = 0;
@@ -183,6 +228,56 @@ class TrayEndToEnd : public ::testing::Test {
                                 }) > 0;
   }
 
+  // A replay that moves at once, then waits for a minute: nothing it sends
+  // can cross the clicks on the icon. Started from the recorder page with F8;
+  // returns once it runs with the icon red.
+  void StartReplay() {
+    ASSERT_TRUE(CreateFolderPath(RecordingsFolder(data_root_)));
+    ASSERT_TRUE(WriteScriptFile(RecordingsFolder(data_root_) + "/rec1.l",
+                                "124,300,200|160,0|160,60000"));
+    StartApp();
+    ASSERT_TRUE(WaitFor([&] { return TrayIcon().window != 0; }, kDeadline))
+        << "the icon did not dock into the tray";
+    EXPECT_TRUE(WaitFor([&] { return IconIsBlue(); }, kDeadline)) << "the idle icon is not blue";
+
+    // The recorder page, the recording ticked: F8 replays it.
+    desktop_.Click(50 + 95, 50 + 11);
+    ASSERT_TRUE(desktop_.Settled(main_)) << "the program did not take the tab click in";
+    desktop_.Click(50 + 12, 50 + 52);
+    ASSERT_TRUE(desktop_.Settled(main_)) << "the program did not take the tick in";
+    ASSERT_TRUE(WaitFor([&] { return StatusIn(0, 0, 255); }, kDeadline))
+        << "the status did not turn blue for the ticked recording";
+    desktop_.Key(XK_F8);
+    ASSERT_TRUE(WaitFor([&] { return MainWindow() == 0; }, kDeadline))
+        << "the replay did not start";
+    ASSERT_TRUE(
+        WaitFor([&] { return desktop_.Pointer() == std::make_pair(300, 200); }, kDeadline))
+        << "the replay did not move the pointer";
+    EXPECT_TRUE(WaitFor([&] { return IconIsRed(); }, kDeadline))
+        << "the icon did not turn red while the replay runs";
+  }
+
+  // Clicks the icon until its menu is open and stays open while the program
+  // answers a round trip. On a busy machine the menu opened just after the
+  // run hid the window can close again at once (the program taking in the
+  // loss of its focus late); the user would click again, and so does this.
+  Area OpenMenu() {
+    Area menu;
+    const bool open = WaitFor(
+        [&] {
+          const Area icon = TrayIcon();
+          if (!icon.window) return false;
+          desktop_.Click(icon.x + icon.width / 2, icon.y + icon.height / 2);
+          if (!WaitFor([&] { return Menu().window != 0; }, 10s)) return false;
+          if (!desktop_.Settled(main_)) return false;
+          menu = Menu();
+          return menu.window != 0;
+        },
+        kDeadline);
+    if (!open) ADD_FAILURE() << "clicking the icon did not open its menu";
+    return open ? menu : Area{};
+  }
+
   testing::Xvfb xvfb_{testing::Xvfb::Screen(1024, 768)};
   testing::Desktop desktop_{xvfb_.display()};
   Display* display_ = desktop_.get();
@@ -194,37 +289,10 @@ class TrayEndToEnd : public ::testing::Test {
 };
 
 TEST_F(TrayEndToEnd, TheIconShowsTheRunAndItsMenuStopsAReplay) {
-  // A replay that moves at once, then waits for a minute: nothing it sends
-  // can cross the clicks on the icon.
-  ASSERT_TRUE(CreateFolderPath(RecordingsFolder(data_root_)));
-  ASSERT_TRUE(WriteScriptFile(RecordingsFolder(data_root_) + "/rec1.l",
-                              "124,300,200|160,0|160,60000"));
-  StartApp();
-  ASSERT_TRUE(WaitFor([&] { return TrayIcon().window != 0; }, kDeadline))
-      << "the icon did not dock into the tray";
-  EXPECT_TRUE(WaitFor([&] { return IconIsBlue(); }, kDeadline)) << "the idle icon is not blue";
-
-  // The recorder page, the recording ticked: F8 replays it.
-  desktop_.Click(50 + 95, 50 + 11);
-  ASSERT_TRUE(desktop_.Settled(main_)) << "the program did not take the tab click in";
-  desktop_.Click(50 + 12, 50 + 52);
-  ASSERT_TRUE(desktop_.Settled(main_)) << "the program did not take the tick in";
-  ASSERT_TRUE(WaitFor([&] { return StatusIn(0, 0, 255); }, kDeadline))
-      << "the status did not turn blue for the ticked recording";
-  desktop_.Key(XK_F8);
-  ASSERT_TRUE(WaitFor([&] { return MainWindow() == 0; }, kDeadline)) << "the replay did not start";
-  ASSERT_TRUE(WaitFor([&] { return desktop_.Pointer() == std::make_pair(300, 200); }, kDeadline))
-      << "the replay did not move the pointer";
-  EXPECT_TRUE(WaitFor([&] { return IconIsRed(); }, kDeadline))
-      << "the icon did not turn red while the replay runs";
-
+  ASSERT_NO_FATAL_FAILURE(StartReplay());
   // The icon's menu, its first item "停止".
-  const Area icon = TrayIcon();
-  desktop_.Click(icon.x + icon.width / 2, icon.y + icon.height / 2);
-  ASSERT_TRUE(WaitFor([&] { return Menu().window != 0; }, kDeadline))
-      << "clicking the icon did not open its menu";
-  ASSERT_TRUE(desktop_.Settled(main_)) << "the program did not finish opening the menu";
-  const Area menu = Menu();
+  const Area menu = OpenMenu();
+  ASSERT_NE(menu.window, 0u);
   desktop_.Click(menu.x + menu.width / 2, menu.y + menu.height / 4);
   ASSERT_TRUE(WaitFor([&] { return MainWindow() != 0; }, kDeadline))
       << "停止 from the tray did not bring the window back";
@@ -232,6 +300,55 @@ TEST_F(TrayEndToEnd, TheIconShowsTheRunAndItsMenuStopsAReplay) {
       << "the recorder page is not ready again";
   EXPECT_TRUE(WaitFor([&] { return IconIsBlue(); }, kDeadline))
       << "the icon did not turn back from red";
+}
+
+// The open menu holds the keyboard: F8 must reach the program all the same,
+// close the menu and stop the run.
+TEST_F(TrayEndToEnd, F8StopsAReplayWhileTheIconsMenuIsOpen) {
+  ASSERT_NO_FATAL_FAILURE(StartReplay());
+  ASSERT_NE(OpenMenu().window, 0u);
+  desktop_.Key(XK_F8);
+  ASSERT_TRUE(WaitFor([&] { return MainWindow() != 0; }, kDeadline))
+      << "F8 did not stop the replay while the icon's menu was open";
+  EXPECT_TRUE(WaitFor([&] { return Menu().window == 0; }, kDeadline))
+      << "the menu stayed open";
+  EXPECT_TRUE(WaitFor([&] { return StatusIn(0, 0, 255); }, kDeadline))
+      << "the recorder page is not ready again";
+}
+
+// The clicker left with the pointer on the icon clicks it again and again:
+// none of its clicks opens the menu, and F8 stops it.
+TEST_F(TrayEndToEnd, TheClickerOnTheIconOpensNoMenuAndF8StopsIt) {
+  StartApp();
+  ASSERT_TRUE(WaitFor([&] { return TrayIcon().window != 0; }, kDeadline))
+      << "the icon did not dock into the tray";
+  // A click every 20 ms.
+  desktop_.Click(50 + 70 + 40, 50 + 244 + 10);
+  desktop_.Key(XK_a, XK_Control_L);
+  desktop_.Key(XK_2);
+  desktop_.Key(XK_0);
+  ASSERT_TRUE(desktop_.Settled(main_)) << "the program did not take the interval in";
+  const Area icon = TrayIcon();
+  ASSERT_NE(icon.window, 0u);
+  desktop_.MoveTo(icon.x + icon.width / 2, icon.y + icon.height / 2);
+  RawPresses presses(xvfb_.display());
+  ASSERT_TRUE(presses.ok()) << "the server has no XInput 2";
+  desktop_.Key(XK_F8);
+  ASSERT_TRUE(WaitFor([&] { return MainWindow() == 0; }, kDeadline))
+      << "the clicker did not start";
+  bool menu = false;
+  ASSERT_TRUE(WaitFor(
+      [&] {
+        menu = menu || Menu().window != 0;
+        return presses.Count() >= 25;
+      },
+      kDeadline))
+      << "the clicker clicked " << presses.Count() << " times";
+  EXPECT_FALSE(menu) << "the clicker's clicks opened the icon's menu";
+  desktop_.Key(XK_F8);
+  EXPECT_TRUE(WaitFor([&] { return MainWindow() != 0; }, kDeadline))
+      << "F8 did not stop the clicker";
+  EXPECT_EQ(Menu().window, 0u) << "a menu is open";
 }
 
 }  // namespace

@@ -7,6 +7,8 @@
 #include "app/tray.h"
 #include "app_fixture.h"
 #include "imagesearch/bmp.h"
+#include "fakes/fake_clock.h"
+#include "fakes/fake_input_sink.h"
 #include "support/wait.h"
 
 namespace lansuo::app {
@@ -168,6 +170,59 @@ TEST(Tray, WithoutANotificationAreaTheHotkeyWorksAsBefore) {
   app.PressF8();
   EXPECT_EQ(app.window->Text(kClickerStatus), kClickerIdle);
   EXPECT_TRUE(app.window->Visible(""));
+}
+
+// A click on the icon opens its menu unless the program's run clicked a
+// moment ago (also when it has just been stopped: its last click may arrive
+// after the stop); the hotkey closes any open menu before it acts.
+TEST(Tray, ARunsOwnClickOpensNoMenuAndTheHotkeyClosesMenus) {
+  AppFixture app;
+  app.AddRecording("AAAAAAAAAAAAA.l");
+  bool run_clicked = false;
+  app.Open({.show_disclaimer = false, .run_clicked_lately = [&] { return run_clicked; }});
+  testing::FakeTray& tray = *app.toolkit.Tray();
+  struct Case {
+    bool running, clicked, opens;
+  } cases[] = {{false, false, true}, {false, true, false}, {true, false, true}, {true, true, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.running ? "running" : "idle") + (c.clicked ? ", run clicked" : ""));
+    if (c.running) app.PressF8();
+    run_clicked = c.clicked;
+    EXPECT_EQ(tray.MenuOpensOnClick(), c.opens);
+    const int closed = app.toolkit.menus_closed;
+    if (c.running) app.PressF8();
+    EXPECT_EQ(app.toolkit.menus_closed, closed + (c.running ? 1 : 0));
+  }
+}
+
+TEST(Tray, OwnClicksKnowsTheRunsClicksForASecond) {
+  testing::FakeClock clock(5000);
+  testing::FakeInputSink desktop(&clock);
+  OwnClicks own(desktop, clock);
+  EXPECT_FALSE(own.ClickedLately());
+  InputRecord move{};
+  move.type = kInputMouse;
+  move.mouse.flags = kMouseMove | kMouseAbsolute;
+  InputRecord key{};
+  key.type = kInputKeyboard;
+  own.Send(move);
+  own.Send(key);
+  EXPECT_FALSE(own.ClickedLately()) << "a move or a key is no click";
+  EXPECT_EQ(desktop.sent().size(), 2u);
+  for (uint32_t button : {kMouseLeftDown, kMouseRightUp, kMouseMiddleDown, kMouseXUp}) {
+    SCOPED_TRACE(button);
+    InputRecord click{};
+    click.type = kInputMouse;
+    click.mouse.flags = button;
+    own.Send(click);
+    EXPECT_TRUE(own.ClickedLately());
+    clock.Advance(kOwnClickMs - 1);
+    EXPECT_TRUE(own.ClickedLately());
+    clock.Advance(1);
+    EXPECT_FALSE(own.ClickedLately());
+  }
+  EXPECT_EQ(desktop.sent().size(), 6u) << "every record passes on";
+  EXPECT_EQ(own.ScanCode(0x41), desktop.ScanCode(0x41));
 }
 
 TEST(Tray, GoesWithTheWindow) {

@@ -402,6 +402,8 @@ class FakeTray : public ui::TrayIcon {
   void SetBusy(bool busy) override { busy_ = busy; }
 
   const ui::TraySpec& declared() const { return tray_spec_; }
+  // A click on the icon: whether its menu would open.
+  bool MenuOpensOnClick() const { return !tray_spec_.menu_allowed || tray_spec_.menu_allowed(); }
   const std::string& tip() const { return tip_; }
   bool busy() const { return busy_; }
   void Choose(const std::string& item) {
@@ -439,6 +441,7 @@ class FakeToolkit : public ui::Toolkit {
   std::deque<std::string> save_answers;  // what they answer; "" (cancel) when empty
   std::string desktop = "/tmp";
   int events_processed = 0;
+  int menus_closed = 0;  // calls of CloseMenus
   bool has_tray = true;  // whether the desktop has a notification area
 
   ui::Window* OpenWindow(const ui::FormSpec& form, ui::EventHandler handler, ui::Window*,
@@ -488,6 +491,7 @@ class FakeToolkit : public ui::Toolkit {
   }
   // The tray icon shown now, if any.
   FakeTray* Tray() { return tray_; }
+  void CloseMenus() override { ++menus_closed; }
   void ProcessEvents() override { ++events_processed; }
   int Run() override {
     RunPosted();

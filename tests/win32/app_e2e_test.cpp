@@ -586,5 +586,72 @@ TEST_F(AppEndToEnd, MacroMadeInTheEditorRunsWithF8) {
   ASSERT_TRUE(WaitFor([&] { return !Hidden(); }, kDeadline)) << "the window did not return";
 }
 
+// The texts of a window's static controls, joined.
+BOOL CALLBACK CollectStatic(HWND child, LPARAM param) {
+  if (ClassOf(child) == L"Static") *reinterpret_cast<std::string*>(param) += TextOf(child) + "\n";
+  return TRUE;
+}
+
+// The visible dialog of the process (a message box), else null.
+HWND DialogOf(DWORD process) {
+  struct Search {
+    DWORD process;
+    HWND found;
+  } search{process, nullptr};
+  EnumWindows(
+      [](HWND window, LPARAM param) -> BOOL {
+        auto* s = reinterpret_cast<Search*>(param);
+        DWORD owner = 0;
+        GetWindowThreadProcessId(window, &owner);
+        if (owner == s->process && IsWindowVisible(window) && ClassOf(window) == L"#32770") {
+          s->found = window;
+          return FALSE;
+        }
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
+// Started from the desktop, lansuo.exe has no standard streams and no
+// console to write to: what it says before its window (a usage error, the
+// help) shows in a message box, and it ends with its status once the box is
+// closed.
+TEST(AppStart, WithoutAConsoleUsageAndHelpShowInAMessageBox) {
+  struct Case {
+    const char* words;
+    const char* said;
+    DWORD status;
+  } cases[] = {{"--hotkey Bogus", "--hotkey Bogus", 2}, {"--help", "usage: lansuo", 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.words);
+    std::wstring command = L"\"" + Wide(AppPath()) + L"\" " + Wide(c.words);
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process{};
+    ASSERT_TRUE(CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE,
+                               DETACHED_PROCESS, nullptr, nullptr, &startup, &process))
+        << "error " << GetLastError();
+    HWND box = nullptr;
+    EXPECT_TRUE(WaitFor([&] { return (box = DialogOf(process.dwProcessId)) != nullptr; },
+                        kDeadline))
+        << "no message box";
+    if (box) {
+      std::string text;
+      EnumChildWindows(box, CollectStatic, reinterpret_cast<LPARAM>(&text));
+      EXPECT_NE(text.find(c.said), std::string::npos) << text;
+      PostMessageW(box, WM_COMMAND, IDOK, 0);
+    }
+    const bool ended = WaitForSingleObject(process.hProcess, 30000) == WAIT_OBJECT_0;
+    if (!ended) TerminateProcess(process.hProcess, 99);
+    DWORD status = 99;
+    GetExitCodeProcess(process.hProcess, &status);
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+    ASSERT_TRUE(ended) << "the program did not end once the box was closed";
+    EXPECT_EQ(status, c.status);
+  }
+}
+
 }  // namespace
 }  // namespace lansuo

@@ -208,6 +208,44 @@ TEST_F(Win32ToolkitTest, FormsAreBuiltAsDeclared) {
   }
 }
 
+// A recording's name, 13 characters as the recorder makes them, shows whole
+// in the editor's "宏选择" drop-down (109 pixels with its button): the text
+// fits the field's text area in the drop-down's own font, and the field
+// keeps its height.
+TEST_F(Win32ToolkitTest, ARecordingNameShowsWholeInTheReplayDropDown) {
+  Win32Window* window = Open(editor::MacroEditorForm());
+  ASSERT_NE(window, nullptr);
+  HWND combo = window->ControlWindow(editor::kReplayRecording);
+  ASSERT_NE(combo, nullptr);
+  RECT before;
+  GetWindowRect(combo, &before);
+  for (const std::string name : {"446C5597C4C70", "8888888888888", "1734567890123"}) {
+    SCOPED_TRACE(name);
+    const int index = window->ComboAddItem(editor::kReplayRecording, name);
+    ASSERT_GE(index, 0);
+    window->SetSelectedItem(editor::kReplayRecording, index);
+    EXPECT_EQ(window->ComboGetItem(editor::kReplayRecording, index), name);
+    EXPECT_EQ(window->Text(editor::kReplayRecording), name);
+
+    COMBOBOXINFO info{};
+    info.cbSize = sizeof info;
+    ASSERT_TRUE(GetComboBoxInfo(combo, &info));
+    HDC dc = GetDC(combo);
+    HGDIOBJ old = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(combo, WM_GETFONT, 0, 0)));
+    const std::wstring text = Wide(name);
+    SIZE size{};
+    GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &size);
+    SelectObject(dc, old);
+    ReleaseDC(combo, dc);
+    EXPECT_LE(size.cx + 2, info.rcItem.right - info.rcItem.left)
+        << "the name is " << size.cx << " pixels wide";
+  }
+  RECT after;
+  GetWindowRect(combo, &after);
+  EXPECT_EQ(after.bottom - after.top, before.bottom - before.top);
+  window->Close();
+}
+
 TEST_F(Win32ToolkitTest, PostFromAnotherThreadRunsInOrderOnTheUiThread) {
   const DWORD ui_thread = GetCurrentThreadId();
   std::vector<int> ran;
@@ -243,6 +281,35 @@ const FormSpec& SmallForm() {
       .menus = {{"menu", {"one", "two"}}},
   };
   return form;
+}
+
+// The transparent labels are bold, whether or not the face has a bold style
+// of its own: their text inks clearly more pixels in its colour than the same
+// text in a plain label.
+TEST_F(Win32ToolkitTest, TransparentLabelsAreBold) {
+  constexpr uint32_t kColour = 0x0000C0;
+  static const FormSpec form = {
+      .name = "labels",
+      .title = "labels",
+      .x = 100,
+      .y = 100,
+      .width = 300,
+      .height = 150,
+      .controls = {{.name = "plain", .kind = ControlKind::kLabel, .x = 10, .y = 10,
+                    .width = 200, .height = 20, .text = "宏选择循环次数", .colour = kColour},
+                   {.name = "bold", .kind = ControlKind::kTransparentLabel, .x = 10, .y = 50,
+                    .width = 200, .height = 20, .text = "宏选择循环次数", .colour = kColour}},
+  };
+  Win32Window* window = Open(form);
+  ASSERT_NE(window, nullptr);
+  int plain = 0, bold = 0;
+  ASSERT_TRUE(Pump([&] {
+    plain = PixelsOf(window->ControlWindow("plain"), kColour);
+    bold = PixelsOf(window->ControlWindow("bold"), kColour);
+    return plain > 20 && bold > 20;
+  })) << "the labels were not drawn: " << plain << " and " << bold << " pixels";
+  EXPECT_GT(bold * 10, plain * 13) << "bold " << bold << " pixels, plain " << plain;
+  window->Close();
 }
 
 // The program's own ticks raise nothing; the user's raise kCheckChanged

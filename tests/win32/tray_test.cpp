@@ -9,6 +9,7 @@
 #include <chrono>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "app/tray.h"
 #include "support/wait.h"
@@ -84,6 +85,72 @@ TEST(Win32Tray, TheMenuHandsTheChosenItemOn) {
   EXPECT_EQ(chosen, (std::vector<std::string>{app::kTrayShowItem}));
   tray.reset();
   EXPECT_EQ(FindWindowW(L"LansuoTray", nullptr), nullptr) << "the icon's window outlives it";
+}
+
+bool MenuShown() {
+  HWND menu = FindWindowW(L"#32768", nullptr);
+  return menu && IsWindowVisible(menu);
+}
+
+// A click the gate refuses opens no menu (a run's own click on the icon);
+// an open menu is closed by CloseMenus, which the hotkey's work calls while
+// the menu's loop runs, and then nothing is chosen.
+TEST(Win32Tray, TheGateKeepsTheMenuShutAndCloseMenusEndsIt) {
+  Win32Toolkit toolkit;
+  std::vector<std::string> chosen;
+  bool allowed = false;
+  int asked = 0;
+  std::unique_ptr<TrayIcon> tray = toolkit.MakeTrayIcon(
+      {.picture = app::TrayPictureBmp(false),
+       .busy_picture = app::TrayPictureBmp(true),
+       .items = {app::kTrayStopItem, app::kTrayShowItem},
+       .menu_allowed =
+           [&] {
+             ++asked;
+             return allowed;
+           }},
+      [&](const std::string& item) { chosen.push_back(item); });
+  ASSERT_NE(tray, nullptr) << "the virtual desktop's task bar took no icon";
+  HWND window = FindWindowW(L"LansuoTray", nullptr);
+  ASSERT_NE(window, nullptr);
+
+  // Refused: the click is handled, and no menu opens.
+  PostMessageW(window, WM_APP + 2, 1, WM_LBUTTONUP);
+  bool after = false;
+  toolkit.Post([&] { after = true; });
+  ASSERT_TRUE(WaitFor(
+      [&] {
+        toolkit.ProcessEvents();
+        return after;
+      },
+      30s));
+  EXPECT_EQ(asked, 1);
+  EXPECT_FALSE(MenuShown());
+
+  // Allowed: the menu opens; work posted from another thread (as the
+  // hotkey's is) runs inside the menu's loop and closes it.
+  allowed = true;
+  bool closed = false;
+  std::thread hotkey([&] {
+    if (WaitFor(MenuShown, 20s)) {
+      toolkit.Post([&] {
+        toolkit.CloseMenus();
+        closed = true;
+      });
+    }
+  });
+  PostMessageW(window, WM_APP + 2, 1, WM_RBUTTONUP);
+  const bool ended = WaitFor(
+      [&] {
+        toolkit.ProcessEvents();
+        return closed && !MenuShown();
+      },
+      30s);
+  hotkey.join();
+  EXPECT_EQ(asked, 2);
+  EXPECT_TRUE(ended) << (closed ? "the menu stayed open" : "the menu did not open");
+  toolkit.ProcessEvents();
+  EXPECT_TRUE(chosen.empty());
 }
 
 }  // namespace

@@ -6,6 +6,8 @@
 #include <X11/keysym.h>
 
 #include <atomic>
+#include <optional>
+#include <string>
 
 #include "platform/x11/x11_platform.h"
 #include "support/x11_fixture.h"
@@ -169,7 +171,8 @@ TEST_F(HotkeyTest, AKeyHeldByAnotherProgramCannotBeRegistered) {
   auto other = OpenOn(server_, OpenX11Hotkey);
   ASSERT_TRUE(other);
   ASSERT_TRUE(other->Register([] {}));
-  EXPECT_FALSE(hotkey_->Register([this] { ++presses_; }));
+  EXPECT_EQ(hotkey_->Register([this] { ++presses_; }).refusal,
+            HotkeyRegistration::Refusal::kTaken);
   // Another key is free.
   EXPECT_TRUE(hotkey_->Register(*ParseHotkey("F9"), [this] { ++presses_; }));
   Tap(XK_F9);
@@ -178,6 +181,48 @@ TEST_F(HotkeyTest, AKeyHeldByAnotherProgramCannotBeRegistered) {
   EXPECT_TRUE(hotkey_->Register([this] { ++presses_; }));
   Tap(XK_F8);
   EXPECT_EQ(PressesAfter(2), 2);
+}
+
+// An open menu grabs the keyboard, so the passive grab never fires; the key
+// must reach the program all the same, once per press, and only as the
+// chord it is.
+TEST_F(HotkeyTest, F8IsSeenWhileAnotherClientHoldsTheKeyboard) {
+  Window window = client_->OpenWindow(0, 0, 100, 100, KeyPressMask);
+  ASSERT_TRUE(hotkey_->Register([this] { ++presses_; }));
+  ASSERT_TRUE(WaitFor([&] {
+    return XGrabKeyboard(client_->get(), window, False, GrabModeAsync, GrabModeAsync,
+                         CurrentTime) == GrabSuccess;
+  })) << "the keyboard could not be grabbed";
+  Sync();
+  Press(XK_Control_L, true);
+  Tap(XK_F8);  // not the chord while not widened
+  Press(XK_Control_L, false);
+  Tap(XK_F8);
+  EXPECT_EQ(PressesAfter(1), 1);
+
+  hotkey_->SetAnyModifiers(true);
+  Press(XK_Control_L, true);
+  Tap(XK_F8);
+  Press(XK_Control_L, false);
+  EXPECT_EQ(PressesAfter(2), 2);
+  XUngrabKeyboard(client_->get(), CurrentTime);
+  Sync();
+}
+
+// Xvfb's keymap, like many, stops short of F24: such a key is missing, not
+// held by another program.
+TEST_F(HotkeyTest, AKeyTheKeyboardLacksIsSaidToBeMissing) {
+  std::string missing;
+  for (int n = 24; n >= 13 && missing.empty(); --n) {
+    if (XKeysymToKeycode(client_->get(), XK_F1 + n - 1) == 0) missing = "F" + std::to_string(n);
+  }
+  if (missing.empty()) GTEST_SKIP() << "this server's keymap has F13 to F24";
+  const std::optional<HotkeyChord> chord = ParseHotkey(missing);
+  ASSERT_TRUE(chord) << missing;
+  EXPECT_EQ(hotkey_->Register(*chord, [this] { ++presses_; }).refusal,
+            HotkeyRegistration::Refusal::kNoSuchKey)
+      << missing;
+  EXPECT_TRUE(hotkey_->Register([this] { ++presses_; })) << "F8 after it";
 }
 
 TEST_F(HotkeyTest, AfterUnregisterF8ReachesOtherPrograms) {

@@ -57,7 +57,7 @@ class Win32Hotkey : public Hotkey {
 
   using Hotkey::Register;
 
-  bool Register(const HotkeyChord& key, std::function<void()> on_press) override {
+  HotkeyRegistration Register(const HotkeyChord& key, std::function<void()> on_press) override {
     bool registered = false;
     thread_->Run([&] {
       UnregisterAll();
@@ -67,7 +67,9 @@ class Win32Hotkey : public Hotkey {
       registered = RegisterCombinations();
       if (!registered) on_press_ = nullptr;
     });
-    return registered;
+    // Every virtual key can be registered, on the keyboard or not.
+    if (!registered) return {HotkeyRegistration::Refusal::kTaken};
+    return {};
   }
 
   // On the hotkey's thread: once it returns, `on_press` is not running.

@@ -128,6 +128,15 @@ std::unique_ptr<TrayIcon> QtToolkit::MakeTrayIcon(const TraySpec& tray, TrayHand
 // Handles what is pending, waits for the window system to carry out the
 // requests made so far, then handles what that brought (the repaints of
 // what a hidden window uncovered).
+void QtToolkit::CloseMenus() {
+  // Popups stack: each closes the one it is, and the next shows up.
+  for (int left = 100; left > 0; --left) {
+    QWidget* popup = QApplication::activePopupWidget();
+    if (!popup) return;
+    popup->close();
+  }
+}
+
 void QtToolkit::ProcessEvents() { QGuiApplication::sync(); }
 
 int QtToolkit::Run() { return QApplication::exec(); }

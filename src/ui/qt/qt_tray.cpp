@@ -35,18 +35,23 @@ QtTrayIcon::QtTrayIcon(const TraySpec& tray, TrayHandler handler)
           icon_.get(), [this, item] { handler_(item); }, Qt::QueuedConnection);
     });
   }
-  // The right button opens the context menu; the left one opens it too.
-  icon_->setContextMenu(menu_.get());
+  // Either button opens the menu, here rather than by Qt's context menu, so
+  // that menu_allowed is asked first.
   QObject::connect(icon_.get(), &QSystemTrayIcon::activated, icon_.get(),
-                   [this](QSystemTrayIcon::ActivationReason reason) {
-                     if (reason == QSystemTrayIcon::Trigger) menu_->popup(QCursor::pos());
+                   [this, allowed = tray.menu_allowed](QSystemTrayIcon::ActivationReason reason) {
+                     if (reason != QSystemTrayIcon::Trigger &&
+                         reason != QSystemTrayIcon::Context) {
+                       return;
+                     }
+                     if (menu_->isVisible() || (allowed && !allowed())) return;
+                     menu_->popup(QCursor::pos());
                    });
   icon_->show();
 }
 
 QtTrayIcon::~QtTrayIcon() {
   icon_->hide();
-  icon_.reset();  // before the menu it refers to
+  icon_.reset();
 }
 
 void QtTrayIcon::SetTip(const std::string& text) {

@@ -198,6 +198,12 @@ std::unique_ptr<TrayIcon> Win32Toolkit::MakeTrayIcon(const TraySpec& tray,
   return Win32TrayIcon::Make(tray, std::move(handler));
 }
 
+void Win32Toolkit::CloseMenus() {
+  // The menus of this thread: a window's popup menu or the tray icon's,
+  // whose TrackPopupMenu then returns without a choice.
+  EndMenu();
+}
+
 void Win32Toolkit::ProcessEvents() {
   auto drain = [] {
     MSG msg;

@@ -33,6 +33,7 @@ class Win32Toolkit : public Toolkit {
                              const std::string& suggested) override;
   std::string DesktopFolder() override;
   std::unique_ptr<TrayIcon> MakeTrayIcon(const TraySpec& tray, TrayHandler handler) override;
+  void CloseMenus() override;
   void ProcessEvents() override;
   int Run() override;
 

@@ -76,7 +76,7 @@ std::unique_ptr<Win32TrayIcon> Win32TrayIcon::Make(const TraySpec& tray, TrayHan
 }
 
 Win32TrayIcon::Win32TrayIcon(const TraySpec& tray, TrayHandler handler)
-    : items_(tray.items), handler_(std::move(handler)), plain_(MakeIcon(tray.picture)),
+    : items_(tray.items), menu_allowed_(tray.menu_allowed), handler_(std::move(handler)), plain_(MakeIcon(tray.picture)),
       busy_(MakeIcon(tray.busy_picture)) {
   WNDCLASSEXW window_class{};
   window_class.cbSize = sizeof window_class;
@@ -118,7 +118,7 @@ bool Win32TrayIcon::Notify(DWORD action) {
     data.uCallbackMessage = kTrayMessage;
     data.hIcon = is_busy_ && busy_ ? busy_ : plain_;
     if (!data.hIcon) data.hIcon = LoadIconW(nullptr, IDI_APPLICATION);
-    const std::wstring tip = tip_.substr(0, std::size(data.szTip) - 1);
+    const std::wstring tip = menu_open_ ? std::wstring() : tip_.substr(0, std::size(data.szTip) - 1);
     tip.copy(data.szTip, tip.size());
     data.szTip[tip.size()] = L'\0';
   }
@@ -136,14 +136,21 @@ void Win32TrayIcon::SetBusy(bool busy) {
 }
 
 void Win32TrayIcon::ShowMenu() {
+  if (menu_open_ || (menu_allowed_ && !menu_allowed_())) return;
   POINT at{};
   GetCursorPos(&at);
+  // The pointer rests on the icon while the menu is open: without a tip
+  // meanwhile, none comes up over the menu's first items.
+  menu_open_ = true;
+  if (added_) Notify(NIM_MODIFY);
   // Without this the menu would not close when the user clicks elsewhere.
   SetForegroundWindow(window_);
   const int chosen = static_cast<int>(TrackPopupMenu(
       menu_, TPM_RETURNCMD | TPM_NONOTIFY | TPM_RIGHTBUTTON, at.x, at.y, 0, window_, nullptr));
   // And this lets the next menu open on the first click.
   PostMessageW(window_, WM_NULL, 0, 0);
+  menu_open_ = false;
+  if (added_) Notify(NIM_MODIFY);
   if (chosen < 1 || chosen > static_cast<int>(items_.size())) return;
   // The handler may let this icon go: call a copy with a copy of the text.
   const TrayHandler handler = handler_;

@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -34,6 +35,7 @@ class Win32TrayIcon : public TrayIcon {
   void ShowMenu();
 
   std::vector<std::string> items_;
+  std::function<bool()> menu_allowed_;
   TrayHandler handler_;
   HWND window_ = nullptr;
   HMENU menu_ = nullptr;
@@ -41,6 +43,7 @@ class Win32TrayIcon : public TrayIcon {
   HICON busy_ = nullptr;
   bool is_busy_ = false;
   bool added_ = false;
+  bool menu_open_ = false;  // the tip is left out meanwhile: it would show over the menu
   std::wstring tip_;
 };
 

@@ -45,10 +45,11 @@ struct TextGrid {
   // Transparent labels centre their lines in their height and wrap at their
   // width; plain labels start at the top and break only at line ends.
   bool centred = false;
+  bool bold = false;
 };
 constexpr TextGrid kPlainGrid = {};
 // The bold face widens every character by one pixel.
-constexpr TextGrid kBoldGrid = {13, 7, 12, true};
+constexpr TextGrid kBoldGrid = {13, 7, 12, true, true};
 
 // The characters of a text, a surrogate pair as one; "\r" dropped.
 std::vector<std::wstring> Characters(const std::wstring& text) {
@@ -60,6 +61,42 @@ std::vector<std::wstring> Characters(const std::wstring& text) {
     i += n - 1;
   }
   return out;
+}
+
+// How many pixels `text` inks in `font`, drawn black on white.
+int InkOf(HFONT font, const wchar_t* text) {
+  HDC screen = GetDC(nullptr);
+  HDC dc = CreateCompatibleDC(screen);
+  HBITMAP bitmap = CreateCompatibleBitmap(screen, 64, 24);
+  ReleaseDC(nullptr, screen);
+  HGDIOBJ old_bitmap = SelectObject(dc, bitmap);
+  HGDIOBJ old_font = SelectObject(dc, font);
+  RECT all = {0, 0, 64, 24};
+  FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+  SetTextColor(dc, RGB(0, 0, 0));
+  SetBkMode(dc, TRANSPARENT);
+  TextOutW(dc, 2, 2, text, lstrlenW(text));
+  int ink = 0;
+  for (int y = 0; y < 24; ++y) {
+    for (int x = 0; x < 64; ++x) ink += GetRValue(GetPixel(dc, x, y)) < 128;
+  }
+  SelectObject(dc, old_font);
+  SelectObject(dc, old_bitmap);
+  DeleteObject(bitmap);
+  DeleteDC(dc);
+  return ink;
+}
+
+// Whether the system draws the bold face heavier than the plain one. A face
+// without a bold style of its own is emboldened by Windows, but not always
+// by Wine: there the bold text is struck twice, a pixel apart, which is how
+// emboldening widens each character by one pixel.
+bool BoldNeedsSecondStrike() {
+  static const bool needs = [] {
+    const wchar_t* sample = L"宏选择";
+    return InkOf(UiFont(true), sample) * 10 < InkOf(UiFont(false), sample) * 12;
+  }();
+  return needs;
 }
 
 void PaintGridText(HDC dc, const std::wstring& text, const TextGrid& grid, int width, int height) {
@@ -88,8 +125,11 @@ void PaintGridText(HDC dc, const std::wstring& text, const TextGrid& grid, int w
   for (size_t i = 0; i < lines.size(); ++i) {
     x = 0;
     for (const std::wstring& c : lines[i]) {
-      TextOutW(dc, x, top + static_cast<int>(i) * grid.line + baseline, c.data(),
-               static_cast<int>(c.size()));
+      const int y = top + static_cast<int>(i) * grid.line + baseline;
+      TextOutW(dc, x, y, c.data(), static_cast<int>(c.size()));
+      if (grid.bold && BoldNeedsSecondStrike()) {
+        TextOutW(dc, x + 1, y, c.data(), static_cast<int>(c.size()));
+      }
       x += advance(c);
     }
   }
@@ -321,7 +361,7 @@ bool FaceExists(const wchar_t* face) {
   return found;
 }
 
-HFONT MakeUiFont(bool bold) {
+HFONT MakeUiFont(bool bold, int pixels = 12) {
   // Windows has the first two; Wine finds the system's fonts through
   // fontconfig.
   static const wchar_t* const face = [] {
@@ -332,7 +372,7 @@ HFONT MakeUiFont(bool bold) {
     return L"SimSun";
   }();
   // 12 pixels: the size the forms were laid out for; 9 points at 96 DPI.
-  return CreateFontW(-12, 0, 0, 0, bold ? FW_BOLD : FW_NORMAL, FALSE, FALSE, FALSE,
+  return CreateFontW(-pixels, 0, 0, 0, bold ? FW_BOLD : FW_NORMAL, FALSE, FALSE, FALSE,
                      DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
                      DEFAULT_PITCH | FF_DONTCARE, face);
 }
@@ -343,6 +383,12 @@ HFONT UiFont(bool bold) {
   static HFONT plain = MakeUiFont(false);
   static HFONT heavy = MakeUiFont(true);
   return bold ? heavy : plain;
+}
+
+HFONT SmallerUiFont(int pixels) {
+  static HFONT eleven = MakeUiFont(false, 11);
+  static HFONT ten = MakeUiFont(false, 10);
+  return pixels >= 11 ? eleven : ten;
 }
 
 namespace {
@@ -684,6 +730,57 @@ HWND Win32Window::BuildPicture(const ControlSpec& decl, HWND parent, RECT at) {
   return picture;
 }
 
+namespace {
+
+// Keeps a drop-down's field `height` pixels high: the field is its item
+// height plus this system's border.
+void SetFieldHeight(HWND combo, int height) {
+  RECT field;
+  GetWindowRect(combo, &field);
+  const LRESULT item_height = SendMessageW(combo, CB_GETITEMHEIGHT, static_cast<WPARAM>(-1), 0);
+  const LRESULT wanted = item_height + height - (field.bottom - field.top);
+  if (item_height > 0 && wanted > 0) {
+    SendMessageW(combo, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), wanted);
+  }
+}
+
+// Whether `text` shows whole in the field of the drop-down in `font`: the
+// field draws it one pixel in from the left of its text area.
+bool FitsField(HWND combo, HFONT font, const std::wstring& text) {
+  COMBOBOXINFO info{};
+  info.cbSize = sizeof info;
+  if (!GetComboBoxInfo(combo, &info)) return true;
+  HDC dc = GetDC(combo);
+  HGDIOBJ old = SelectObject(dc, font);
+  SIZE size{};
+  GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &size);
+  SelectObject(dc, old);
+  ReleaseDC(combo, dc);
+  return size.cx + 2 <= info.rcItem.right - info.rcItem.left;
+}
+
+// The field of a drop-down is narrow (the editor's "宏选择" is 109 pixels,
+// its button included): an item wider than it in the 12-pixel face, such as
+// a 13-character recording name, turns the drop-down to the 11- or 10-pixel
+// one where that fits. It never grows back; a name too wide even then is cut.
+void FitItem(HWND combo, const std::wstring& text) {
+  HFONT font = reinterpret_cast<HFONT>(SendMessageW(combo, WM_GETFONT, 0, 0));
+  if (!font || FitsField(combo, font, text)) return;
+  const int now = font == UiFont(false) ? 12 : font == SmallerUiFont(11) ? 11 : 10;
+  for (int pixels = now - 1; pixels >= 10; --pixels) {
+    HFONT smaller = SmallerUiFont(pixels);
+    if (pixels == 10 || FitsField(combo, smaller, text)) {
+      RECT field;
+      GetWindowRect(combo, &field);
+      SendMessageW(combo, WM_SETFONT, reinterpret_cast<WPARAM>(smaller), TRUE);
+      SetFieldHeight(combo, field.bottom - field.top);
+      return;
+    }
+  }
+}
+
+}  // namespace
+
 HWND Win32Window::BuildCombo(const ControlSpec& decl, HWND parent, RECT at) {
   // A drop-down's window reaches over its list too; its field keeps the
   // declared height.
@@ -692,16 +789,11 @@ HWND Win32Window::BuildCombo(const ControlSpec& decl, HWND parent, RECT at) {
       MakeChild(WC_COMBOBOXW, "", CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP, 0, parent, at);
   if (!combo) return nullptr;
   SendMessageW(combo, WM_SETFONT, reinterpret_cast<WPARAM>(UiFont(false)), FALSE);
-  // The field is its item height plus this system's border.
-  RECT field;
-  GetWindowRect(combo, &field);
-  const LRESULT item_height = SendMessageW(combo, CB_GETITEMHEIGHT, static_cast<WPARAM>(-1), 0);
-  const LRESULT wanted = item_height + decl.height - (field.bottom - field.top);
-  if (item_height > 0 && wanted > 0) {
-    SendMessageW(combo, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), wanted);
-  }
+  SetFieldHeight(combo, decl.height);
   for (const std::string& item : decl.items) {
-    SendMessageW(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(Wide(item).c_str()));
+    const std::wstring text = Wide(item);
+    SendMessageW(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text.c_str()));
+    FitItem(combo, text);
   }
   if (!decl.items.empty()) SendMessageW(combo, CB_SETCURSEL, 0, 0);
   return combo;
@@ -982,8 +1074,9 @@ void Win32Window::SetSelectedRow(const std::string& list, int row) {
 int Win32Window::ComboAddItem(const std::string& combo, const std::string& text) {
   Control* c = Combo(combo);
   if (!c) return -1;
-  const LRESULT index =
-      SendMessageW(c->hwnd, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(Wide(text).c_str()));
+  const std::wstring wide = Wide(text);
+  const LRESULT index = SendMessageW(c->hwnd, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(wide.c_str()));
+  if (index >= 0) FitItem(c->hwnd, wide);
   return index < 0 ? -1 : static_cast<int>(index);
 }
 

@@ -18,6 +18,9 @@ std::wstring Wide(const std::string& text);
 // The UI font: a Chinese face of the system at the forms' 12-pixel size,
 // plain or bold. Made once, kept for the run.
 HFONT UiFont(bool bold);
+// The plain face at 10 or 11 pixels: what a drop-down takes when an item
+// does not fit its field in the 12-pixel one.
+HFONT SmallerUiFont(int pixels);
 
 // A message box owned by `owner` (none: over every window of the thread):
 // the buttons and icon of `style`, OK and Cancel as kAnswerOk/kAnswerCancel.
