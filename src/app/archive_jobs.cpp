@@ -49,6 +49,7 @@ void ArchiveJobs::Start(ui::Window& window, Kind kind, std::string macro, std::s
   thread_.Start([this, job, kind, macro = std::move(macro), path = std::move(path),
                  data_root = state_.data_root](std::stop_token stop) {
     ArchiveWork work{.stop = stop, .progress = [this, job](int percent) {
+                       if (hook_) hook_(percent);
                        toolkit_.Post([this, job, percent] { ShowProgress(job, percent); });
                      }};
     auto outcome = std::make_shared<ArchiveOutcome>(

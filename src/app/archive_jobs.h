@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "app/app_state.h"
@@ -26,6 +27,9 @@ class ArchiveJobs {
   void Import(ui::Window& window);
 
   bool Running() const { return running_; }
+  // Called on the worker at each progress report, before it is posted; a
+  // test holds the work here to stop it at a known point.
+  void SetWorkerProgressHook(std::function<void(int percent)> hook) { hook_ = std::move(hook); }
   // The hotkey while a job runs: stop it; its end is reported as usual.
   void Cancel();
   // The window closes: stop the job and report nothing more.
@@ -47,6 +51,7 @@ class ArchiveJobs {
   std::string status_before_;  // the macro page's status text, given back at the end
   uint64_t job_ = 0;           // counts the jobs, so a late report of an old one is ignored
   bool running_ = false;
+  std::function<void(int percent)> hook_;
 };
 
 }  // namespace lansuo::app

@@ -47,6 +47,7 @@ class MainWindow {
 
   // Whether an export or import is running (for tests).
   bool ArchiveRunning() const { return archive_.Running(); }
+  ArchiveJobs& archive_jobs() { return archive_; }
 
  private:
   void Handle(ui::Window& window, const ui::Event& event);

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 
 #include "app/script_lists.h"
@@ -157,6 +159,11 @@ TEST(MacroArchiveMenu, RecordingsTravelWithTheMacroAndATakenNameIsSaid) {
 // far it is and that the hotkey cancels it, another archive command is
 // turned away, and the hotkey stops it with nothing written.
 TEST(MacroArchiveMenu, TheHotkeyCancelsALongImportAndNothingIsWritten) {
+  // Declared before the fixture: the worker may still use them as it ends.
+  std::mutex mutex;
+  std::condition_variable changed;
+  bool reached = false;
+  bool released = false;
   AppFixture app;
   {
     // A large picture of zeros: a small archive that takes a while to unpack.
@@ -167,11 +174,25 @@ TEST(MacroArchiveMenu, TheHotkeyCancelsALongImportAndNothingIsWritten) {
     DeleteFolderTree(MacroFolder(app.state.data_root, "Big"));
   }
   app.Open();
+  // The work is held at its first report until the hotkey has been pressed,
+  // so that the stop comes in the middle however fast the machine unpacks.
+  app.main->archive_jobs().SetWorkerProgressHook([&](int) {
+    std::unique_lock lock(mutex);
+    if (reached) return;
+    reached = true;
+    changed.notify_all();
+    changed.wait_for(lock, std::chrono::seconds(60), [&] { return released; });
+  });
   auto& w = *app.window;
   const std::string status = w.Text(kMacroStatus);
   app.toolkit.chosen_file = app.dir / "big.zip";
   w.ChooseMenuItem(kMacroMenu, kImportMacroItem);
   ASSERT_TRUE(app.main->ArchiveRunning());
+  {
+    std::unique_lock lock(mutex);
+    ASSERT_TRUE(changed.wait_for(lock, std::chrono::seconds(60), [&] { return reached; }))
+        << "the import never reported its progress";
+  }
   EXPECT_EQ(w.Text(kMacroStatus).rfind(kImporting, 0), 0u) << w.Text(kMacroStatus);
   EXPECT_NE(w.Text(kMacroStatus).find("F8"), std::string::npos);
   w.ChooseMenuItem(kMacroMenu, kExportMacroItem);
@@ -179,6 +200,11 @@ TEST(MacroArchiveMenu, TheHotkeyCancelsALongImportAndNothingIsWritten) {
   EXPECT_EQ(w.messages[0].text, kArchiveBusy);
 
   app.PressF8();
+  {
+    std::lock_guard lock(mutex);
+    released = true;
+    changed.notify_all();
+  }
   Settle(app);
   ASSERT_EQ(w.messages.size(), 2u);
   EXPECT_EQ(w.messages[1].text, kImportCancelled + app.dir / "big.zip");
