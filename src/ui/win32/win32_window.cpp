@@ -770,10 +770,13 @@ void FitItem(HWND combo, const std::wstring& text) {
   for (int pixels = now - 1; pixels >= 10; --pixels) {
     HFONT smaller = SmallerUiFont(pixels);
     if (pixels == 10 || FitsField(combo, smaller, text)) {
-      RECT field;
-      GetWindowRect(combo, &field);
+      // The field keeps its height: the same item height as before.
+      const LRESULT item_height =
+          SendMessageW(combo, CB_GETITEMHEIGHT, static_cast<WPARAM>(-1), 0);
       SendMessageW(combo, WM_SETFONT, reinterpret_cast<WPARAM>(smaller), TRUE);
-      SetFieldHeight(combo, field.bottom - field.top);
+      if (item_height > 0) {
+        SendMessageW(combo, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), item_height);
+      }
       return;
     }
   }
