@@ -26,7 +26,7 @@
 #include "exec/random_source.h"
 #include "platform/system_clock.h"
 #include "platform/x11/x11_platform.h"
-#include "record/record_buffer.h"
+#include "recorded_moves.h"
 #include "record_observer.h"
 #include "support/temp_dir.h"
 #include "support/xvfb.h"
@@ -123,18 +123,8 @@ Figures Compare(const std::vector<bench::ServerEvent>& seen, const std::vector<i
 // X11 input sink, with the real clock.
 Figures ReplayThroughExecutor(const std::string& display, const std::vector<int>& gaps) {
   Figures failed;
-  // Written as the recorder writes it: each move is appended with the
-  // server time of its event, and its wait line holds the gap before it.
+  const std::string plaintext = RecordedMoves(gaps, MoveOf);
   SystemClock clock;
-  RecordBuffer recording(clock);
-  recording.Reset();
-  uint32_t event_time = 1000;
-  for (size_t i = 0; i <= gaps.size(); ++i) {
-    if (i > 0) event_time += static_cast<uint32_t>(gaps[i - 1]);
-    Move m = MoveOf(i);
-    recording.Append("124," + std::to_string(m.x) + "," + std::to_string(m.y), event_time);
-  }
-  const std::string plaintext = recording.content();
   std::string error;
   auto sink = OpenX11InputSink(display, &error);
   auto screen = sink ? OpenX11Screen(display, &error) : nullptr;

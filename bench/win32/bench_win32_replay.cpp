@@ -27,7 +27,7 @@
 #include "exec/random_source.h"
 #include "platform/system_clock.h"
 #include "platform/win32/win32_platform.h"
-#include "record/record_buffer.h"
+#include "recorded_moves.h"
 
 namespace lansuo {
 namespace {
@@ -115,21 +115,7 @@ class StampingSink : public InputSink {
 // SendInput sink, with the real clock.
 Figures ReplayThroughExecutor(const std::vector<int>& gaps) {
   Figures failed;
-  // Written as the recorder writes it: each move is appended with its event
-  // time, and its wait line holds the gap before it.
-  std::string plaintext;
-  {
-    SystemClock clock;
-    RecordBuffer recording(clock);
-    recording.Reset();
-    uint32_t event_time = 1000;
-    for (size_t i = 0; i <= gaps.size(); ++i) {
-      if (i > 0) event_time += static_cast<uint32_t>(gaps[i - 1]);
-      Move m = MoveOf(i);
-      recording.Append("124," + std::to_string(m.x) + "," + std::to_string(m.y), event_time);
-    }
-    plaintext = recording.content();
-  }
+  const std::string plaintext = RecordedMoves(gaps, MoveOf);
   std::string error;
   auto sink = OpenWin32InputSink(&error);
   auto screen = sink ? OpenWin32Screen(&error) : nullptr;
