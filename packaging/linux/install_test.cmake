@@ -42,7 +42,7 @@ endif()
 function(expect_data_root program root)
   execute_process(COMMAND ${CMAKE_COMMAND} -E env ${ARGN} ${program} run --macro NONE --dry-run
                   RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)
-  string(FIND "${err}" "${root}/岚梭脚本/NONE/" at)
+  string(FIND "${err}" "in ${root}/岚梭脚本" at)
   if(NOT status EQUAL 1 OR at EQUAL -1)
     message(FATAL_ERROR "${program} (${ARGN}): expected data in ${root}, said (${status}): ${err}")
   endif()
