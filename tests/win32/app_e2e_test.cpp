@@ -388,9 +388,14 @@ class AppEndToEnd : public ::testing::Test {
         << "the kind list did not open";
     const int steps = index - static_cast<int>(Ask(selector, CB_GETCURSEL));
     for (int i = 0; i < steps; ++i) Key(L"Down");
-    Key(L"Return");
-    ASSERT_TRUE(WaitFor([&] { return !program_->PopupShown(); }, kDeadline))
-        << "the kind list did not close";
+    // On a busy machine Wine's list can let a Return that came early pass
+    // by: press it again while the list stays open.
+    const auto give_up = std::chrono::steady_clock::now() + kDeadline;
+    for (;;) {
+      Key(L"Return");
+      if (WaitFor([&] { return !program_->PopupShown(); }, 5s)) break;
+      ASSERT_LT(std::chrono::steady_clock::now(), give_up) << "the kind list did not close";
+    }
     ASSERT_EQ(Ask(selector, CB_GETCURSEL), index);
   }
 
