@@ -23,6 +23,22 @@ struct Significant {
   uint8_t span[3] = {0, 0, 0};
 };
 
+// The places that reach the highest count noted so far: the first kSize of
+// them in scan order, to be counted in full.
+struct Shortlist {
+  static constexpr size_t kSize = 64;
+  int64_t best = -1;
+  std::vector<std::pair<int32_t, int32_t>> places;
+
+  void Note(int64_t count, int32_t x, int32_t y) {
+    if (count > best) {
+      best = count;
+      places.clear();
+    }
+    if (count == best && places.size() < kSize) places.emplace_back(x, y);
+  }
+};
+
 std::vector<Significant> SignificantPixels(const PixelImage& picture, const int32_t t[3]) {
   const std::optional<Colour> background = BackgroundColour(picture);
   std::vector<Significant> pixels;
@@ -223,7 +239,6 @@ std::optional<std::pair<int32_t, int32_t>> NearestPlace(const Planes& planes,
 
   // The quick look.
   constexpr size_t kSample = 16;
-  constexpr size_t kCandidates = 64;
   int64_t reach = 0;  // a count the nearest place reaches at least
   if (pixels.size() > 2 * kSample) {
     std::vector<Significant> sample(kSample);
@@ -233,26 +248,17 @@ std::optional<std::pair<int32_t, int32_t>> NearestPlace(const Planes& planes,
       sample[j] = pixels[k];
       sample_offsets[j] = offsets[k];
     }
-    int best_sample = -1;
-    std::vector<std::pair<int32_t, int32_t>> candidates;
+    Shortlist candidates;
     for (int32_t y = 0; y < places_y; ++y) {
       for (int32_t x0 = 0; x0 < places_x; x0 += kGroup) {
         const int32_t width = std::min(kGroup, places_x - x0);
         if (over_limit(static_cast<uint64_t>(width) * kSample)) return std::nullopt;
         count_run({&planes, sample.data(), sample_offsets.data(), 0, kSample, place_index(x0, y),
                    width, counts});
-        for (int32_t i = 0; i < width; ++i) {
-          if (counts[i] > best_sample) {
-            best_sample = counts[i];
-            candidates.clear();
-          }
-          if (counts[i] == best_sample && candidates.size() < kCandidates) {
-            candidates.emplace_back(x0 + i, y);
-          }
-        }
+        for (int32_t i = 0; i < width; ++i) candidates.Note(counts[i], x0 + i, y);
       }
     }
-    for (const auto& [x, y] : candidates) {
+    for (const auto& [x, y] : candidates.places) {
       if (over_limit(pixels.size())) return std::nullopt;
       reach = std::max(reach, WithinAt(planes, pixels, offsets, place_index(x, y)));
     }
@@ -298,14 +304,13 @@ std::optional<std::pair<int32_t, int32_t>> NearestPlace(const Planes& planes,
 // The nearest place looked for within about `budget` comparisons: up to
 // kApproxPixels pixels spread over the picture are counted at every place
 // of evenly spaced rows, as many rows as the budget pays for; the
-// kCandidates places that do best on them are counted in full, and the best
+// Shortlist::kSize places that do best on them are counted in full, and the best
 // of those (the first in scan order on a tie) is the answer. nullopt when
 // stopped.
 std::optional<std::pair<int32_t, int32_t>> ApproximateNearestPlace(
     const Planes& planes, const PixelImage& picture, const std::vector<Significant>& pixels,
     const std::vector<size_t>& offsets, uint64_t budget, CompareCount& count) {
   constexpr size_t kApproxPixels = 1024;
-  constexpr size_t kCandidates = 64;
   const auto sw = static_cast<int32_t>(planes.width);
   const auto sh = static_cast<int32_t>(planes.area / planes.width);
   const int32_t places_x = sw - picture.Width() + 1;
@@ -328,8 +333,7 @@ std::optional<std::pair<int32_t, int32_t>> ApproximateNearestPlace(
   const CountRun count_run = ChooseCountRun();
   uint8_t counts[kGroup];
   int64_t totals[kGroup];
-  int64_t best_sample = -1;
-  std::vector<std::pair<int32_t, int32_t>> candidates;
+  Shortlist candidates;
   for (uint64_t r = 0; r < rows; ++r) {
     const auto y = static_cast<int32_t>(r * static_cast<uint64_t>(places_y) / rows);
     for (int32_t x0 = 0; x0 < places_x; x0 += kGroup) {
@@ -343,20 +347,12 @@ std::optional<std::pair<int32_t, int32_t>> ApproximateNearestPlace(
                    counts});
         for (int32_t i = 0; i < width; ++i) totals[i] += counts[i];
       }
-      for (int32_t i = 0; i < width; ++i) {
-        if (totals[i] > best_sample) {
-          best_sample = totals[i];
-          candidates.clear();
-        }
-        if (totals[i] == best_sample && candidates.size() < kCandidates) {
-          candidates.emplace_back(x0 + i, y);
-        }
-      }
+      for (int32_t i = 0; i < width; ++i) candidates.Note(totals[i], x0 + i, y);
     }
   }
   int64_t best = -1;
   std::pair<int32_t, int32_t> best_place{0, 0};
-  for (const auto& [x, y] : candidates) {
+  for (const auto& [x, y] : candidates.places) {
     if (count.Over(pixels.size())) return std::nullopt;
     const int64_t within = WithinAt(
         planes, pixels, offsets, static_cast<size_t>(y) * planes.width + static_cast<size_t>(x));
