@@ -23,6 +23,18 @@ struct Significant {
   uint8_t span[3] = {0, 0, 0};
 };
 
+// `n` of the pixels, evenly spread over them, with their offsets.
+void EvenSample(const std::vector<Significant>& pixels, const std::vector<size_t>& offsets,
+                size_t n, std::vector<Significant>& sample, std::vector<size_t>& sample_offsets) {
+  sample.resize(n);
+  sample_offsets.resize(n);
+  for (size_t j = 0; j < n; ++j) {
+    const size_t k = j * pixels.size() / n;
+    sample[j] = pixels[k];
+    sample_offsets[j] = offsets[k];
+  }
+}
+
 // The places that reach the highest count noted so far: the first kSize of
 // them in scan order, to be counted in full.
 struct Shortlist {
@@ -241,13 +253,9 @@ std::optional<std::pair<int32_t, int32_t>> NearestPlace(const Planes& planes,
   constexpr size_t kSample = 16;
   int64_t reach = 0;  // a count the nearest place reaches at least
   if (pixels.size() > 2 * kSample) {
-    std::vector<Significant> sample(kSample);
-    std::vector<size_t> sample_offsets(kSample);
-    for (size_t j = 0; j < kSample; ++j) {
-      const size_t k = j * pixels.size() / kSample;
-      sample[j] = pixels[k];
-      sample_offsets[j] = offsets[k];
-    }
+    std::vector<Significant> sample;
+    std::vector<size_t> sample_offsets;
+    EvenSample(pixels, offsets, kSample, sample, sample_offsets);
     Shortlist candidates;
     for (int32_t y = 0; y < places_y; ++y) {
       for (int32_t x0 = 0; x0 < places_x; x0 += kGroup) {
@@ -323,13 +331,9 @@ std::optional<std::pair<int32_t, int32_t>> ApproximateNearestPlace(
     rows = 1;
   }
   rows = std::min<uint64_t>(rows, static_cast<uint64_t>(places_y));
-  std::vector<Significant> sample(m);
-  std::vector<size_t> sample_offsets(m);
-  for (size_t j = 0; j < m; ++j) {
-    const size_t k = j * pixels.size() / m;
-    sample[j] = pixels[k];
-    sample_offsets[j] = offsets[k];
-  }
+  std::vector<Significant> sample;
+  std::vector<size_t> sample_offsets;
+  EvenSample(pixels, offsets, m, sample, sample_offsets);
   const CountRun count_run = ChooseCountRun();
   uint8_t counts[kGroup];
   int64_t totals[kGroup];

@@ -10,6 +10,7 @@
 #include "app_fixture.h"
 #include "archive/macro_archive.h"
 #include "script/cipher.h"
+#include "support/wait.h"
 
 namespace lansuo::app {
 namespace {
@@ -19,12 +20,13 @@ using testing::AppFixture;
 // The export or import runs on its own thread and reports through posted
 // work: run that until the job has ended.
 void Settle(AppFixture& app) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-  while (app.main->ArchiveRunning()) {
-    ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "the archive job did not end";
-    app.toolkit.RunPosted();
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
+  ASSERT_TRUE(lansuo::testing::WaitFor(
+      [&] {
+        app.toolkit.RunPosted();
+        return !app.main->ArchiveRunning();
+      },
+      std::chrono::seconds(60)))
+      << "the archive job did not end";
 }
 
 void AddMacroWithScript(AppFixture& app, const std::string& name) {
