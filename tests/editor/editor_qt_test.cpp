@@ -27,8 +27,7 @@
 #include "editor/command_list.h"
 #include "editor/editor_form.h"
 #include "editor/macro_editor.h"
-#include "exec/key_mouse.h"
-#include "fakes/fake_key_mouse.h"
+#include "fakes/fake_picture_search.h"
 #include "fakes/fake_screen.h"
 #include "script/script_file.h"
 #include "support/qt_app.h"
@@ -85,12 +84,11 @@ class EditorQtTest : public ::testing::Test {
   std::string data_root_ = dir_ / "soft_data";
   ui::QtToolkit& toolkit_ = testing::OffscreenQtToolkit();
   testing::FakeScreen screen_;
-  testing::FakeKeyMouse fake_;
-  KeyMouse& key_mouse_ = fake_.key_mouse;
+  testing::FakePictureSearch search_;
 };
 
 TEST_F(EditorQtTest, FormAsDeclaredPanelsSwitchAndHidingKeepsItOpen) {
-  MacroEditorWindow editor(toolkit_, screen_, key_mouse_, data_root_);
+  MacroEditorWindow editor(toolkit_, screen_, search_, data_root_);
   bool saved_clicked = false;
   InModalEditor([&](QWidget* root) {
     // Outer 586 x 472 with a 3-pixel frame and a 26-pixel title bar.
@@ -171,7 +169,7 @@ TEST_F(EditorQtTest, FormAsDeclaredPanelsSwitchAndHidingKeepsItOpen) {
 // The row menu's "删除当前代码" on the Qt list: after the double-click and
 // the deletion no row is selected, so the next "插入代码" goes to the top.
 TEST_F(EditorQtTest, DeletingByTheRowMenuLeavesNoRowSelected) {
-  MacroEditorWindow editor(toolkit_, screen_, key_mouse_, data_root_);
+  MacroEditorWindow editor(toolkit_, screen_, search_, data_root_);
   std::vector<std::string> rows;
   int selected_after_delete = -2;
   InModalEditor([&](QWidget* root) {

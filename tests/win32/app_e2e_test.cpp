@@ -440,9 +440,9 @@ TEST_F(AppEndToEnd, RecordReplayAndStopWithF8) {
 
   ASSERT_NO_FATAL_FAILURE(Key(L"F8"));  // recording: the window hides
   ASSERT_TRUE(WaitFor([&] { return Hidden(); }, kDeadline)) << "F8 did not start the recording";
-  // The hooks are in once the handler that hid the window has returned: a
-  // message sent to the window is taken only after it.
-  ASSERT_TRUE(Settled()) << "the program did not finish starting the recording";
+  // The status says so once the hooks are in.
+  ASSERT_TRUE(WaitFor([&] { return TextOf(status) == app::kRecorderRecording; }, kDeadline))
+      << "the recording did not start; the status reads " << TextOf(status);
   // Moves paced apart, so the replay dwells where they went.
   ASSERT_NO_FATAL_FAILURE(MoveTo(300, 300));
   std::this_thread::sleep_for(100ms);
