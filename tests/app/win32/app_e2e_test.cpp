@@ -37,8 +37,8 @@
 #include "support/story_macro.h"
 #include "support/wait.h"
 #include "ui/form.h"
-#include "win32/child_process.h"
-#include "win32/desktop_support.h"
+#include "support/child_process.h"
+#include "support/desktop_support.h"
 
 #ifndef LANSUO_APP_PATH
 #error "LANSUO_APP_PATH names the lansuo.exe under test"
