@@ -1,5 +1,6 @@
 #include "ui/win32/win32_window.h"
 #include "ui/report_unknown.h"
+#include "ui/text_grid.h"
 
 // After windows.h.
 #include <commctrl.h>
@@ -32,35 +33,25 @@ std::wstring WindowText(HWND hwnd) {
   return text;
 }
 
-// The forms were laid out for a 12-pixel font whose lines are 12 pixels
-// apart, each wide character 12 pixels and each narrow one 6: a caption of
-// several lines ("循环次数：\r\n\r\n等待时间：      秒") puts its lines beside
-// the boxes and its units after them by that grid alone, and the clicker's
-// hint leaves a run of blanks where the interval box lies. Such texts are
-// painted on that grid, whatever the font's own metrics.
-struct TextGrid {
-  int wide = 12;
-  int narrow = 6;
-  int line = 12;
-  // Transparent labels centre their lines in their height and wrap at their
-  // width; plain labels start at the top and break only at line ends.
-  bool centred = false;
-  bool bold = false;
-};
-constexpr TextGrid kPlainGrid = {};
-// The bold face widens every character by one pixel.
-constexpr TextGrid kBoldGrid = {13, 7, 12, true, true};
-
-// The characters of a text, a surrogate pair as one; "\r" dropped.
-std::vector<std::wstring> Characters(const std::wstring& text) {
-  std::vector<std::wstring> out;
+// The characters of a text, a surrogate pair as one.
+std::u32string Characters(const std::wstring& text) {
+  std::u32string out;
   for (size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == L'\r') continue;
-    size_t n = (IS_HIGH_SURROGATE(text[i]) && i + 1 < text.size()) ? 2 : 1;
-    out.push_back(text.substr(i, n));
-    i += n - 1;
+    if (IS_HIGH_SURROGATE(text[i]) && i + 1 < text.size() && IS_LOW_SURROGATE(text[i + 1])) {
+      out.push_back(0x10000 + ((char32_t{text[i]} - 0xD800) << 10) + (text[i + 1] - 0xDC00));
+      ++i;
+    } else {
+      out.push_back(text[i]);
+    }
   }
   return out;
+}
+
+// A character as the UTF-16 that TextOutW takes.
+std::wstring Utf16Of(char32_t c) {
+  if (c < 0x10000) return std::wstring(1, static_cast<wchar_t>(c));
+  c -= 0x10000;
+  return {static_cast<wchar_t>(0xD800 + (c >> 10)), static_cast<wchar_t>(0xDC00 + (c & 0x3FF))};
 }
 
 // How many pixels `text` inks in `font`, drawn black on white.
@@ -99,38 +90,18 @@ bool BoldNeedsSecondStrike() {
   return needs;
 }
 
-void PaintGridText(HDC dc, const std::wstring& text, const TextGrid& grid, int width, int height) {
-  auto advance = [&](const std::wstring& c) { return c[0] < 0x80 ? grid.narrow : grid.wide; };
-  std::vector<std::vector<std::wstring>> lines(1);
-  int x = 0;
-  for (const std::wstring& c : Characters(text)) {
-    if (c == L"\n") {
-      lines.emplace_back();
-      x = 0;
-      continue;
-    }
-    if (grid.centred && x > 0 && x + advance(c) > width) {
-      lines.emplace_back();
-      x = 0;
-    }
-    lines.back().push_back(c);
-    x += advance(c);
-  }
+void PaintGridText(HDC dc, const std::u32string& text, const TextGrid& grid, int width,
+                   int height) {
   TEXTMETRICW metrics{};
   GetTextMetricsW(dc, &metrics);
-  const int baseline = (grid.line + metrics.tmAscent - metrics.tmDescent) / 2;
-  const int block = static_cast<int>(lines.size()) * grid.line;
-  const int top = grid.centred && block < height ? (height - block) / 2 : 0;
+  const int baseline = static_cast<int>(GridBaseline(grid, metrics.tmAscent, metrics.tmDescent));
   SetTextAlign(dc, TA_LEFT | TA_BASELINE);
-  for (size_t i = 0; i < lines.size(); ++i) {
-    x = 0;
-    for (const std::wstring& c : lines[i]) {
-      const int y = top + static_cast<int>(i) * grid.line + baseline;
-      TextOutW(dc, x, y, c.data(), static_cast<int>(c.size()));
-      if (grid.bold && BoldNeedsSecondStrike()) {
-        TextOutW(dc, x + 1, y, c.data(), static_cast<int>(c.size()));
-      }
-      x += advance(c);
+  for (const GridCharacter& at : LayOutGridText(grid, text, width, height)) {
+    const std::wstring c = Utf16Of(at.c);
+    const int y = at.top + baseline;
+    TextOutW(dc, at.x, y, c.data(), static_cast<int>(c.size()));
+    if (grid.bold && BoldNeedsSecondStrike()) {
+      TextOutW(dc, at.x + 1, y, c.data(), static_cast<int>(c.size()));
     }
   }
 }
@@ -167,11 +138,12 @@ LRESULT CALLBACK LabelProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam
       SetBkMode(dc, TRANSPARENT);
       SetTextColor(dc, IsWindowEnabled(hwnd) ? control->colour : GetSysColor(COLOR_GRAYTEXT));
       const std::wstring text = WindowText(hwnd);
-      const TextGrid& grid = transparent ? kBoldGrid : kPlainGrid;
-      if (!grid.centred && text.find(L'\n') == std::wstring::npos) {
+      const std::u32string characters = Characters(text);
+      const TextGrid& grid = GridOf(control->kind);
+      if (!PaintsOnGrid(grid, characters)) {
         DrawTextW(dc, text.c_str(), -1, &client, DT_LEFT | DT_TOP | DT_SINGLELINE | DT_NOPREFIX);
       } else {
-        PaintGridText(dc, text, grid, client.right, client.bottom);
+        PaintGridText(dc, characters, grid, client.right, client.bottom);
       }
       SelectObject(dc, old_font);
       EndPaint(hwnd, &paint);
