@@ -10,6 +10,7 @@
 #include <QEventLoop>
 #include <QFrame>
 #include <QGroupBox>
+#include <QImage>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -27,11 +28,12 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <limits>
 #include <set>
 #include <utility>
 #include <string>
 #include <vector>
+
+#include "imagesearch/pixel_image.h"
 
 namespace lansuo::ui {
 namespace {
@@ -485,19 +487,22 @@ void QtWindow::SetPicture(const std::string& picture_box, const std::string& byt
   auto* label = qobject_cast<QLabel*>(Widget(picture_box));
   if (!label) return;
   pictures_[picture_box] = bytes;
-  QPixmap pixmap;
-  if (!bytes.empty() && bytes.size() <= std::numeric_limits<uint>::max() &&
-      pixmap.loadFromData(reinterpret_cast<const uchar*>(bytes.data()),
-                          static_cast<uint>(bytes.size()))) {
-    // A picture larger than the box is scaled down to fit; a smaller one is
-    // shown as it is.
-    if (pixmap.width() > label->width() || pixmap.height() > label->height()) {
-      pixmap = pixmap.scaled(label->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation);
-    }
-    label->setPixmap(pixmap);
-  } else {
+  // The program's own decoders, as on every system: a picture shows alike
+  // everywhere, and one they refuse shows nowhere.
+  PixelImage image;
+  if (bytes.empty() || !image.LoadFromBytes(bytes)) {
     label->clear();
+    return;
   }
+  QPixmap pixmap = QPixmap::fromImage(QImage(image.Pixels(), image.Width(), image.Height(),
+                                             static_cast<qsizetype>(image.Width()) * 3,
+                                             QImage::Format_BGR888));
+  // A picture larger than the box is scaled down to fit; a smaller one is
+  // shown as it is.
+  if (pixmap.width() > label->width() || pixmap.height() > label->height()) {
+    pixmap = pixmap.scaled(label->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation);
+  }
+  label->setPixmap(pixmap);
 }
 
 void QtWindow::ListDeleteAll(const std::string& list) {
