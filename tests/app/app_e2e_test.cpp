@@ -8,10 +8,12 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "app/main_form.h"
 #include "base/files.h"
 #include "base/folders.h"
 #include "script/lines.h"
 #include "script/script_file.h"
+#include "support/form_places.h"
 #include "support/temp_dir.h"
 #include "support/xvfb.h"
 // Last: Xlib's macros would break the headers above.
@@ -26,9 +28,9 @@ using namespace std::chrono_literals;
 // How long a step may take on a loaded machine under the sanitizers.
 constexpr auto kDeadline = 30s;
 
-// The window stands at (50, 50); the pages' status line at (7, 299) of the
-// tab control, 417 x 24.
-constexpr int kStatusX = 50 + 7, kStatusY = 50 + 299, kStatusWidth = 417, kStatusHeight = 24;
+using testing::DeclaredPlace;
+using testing::Place;
+using testing::TabHeaderPlace;
 
 // The sum of a recording's delays.
 std::chrono::milliseconds RecordedLength(const std::vector<std::string_view>& lines) {
@@ -57,16 +59,34 @@ class AppEndToEnd : public ::testing::Test {
                             {{"DISPLAY", xvfb_.display()}, {"QT_QPA_PLATFORM", "xcb"}});
     ASSERT_TRUE(WaitFor([&] { return MainWindow() != 0; }, kDeadline))
         << "the window did not appear";
-    main_ = MainWindow();
+    const testing::Desktop::Shown shown =
+        desktop_.TopLevel(ClientWidth(form_), ClientHeight(form_));
+    main_ = shown.window;
+    main_x_ = shown.x;
+    main_y_ = shown.y;
   }
 
   // The program's main window, 0 while it is not shown.
-  Window MainWindow() { return desktop_.TopLevel(432, 328).window; }
+  Window MainWindow() {
+    return desktop_.TopLevel(ClientWidth(form_), ClientHeight(form_)).window;
+  }
+  // Where a control of the main window shows on the screen.
+  Place OnScreen(const Place& place) const { return place.MovedBy(main_x_, main_y_); }
+  void ClickTab(int page) {
+    const Place header = OnScreen(TabHeaderPlace(form_, app::kTab, page));
+    desktop_.Click(header.CentreX(), header.CentreY());
+  }
+  // Ticks row 0 of a check list.
+  void TickFirstRow(const char* list) {
+    const Place box = OnScreen(testing::FirstRowCheckBox(DeclaredPlace(form_, list)));
+    desktop_.Click(box.CentreX(), box.CentreY());
+  }
   std::vector<std::string> Recordings() { return ListScriptFiles(RecordingsFolder(data_root_)); }
 
   // Whether the status line shows text of this colour.
   bool StatusIn(int red, int green, int blue) {
-    return desktop_.CountPixels(kStatusX, kStatusY, kStatusWidth, kStatusHeight,
+    const Place status = OnScreen(DeclaredPlace(form_, app::kRecorderStatus));
+    return desktop_.CountPixels(status.x, status.y, status.width, status.height,
                                 [&](int r, int g, int b) {
                                   return std::abs(r - red) < 40 && std::abs(g - green) < 40 &&
                                          std::abs(b - blue) < 40;
@@ -78,7 +98,9 @@ class AppEndToEnd : public ::testing::Test {
   testing::TempDir dir_;
   std::string data_root_;
   testing::Program app_;
+  const ui::FormSpec& form_ = app::MainForm();
   Window main_ = 0;
+  int main_x_ = 0, main_y_ = 0;  // where its client area shows
 };
 
 TEST_F(AppEndToEnd, RecordReplayAndStopWithF8) {
@@ -88,7 +110,7 @@ TEST_F(AppEndToEnd, RecordReplayAndStopWithF8) {
 
   // The second tab; F8 comes on a connection of its own, so the page must
   // have changed first.
-  desktop_.Click(50 + 95, 50 + 11);
+  ClickTab(app::kRecorderPage);
   ASSERT_TRUE(desktop_.Settled(main_)) << "the program did not take the tab click in";
   EXPECT_TRUE(WaitFor([&] { return StatusIn(0, 128, 0); }, kDeadline))
       << "the recorder's status line did not show";
@@ -126,7 +148,7 @@ TEST_F(AppEndToEnd, RecordReplayAndStopWithF8) {
   EXPECT_EQ(plaintext.find("101,119"), std::string::npos) << "F8 itself is not recorded";
 
   // Tick the new recording (the check box of row 0): the status turns blue.
-  desktop_.Click(50 + 12, 50 + 52);
+  TickFirstRow(app::kRecordingsList);
   ASSERT_TRUE(desktop_.Settled(main_)) << "the program did not take the tick in";
   EXPECT_TRUE(WaitFor([&] { return StatusIn(0, 0, 255); }, kDeadline))
       << "the status did not turn blue for the ticked recording";
@@ -160,7 +182,7 @@ TEST_F(AppEndToEnd, RecordReplayAndStopWithF8) {
 TEST_F(AppEndToEnd, AChosenKeyRecordsAndF8IsAnOrdinaryKey) {
   StartApp({"--hotkey", "F9"});
   EXPECT_EQ(ReadWholeFile(data_root_ + "/settings.ini"), "# lansuo settings\nhotkey=F9\n");
-  desktop_.Click(50 + 95, 50 + 11);
+  ClickTab(app::kRecorderPage);
   ASSERT_TRUE(desktop_.Settled(main_)) << "the program did not take the tab click in";
   ASSERT_TRUE(WaitFor([&] { return StatusIn(0, 128, 0); }, kDeadline))
       << "the recorder's status line did not show";

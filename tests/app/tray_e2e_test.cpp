@@ -9,9 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "app/main_form.h"
 #include "base/files.h"
 #include "base/folders.h"
 #include "script/script_file.h"
+#include "support/form_places.h"
 #include "support/temp_dir.h"
 #include "support/xvfb.h"
 // Last: Xlib's macros would break the headers above.
@@ -26,8 +28,9 @@ using namespace std::chrono_literals;
 
 constexpr auto kDeadline = 30s;
 
-// The status line of the pages (see app_e2e_test.cpp).
-constexpr int kStatusX = 50 + 7, kStatusY = 50 + 299, kStatusWidth = 417, kStatusHeight = 24;
+using testing::DeclaredPlace;
+using testing::Place;
+using testing::TabHeaderPlace;
 
 // A program on the PATH, "" when there is none.
 std::string OnPath(const std::string& name) {
@@ -116,10 +119,27 @@ class TrayEndToEnd : public ::testing::Test {
                             {{"DISPLAY", xvfb_.display()}, {"QT_QPA_PLATFORM", "xcb"}});
     ASSERT_TRUE(WaitFor([&] { return MainWindow() != 0; }, kDeadline))
         << "the window did not appear";
-    main_ = MainWindow();
+    const testing::Desktop::Shown shown =
+        desktop_.TopLevel(ClientWidth(form_), ClientHeight(form_));
+    main_ = shown.window;
+    main_x_ = shown.x;
+    main_y_ = shown.y;
   }
 
-  Window MainWindow() { return desktop_.TopLevel(432, 328).window; }
+  Window MainWindow() {
+    return desktop_.TopLevel(ClientWidth(form_), ClientHeight(form_)).window;
+  }
+  // Where a control of the main window shows on the screen, and clicks on
+  // it (see app_e2e_test.cpp).
+  Place OnScreen(const Place& place) const { return place.MovedBy(main_x_, main_y_); }
+  void ClickCentre(const Place& place) {
+    const Place at = OnScreen(place);
+    desktop_.Click(at.CentreX(), at.CentreY());
+  }
+  void TickFirstRow(const char* list) {
+    const Place box = OnScreen(testing::FirstRowCheckBox(DeclaredPlace(form_, list)));
+    desktop_.Click(box.CentreX(), box.CentreY());
+  }
 
   // The WM_CLASS class of a window.
   std::string ClassOf(Window window) {
@@ -221,7 +241,8 @@ class TrayEndToEnd : public ::testing::Test {
     return icon.window && PixelsNear(icon, 25, 100, 160) > icon.width * icon.height / 4;
   }
   bool StatusIn(int red, int green, int blue) {
-    return desktop_.CountPixels(kStatusX, kStatusY, kStatusWidth, kStatusHeight,
+    const Place status = OnScreen(DeclaredPlace(form_, app::kRecorderStatus));
+    return desktop_.CountPixels(status.x, status.y, status.width, status.height,
                                 [&](int r, int g, int b) {
                                   return std::abs(r - red) < 40 && std::abs(g - green) < 40 &&
                                          std::abs(b - blue) < 40;
@@ -241,9 +262,9 @@ class TrayEndToEnd : public ::testing::Test {
     EXPECT_TRUE(WaitFor([&] { return IconIsBlue(); }, kDeadline)) << "the idle icon is not blue";
 
     // The recorder page, the recording ticked: F8 replays it.
-    desktop_.Click(50 + 95, 50 + 11);
+    ClickCentre(TabHeaderPlace(form_, app::kTab, app::kRecorderPage));
     ASSERT_TRUE(desktop_.Settled(main_)) << "the program did not take the tab click in";
-    desktop_.Click(50 + 12, 50 + 52);
+    TickFirstRow(app::kRecordingsList);
     ASSERT_TRUE(desktop_.Settled(main_)) << "the program did not take the tick in";
     ASSERT_TRUE(WaitFor([&] { return StatusIn(0, 0, 255); }, kDeadline))
         << "the status did not turn blue for the ticked recording";
@@ -285,7 +306,9 @@ class TrayEndToEnd : public ::testing::Test {
   std::string data_root_;
   testing::Program trayer_;
   testing::Program app_;
+  const ui::FormSpec& form_ = app::MainForm();
   Window main_ = 0;
+  int main_x_ = 0, main_y_ = 0;  // where its client area shows
 };
 
 TEST_F(TrayEndToEnd, TheIconShowsTheRunAndItsMenuStopsAReplay) {
@@ -323,7 +346,7 @@ TEST_F(TrayEndToEnd, TheClickerOnTheIconOpensNoMenuAndF8StopsIt) {
   ASSERT_TRUE(WaitFor([&] { return TrayIcon().window != 0; }, kDeadline))
       << "the icon did not dock into the tray";
   // A click every 20 ms.
-  desktop_.Click(50 + 70 + 40, 50 + 244 + 10);
+  ClickCentre(DeclaredPlace(form_, app::kIntervalBox));
   desktop_.Key(XK_a, XK_Control_L);
   desktop_.Key(XK_2);
   desktop_.Key(XK_0);

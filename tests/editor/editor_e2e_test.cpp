@@ -13,6 +13,7 @@
 #include <random>
 #include <thread>
 
+#include "app/main_form.h"
 #include "base/files.h"
 #include "base/folders.h"
 #include "editor/editor_form.h"
@@ -20,6 +21,7 @@
 #include "imagesearch/test_pictures.h"
 #include "script/lines.h"
 #include "script/script_file.h"
+#include "support/form_places.h"
 #include "support/story_macro.h"
 #include "support/temp_dir.h"
 #include "support/xvfb.h"
@@ -31,6 +33,8 @@ namespace lansuo {
 namespace {
 
 using namespace std::chrono_literals;
+using testing::DeclaredPlace;
+using testing::Place;
 using testing::WaitFor;
 
 // Where the test shows the picture that the macro looks for.
@@ -63,12 +67,19 @@ class EditorEndToEnd : public ::testing::Test {
                              {"HOME", home_},
                              {"XDG_CONFIG_HOME", home_ + "/.config"}});
     ASSERT_TRUE(WaitFor([&] { return MainShown(); }, kDeadline)) << "the window did not appear";
-    main_ = TopLevel(432, 328).window;
+    const Shown main = MainWindow();
+    main_ = main.window;
+    main_x_ = main.x;
+    main_y_ = main.y;
   }
 
-  Shown TopLevel(int width, int height) { return desktop_.TopLevel(width, height); }
-  Shown Editor() { return TopLevel(580, 443); }
-  bool MainShown() { return TopLevel(432, 328).window != 0; }
+  // The windows of these forms, found by their client size.
+  Shown Shows(const ui::FormSpec& form) {
+    return desktop_.TopLevel(ClientWidth(form), ClientHeight(form));
+  }
+  Shown MainWindow() { return Shows(app::MainForm()); }
+  Shown Editor() { return Shows(editor::MacroEditorForm()); }
+  bool MainShown() { return MainWindow().window != 0; }
 
   // The picture as a window of the test's own, drawn by the server from its
   // background, with button presses selected so clicks on it can be counted.
@@ -128,11 +139,16 @@ class EditorEndToEnd : public ::testing::Test {
   // A popup other than the test's own picture window.
   bool PopupShown() { return desktop_.PopupShown(target_); }
 
-  // In the editor: a click at a point of its client area, and the kind
-  // chosen with the keyboard in the selector's list (`steps` rows down).
-  void ClickIn(const Shown& editor, int x, int y) { Click(editor.x + x, editor.y + y); }
+  // In the main window: a place declared by its form on the screen.
+  Place InMain(const Place& place) const { return place.MovedBy(main_x_, main_y_); }
+  // In the editor: a click on the middle of a control, and the kind chosen
+  // with the keyboard in the selector's list (`steps` rows down).
+  void ClickIn(const Shown& editor, const char* control) {
+    const Place at = DeclaredPlace(editor::MacroEditorForm(), control).MovedBy(editor.x, editor.y);
+    Click(at.CentreX(), at.CentreY());
+  }
   void ChooseKind(const Shown& editor, int steps) {
-    ClickIn(editor, 495, 10);
+    ClickIn(editor, editor::kKindSelector);
     ASSERT_TRUE(WaitFor([&] { return PopupShown(); }, kDeadline)) << "the kind list did not open";
     for (int i = 0; i < steps; ++i) Key(XK_Down);
     Key(XK_Return);
@@ -141,8 +157,8 @@ class EditorEndToEnd : public ::testing::Test {
         << "the kind list did not close";
   }
   // Replaces the text of an edit box.
-  void SetBox(const Shown& editor, int x, int y, const std::string& text) {
-    ClickIn(editor, x, y);
+  void SetBox(const Shown& editor, const char* box, const std::string& text) {
+    ClickIn(editor, box);
     Key(XK_a, XK_Control_L);
     Type(text);
   }
@@ -156,6 +172,7 @@ class EditorEndToEnd : public ::testing::Test {
   Display* display_ = desktop_.get();
   testing::Program app_;
   Window main_ = 0;    // the program's main window
+  int main_x_ = 0, main_y_ = 0;  // where its client area shows
   Window target_ = 0;  // the picture window
 };
 
@@ -169,8 +186,10 @@ TEST_F(EditorEndToEnd, MacroMadeInTheEditorRunsWithF8) {
   StartApp();
 
   // The macro page (third tab), its list's menu, "创建宏" (the fifth item).
-  Click(50 + 156, 50 + 12);
-  DoubleClick(250, 250);
+  const Place tab = InMain(testing::TabHeaderPlace(app::MainForm(), app::kTab, app::kMacroPage));
+  Click(tab.CentreX(), tab.CentreY());
+  const Place list = InMain(DeclaredPlace(app::MainForm(), app::kMacrosList));
+  DoubleClick(list.CentreX(), list.CentreY());
   ASSERT_TRUE(WaitFor([&] { return PopupShown(); }, kDeadline)) << "the macro menu did not open";
   for (int i = 0; i < 5; ++i) Key(XK_Down);
   Key(XK_Return);
@@ -187,14 +206,14 @@ TEST_F(EditorEndToEnd, MacroMadeInTheEditorRunsWithF8) {
       << "the editor's title reads \"" << desktop_.Title(editor.window) << "\"";
 
   // Replay rec1 once (the replay panel shows first, rec1 chosen).
-  SetBox(editor, 412 + 62 + 40, 27 + 47 + 10, "1");
-  ClickIn(editor, 412 + 80 + 40, 27 + 119 + 12);
+  SetBox(editor, editor::kReplayLoopCount, "1");
+  ClickIn(editor, editor::kReplayAppend);
   // Wait 0 seconds.
   ASSERT_NO_FATAL_FAILURE(ChooseKind(editor, 1));
-  ClickIn(editor, 412 + 80 + 40, 27 + 78 + 12);
+  ClickIn(editor, editor::kWaitAppend);
   // Find the picture, loaded from the desktop folder, and click it.
   ASSERT_NO_FATAL_FAILURE(ChooseKind(editor, 1));
-  ClickIn(editor, 412 + 126 + 17, 27 + 59 + 12);  // "加入": the open-file dialog
+  ClickIn(editor, editor::kFindLoad);  // "加入": the open-file dialog
   Shown dialog;
   ASSERT_TRUE(WaitFor(
       [&] {
@@ -213,13 +232,13 @@ TEST_F(EditorEndToEnd, MacroMadeInTheEditorRunsWithF8) {
   // while it shows it holds the pointer.
   ASSERT_TRUE(WaitFor([&] { return !PopupShown(); }, kDeadline))
       << "the file name's completion list did not close";
-  ClickIn(editor, 412 + 80 + 40, 27 + 253 + 12);
+  ClickIn(editor, editor::kFindAppend);
   // Loop once.
   ASSERT_NO_FATAL_FAILURE(ChooseKind(editor, 1));
-  SetBox(editor, 412 + 70 + 45, 27 + 22 + 10, "1");
-  ClickIn(editor, 412 + 80 + 40, 27 + 53 + 12);
+  SetBox(editor, editor::kLoopCount, "1");
+  ClickIn(editor, editor::kLoopAppend);
   // "保存并退出".
-  ClickIn(editor, 494 + 40, 408 + 16);
+  ClickIn(editor, editor::kSaveButton);
   ASSERT_TRUE(WaitFor([&] { return Editor().window == 0; }, kDeadline))
       << "the editor did not close";
   ASSERT_TRUE(WaitFor([&] { return MainShown(); }, kDeadline))
@@ -232,7 +251,8 @@ TEST_F(EditorEndToEnd, MacroMadeInTheEditorRunsWithF8) {
 
   // The list shows the macro: tick it, then F8 runs it. F8 comes on a
   // connection of its own, so the tick must have been taken in first.
-  Click(50 + 12, 50 + 52);
+  const Place box = testing::FirstRowCheckBox(list);
+  Click(box.CentreX(), box.CentreY());
   ASSERT_TRUE(desktop_.Settled(main_)) << "the program did not take the tick in";
   MoveTo(10, 10);
   ClickedOn(target);  // nothing so far

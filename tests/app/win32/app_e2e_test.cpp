@@ -33,6 +33,7 @@
 #include "platform/win32/win32_platform.h"
 #include "script/lines.h"
 #include "script/script_file.h"
+#include "support/form_places.h"
 #include "support/hook_log.h"
 #include "support/story_macro.h"
 #include "support/wait.h"
@@ -96,26 +97,10 @@ std::wstring ClassOf(HWND window) {
   return name;
 }
 
-// Where a declared control lies in its window's client area: places are
-// relative to the parent (a tab control as a whole, or a group box).
+// Where a declared control lies in its window's client area.
 RECT DeclaredRect(const ui::FormSpec& form, const std::string& name) {
-  RECT rect{0, 0, 0, 0};
-  bool first = true;
-  for (std::string at = name; !at.empty();) {
-    auto control = std::find_if(form.controls.begin(), form.controls.end(),
-                                [&](const ui::ControlSpec& c) { return c.name == at; });
-    if (control == form.controls.end()) {
-      ADD_FAILURE() << "no control " << at << " on " << form.name;
-      return rect;
-    }
-    if (first) {
-      rect = {0, 0, control->width, control->height};
-      first = false;
-    }
-    OffsetRect(&rect, control->x, control->y);
-    at = control->parent;
-  }
-  return rect;
+  const lansuo::testing::Place place = lansuo::testing::DeclaredPlace(form, name);
+  return {place.x, place.y, place.x + place.width, place.y + place.height};
 }
 
 // The lansuo.exe under test: the build's, or the one named by
