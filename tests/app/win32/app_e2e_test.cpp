@@ -385,11 +385,6 @@ class AppEndToEnd : public ::testing::Test {
   }
 
   bool Hidden() { return !IsWindowVisible(main_); }
-  // Whether the program's UI thread has handled what came before.
-  bool Settled() {
-    DWORD_PTR answer = 0;
-    return SendMessageTimeoutW(main_, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 30000, &answer) != 0;
-  }
 
   Scratch scratch_{"app-e2e"};
   std::string data_root_;
