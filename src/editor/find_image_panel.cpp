@@ -13,6 +13,7 @@
 #include "imagesearch/picture_decode.h"
 #include "imagesearch/picture_info.h"
 #include "imagesearch/picture_limits.h"
+#include "script/find_action.h"
 
 namespace lansuo::editor {
 namespace {
@@ -99,7 +100,7 @@ FindImageParams MakeFindImageParams(ui::Window& window, const std::string& folde
   result.picture_written = WriteFileAtomic(result.picture_path, bmp);
   result.params = name + "," + AccuracyField(window.Text(kFindAccuracy)) + "," +
                   window.Text(kFindLoopCount) + "," + window.Text(kFindWait) + "," +
-                  std::to_string(window.SelectedItem(kFindAction)) + "," +
+                  FindActionFieldOfItem(window.SelectedItem(kFindAction)) + "," +
                   (window.Checked(kFindUntilFound) ? "1" : "0");
   return result;
 }

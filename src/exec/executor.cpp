@@ -17,6 +17,7 @@
 #include "exec/key_mouse.h"
 #include "exec/pacer.h"
 #include "imagesearch/picture_limits.h"
+#include "script/find_action.h"
 #include "script/line_codes.h"
 #include "script/lines.h"
 #include "script/script_file.h"
@@ -214,7 +215,7 @@ class Interpreter {
                     kMaxPictureFileBytes);
     const ScreenSize size = setup_.pictures.PictureSize(picture);
     const float accuracy = ReadAccuracy(line.Param(1));
-    const std::string_view action = line.Param(4);
+    const std::optional<FindAction> action = FindActionOf(line.Param(4));
     const bool until_found = line.Param(5) == "1";
     const int64_t wait_ms = static_cast<int64_t>(ReadInt(line.Param(3))) * 1000;
     bool acted = false;
@@ -231,11 +232,11 @@ class Interpreter {
             key_mouse.FindPicture(picture, screen, kExactColours, accuracy, 0);
         // The capture and the search are not part of the wait that follows.
         pacer_.Resync();
-        if (match.found && (action == "0" || action == "1" || action == "2")) {
+        if (match.found && action) {
           key_mouse.MoveTo(TruncToInt32(match.x + size.width / 2.0),
                            TruncToInt32(match.y + size.height / 2.0));
-          if (action == "0") key_mouse.LeftClick();
-          if (action == "1") key_mouse.LeftDoubleClick();
+          if (*action == FindAction::kClick) key_mouse.LeftClick();
+          if (*action == FindAction::kDoubleClick) key_mouse.LeftDoubleClick();
           acted = true;
         }
         if (!pacer_.Pause(wait_ms)) return;

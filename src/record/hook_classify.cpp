@@ -15,31 +15,33 @@ int32_t HighWord(uint32_t mouse_data) {
 }  // namespace
 
 MouseClass ClassifyMouse(uint32_t message, uint32_t mouse_data) {
+  using enum MouseKind;
+  using enum MouseAction;
   switch (message) {
-    case kWmLButtonDown: return {1, 1};
-    case kWmLButtonUp: return {1, 2};
-    case kWmLButtonDblClk: return {1, 3};
-    case kWmRButtonDown: return {2, 1};
-    case kWmRButtonUp: return {2, 2};
-    case kWmRButtonDblClk: return {2, 3};
-    case kWmMButtonDown: return {3, 1};
-    case kWmMButtonUp: return {3, 2};
-    case kWmMButtonDblClk: return {3, 3};
+    case kWmLButtonDown: return {kLeft, kDown};
+    case kWmLButtonUp: return {kLeft, kUp};
+    case kWmLButtonDblClk: return {kLeft, kDoubleClick};
+    case kWmRButtonDown: return {kRight, kDown};
+    case kWmRButtonUp: return {kRight, kUp};
+    case kWmRButtonDblClk: return {kRight, kDoubleClick};
+    case kWmMButtonDown: return {kMiddle, kDown};
+    case kWmMButtonUp: return {kMiddle, kUp};
+    case kWmMButtonDblClk: return {kMiddle, kDoubleClick};
     case kWmMouseWheel: {
       int32_t h = HighWord(mouse_data);
-      if (h > 0) return {4, 4};
-      if (h < 0) return {4, 5};
-      return {0, 0};
+      if (h > 0) return {kWheel, kWheelForward};
+      if (h < 0) return {kWheel, kWheelBackward};
+      return {};
     }
     case kWmXButtonDown:
     case kWmXButtonUp: {
-      int action = message == kWmXButtonDown ? 1 : 2;
+      const MouseAction action = message == kWmXButtonDown ? kDown : kUp;
       int32_t h = HighWord(mouse_data);
-      if (h == 2) return {5, action};
-      if (h == 1) return {6, action};
-      return {0, 0};
+      if (h == 2) return {kSecondX, action};
+      if (h == 1) return {kFirstX, action};
+      return {};
     }
-    default: return {0, 0};
+    default: return {};
   }
 }
 

@@ -12,13 +12,31 @@ namespace lansuo {
 // the three values the recording handlers take. Pure functions: every
 // platform translates its own events into RawMouseEvent / RawKeyEvent first.
 
-// kind: 0 motion or any other message, 1 left, 2 right, 3 middle button,
-// 4 wheel, 5 second X button, 6 first X button.
-// action: 0 none, 1 down, 2 up, 3 double click, 4 wheel forward (away from
-// the user), 5 wheel backward.
+// Which button a mouse event is about; the numbers are the kinds the
+// recording handlers are documented with.
+enum class MouseKind : uint8_t {
+  kMove = 0,  // motion, or any other message
+  kLeft = 1,
+  kRight = 2,
+  kMiddle = 3,
+  kWheel = 4,
+  kSecondX = 5,
+  kFirstX = 6,
+};
+
+// What happened to it.
+enum class MouseAction : uint8_t {
+  kNone = 0,
+  kDown = 1,
+  kUp = 2,
+  kDoubleClick = 3,
+  kWheelForward = 4,  // away from the user
+  kWheelBackward = 5,
+};
+
 struct MouseClass {
-  int kind = 0;
-  int action = 0;
+  MouseKind kind = MouseKind::kMove;
+  MouseAction action = MouseAction::kNone;
   bool operator==(const MouseClass&) const = default;
 };
 

@@ -6,7 +6,8 @@ namespace lansuo {
 
 bool HookRegistry::InstallMouseHook(MouseHandler handler) {
   return InstallMouseHook(TimedMouseHandler(
-      [handler = std::move(handler)](int kind, int action, std::string_view text, uint32_t) {
+      [handler = std::move(handler)](MouseKind kind, MouseAction action, std::string_view text,
+                                     uint32_t) {
         handler(kind, action, text);
       }));
 }

@@ -9,14 +9,17 @@
 
 namespace lansuo {
 
-// What the hooks hand to the recorder: (kind, action, event text), the text
-// valid only during the call; and (ModifierState, virtual-key code,
+// What the hooks hand to the recorder: (kind, action, event text) as
+// ClassifyMouse and MouseEventText make them, the text valid only during the
+// call; and (ModifierState, virtual-key code,
 // direction 1 down / 2 up). The timed forms add the event's time as the
 // platform gave it (RawMouseEvent::time, RawKeyEvent::time; 0 when none).
-using MouseHandler = std::function<void(int kind, int action, std::string_view event_text)>;
+using MouseHandler =
+    std::function<void(MouseKind kind, MouseAction action, std::string_view event_text)>;
 using KeyboardHandler = std::function<void(int modifier, int code, int direction)>;
 using TimedMouseHandler =
-    std::function<void(int kind, int action, std::string_view event_text, uint32_t event_time)>;
+    std::function<void(MouseKind kind, MouseAction action, std::string_view event_text,
+                       uint32_t event_time)>;
 using TimedKeyboardHandler =
     std::function<void(int modifier, int code, int direction, uint32_t event_time)>;
 

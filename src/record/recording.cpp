@@ -14,13 +14,17 @@ namespace lansuo {
 namespace {
 
 // The line of a mouse event that has a code of its own and no fields.
-LineCode MouseLineCode(int kind, int action) {
-  if (kind == 1 && action == 1) return LineCode::kLeftDown;
-  if (kind == 1 && action == 2) return LineCode::kLeftUp;
-  if (kind == 2 && action == 1) return LineCode::kRightDown;
-  if (kind == 2 && action == 2) return LineCode::kRightUp;
-  if (kind == 4 && action == 4) return LineCode::kWheelForward;
-  if (kind == 4 && action == 5) return LineCode::kWheelBackward;
+LineCode MouseLineCode(MouseKind kind, MouseAction action) {
+  if (kind == MouseKind::kLeft && action == MouseAction::kDown) return LineCode::kLeftDown;
+  if (kind == MouseKind::kLeft && action == MouseAction::kUp) return LineCode::kLeftUp;
+  if (kind == MouseKind::kRight && action == MouseAction::kDown) return LineCode::kRightDown;
+  if (kind == MouseKind::kRight && action == MouseAction::kUp) return LineCode::kRightUp;
+  if (kind == MouseKind::kWheel && action == MouseAction::kWheelForward) {
+    return LineCode::kWheelForward;
+  }
+  if (kind == MouseKind::kWheel && action == MouseAction::kWheelBackward) {
+    return LineCode::kWheelBackward;
+  }
   return LineCode::kNone;
 }
 
@@ -43,9 +47,9 @@ void AppendLine(RecordBuffer& buffer, LineCode code, std::string_view field,
 
 }  // namespace
 
-void RecordMouseEvent(RecordBuffer& buffer, int kind, int action, std::string_view event_text,
-                      uint32_t event_time) {
-  if (kind == 0 && action == 0) {
+void RecordMouseEvent(RecordBuffer& buffer, MouseKind kind, MouseAction action,
+                      std::string_view event_text, uint32_t event_time) {
+  if (kind == MouseKind::kMove && action == MouseAction::kNone) {
     // The point is what follows the last "|"; the window before it is dropped.
     size_t bar = event_text.rfind('|');
     std::string_view point =
@@ -96,7 +100,7 @@ void ChordKeyFilter::OnKey(int modifier, int code, int direction, uint32_t event
   RecordKeyEvent(buffer_, modifier, code, direction, event_time, hotkey_);
 }
 
-void ChordKeyFilter::OnMouse(int kind, int action, std::string_view event_text,
+void ChordKeyFilter::OnMouse(MouseKind kind, MouseAction action, std::string_view event_text,
                              uint32_t event_time) {
   std::lock_guard lock(mutex_);
   Flush();
@@ -110,7 +114,7 @@ RecordingStarted StartRecording(RecordBuffer& buffer, HookRegistry& hooks,
   if (hotkey.ctrl || hotkey.alt || hotkey.shift) {
     auto filter = std::make_shared<ChordKeyFilter>(buffer, hotkey);
     started.mouse = hooks.InstallMouseHook(
-        [filter](int kind, int action, std::string_view text, uint32_t time) {
+        [filter](MouseKind kind, MouseAction action, std::string_view text, uint32_t time) {
           filter->OnMouse(kind, action, text, time);
         });
     started.keyboard = hooks.InstallKeyboardHook(
@@ -120,7 +124,7 @@ RecordingStarted StartRecording(RecordBuffer& buffer, HookRegistry& hooks,
     return started;
   }
   started.mouse = hooks.InstallMouseHook(
-      [&buffer](int kind, int action, std::string_view text, uint32_t time) {
+      [&buffer](MouseKind kind, MouseAction action, std::string_view text, uint32_t time) {
         RecordMouseEvent(buffer, kind, action, text, time);
       });
   started.keyboard = hooks.InstallKeyboardHook(

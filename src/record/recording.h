@@ -21,8 +21,8 @@ namespace lansuo {
 // line, so their time goes into the next delay.
 // `event_time` is the server's time of the event, 0 when there is none (see
 // RecordBuffer::Append).
-void RecordMouseEvent(RecordBuffer& buffer, int kind, int action, std::string_view event_text,
-                      uint32_t event_time = 0);
+void RecordMouseEvent(RecordBuffer& buffer, MouseKind kind, MouseAction action,
+                      std::string_view event_text, uint32_t event_time = 0);
 
 // The keyboard handler: a key-down / key-up line (LineCode::kKeyboardDown /
 // kKeyboardUp) with the key's code, except the hotkey's key (F8 unless
@@ -45,7 +45,8 @@ class ChordKeyFilter {
       : buffer_(buffer), hotkey_(hotkey) {}
 
   void OnKey(int modifier, int code, int direction, uint32_t event_time);
-  void OnMouse(int kind, int action, std::string_view event_text, uint32_t event_time);
+  void OnMouse(MouseKind kind, MouseAction action, std::string_view event_text,
+               uint32_t event_time);
 
  private:
   struct Waiting {

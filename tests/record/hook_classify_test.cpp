@@ -12,7 +12,10 @@ TEST(ClassifyMouse, MessagesAndHighWords) {
   struct Case {
     uint32_t message;
     uint32_t mouse_data;
-    MouseClass expected;
+    struct {
+      int kind;
+      int action;
+    } expected;
   } cases[] = {
       {512, 0, {0, 0}},           {513, 0, {1, 1}},           {514, 0, {1, 2}},
       {515, 0, {1, 3}},           {516, 0, {2, 1}},           {517, 0, {2, 2}},
@@ -25,7 +28,10 @@ TEST(ClassifyMouse, MessagesAndHighWords) {
       {523, High(-2), {0, 0}},    {511, 0, {0, 0}},           {0, 0, {0, 0}},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(ClassifyMouse(c.message, c.mouse_data), c.expected)
+    const MouseClass got = ClassifyMouse(c.message, c.mouse_data);
+    EXPECT_EQ(static_cast<int>(got.kind), c.expected.kind)
+        << c.message << " " << std::hex << c.mouse_data;
+    EXPECT_EQ(static_cast<int>(got.action), c.expected.action)
         << c.message << " " << std::hex << c.mouse_data;
   }
 }
