@@ -660,10 +660,14 @@ ArchiveOutcome ExportMacro(const std::string& data_root, const std::string& macr
   return outcome;
 }
 
-ArchiveOutcome ImportMacro(const std::string& data_root, const std::string& zip_path,
-                           const ArchiveWork& work) {
-  Progress progress(work, 1);
-  std::string bytes;
+namespace {
+
+// The stages of an import, in order. Each returns its failure, or nothing
+// when the import goes on.
+
+// The zip file read whole into `bytes` and opened over them: `bytes` must
+// outlive `archive`.
+ArchiveOutcome OpenArchive(const std::string& zip_path, std::string& bytes, ZipArchive& archive) {
   if (const IoResult read = ReadFileLimited(zip_path, bytes, kMaxArchiveFileBytes); !read) {
     if (read.error == IoErrc::kTooLarge) return Fail(ArchiveError::kTooLarge, zip_path);
     return Fail(ArchiveError::kCannotRead, zip_path, read);
@@ -677,26 +681,35 @@ ArchiveOutcome ImportMacro(const std::string& data_root, const std::string& zip_
   zip_error_fini(&error);
   if (!source) return Fail(ArchiveError::kNotAnArchive, zip_path);
   zip_error_init(&error);
-  ZipArchive archive(zip_open_from_source(source, ZIP_RDONLY | ZIP_CHECKCONS, &error));
+  archive.reset(zip_open_from_source(source, ZIP_RDONLY | ZIP_CHECKCONS, &error));
   zip_error_fini(&error);
   if (!archive) {
     zip_source_free(source);
     return Fail(ArchiveError::kNotAnArchive, zip_path);
   }
+  return {};
+}
 
-  // Every entry is checked before anything is written.
-  const zip_int64_t count = zip_get_num_entries(archive.get(), 0);
+// What the archive holds, every entry checked before anything is written.
+struct CheckedEntries {
+  std::string top;  // the macro's folder in the archive
+  std::vector<Entry> entries;
+  const Entry* script = nullptr;  // one of `entries`
+  uint64_t total = 0;             // the stated sizes, summed
+};
+
+ArchiveOutcome CheckEntries(zip_t* archive, const std::string& zip_path, CheckedEntries& checked) {
+  const zip_int64_t count = zip_get_num_entries(archive, 0);
   if (count < 0) return Fail(ArchiveError::kNotAnArchive, zip_path);
   if (static_cast<uint64_t>(count) > kMaxArchiveEntries) {
     return Fail(ArchiveError::kTooManyEntries, std::to_string(count));
   }
-  std::string top;
-  std::vector<Entry> entries;
+  std::string& top = checked.top;
+  std::vector<Entry>& entries = checked.entries;
   std::map<std::string, std::string> seen;  // folded name -> the entry's name
-  const Entry* script = nullptr;
-  uint64_t total = 0;
+  uint64_t& total = checked.total;
   for (zip_uint64_t i = 0; i < static_cast<zip_uint64_t>(count); ++i) {
-    const char* raw = zip_get_name(archive.get(), i, ZIP_FL_ENC_RAW);
+    const char* raw = zip_get_name(archive, i, ZIP_FL_ENC_RAW);
     if (!raw) return Fail(ArchiveError::kNotAnArchive, zip_path);
     std::string name = raw;
     // Tools that write no UTF-8 flag write names in the system's code page:
@@ -712,11 +725,11 @@ ArchiveOutcome ImportMacro(const std::string& data_root, const std::string& zip_
     if (ArchiveOutcome classified = Classify(name, top, entry); !classified) return classified;
     const bool folder = entry.place == Place::kTopFolder || entry.place == Place::kPictureFolder ||
                         entry.place == Place::kRecordingFolder;
-    if (ArchiveOutcome kind = CheckAttributes(archive.get(), i, name, folder); !kind) return kind;
+    if (ArchiveOutcome kind = CheckAttributes(archive, i, name, folder); !kind) return kind;
 
     zip_stat_t stat;
     zip_stat_init(&stat);
-    if (zip_stat_index(archive.get(), i, ZIP_FL_ENC_RAW, &stat) != 0 ||
+    if (zip_stat_index(archive, i, ZIP_FL_ENC_RAW, &stat) != 0 ||
         !(stat.valid & ZIP_STAT_SIZE) || !(stat.valid & ZIP_STAT_COMP_METHOD)) {
       return Fail(ArchiveError::kNotAnArchive, name);
     }
@@ -744,23 +757,25 @@ ArchiveOutcome ImportMacro(const std::string& data_root, const std::string& zip_
     entries.push_back(std::move(entry));
   }
   for (const Entry& entry : entries) {
-    if (entry.place == Place::kScript) script = &entry;
+    if (entry.place == Place::kScript) checked.script = &entry;
   }
-  progress.SetTotal(total);
-  if (!script) return Fail(ArchiveError::kNoScript);
+  return {};
+}
 
-  // The script must be one, under the key in force.
+// The script, which must be one under the key in force: its bytes as stored
+// and its plaintext. Recordings come only as what the macro replays.
+ArchiveOutcome ReadScript(zip_t* archive, const CheckedEntries& checked, Progress& progress,
+                          std::string& content, std::string& plaintext) {
+  const std::string& top = checked.top;
   const std::string script_name = top + "/" + kMacroScriptFileName;
-  std::string content;
-  if (ArchiveOutcome read = ReadEntry(archive.get(), *script, script_name, content, &progress);
+  if (ArchiveOutcome read = ReadEntry(archive, *checked.script, script_name, content, &progress);
       !read) {
     return read;
   }
-  const std::string plaintext = FileCipher(content, ScriptKey());
+  plaintext = FileCipher(content, ScriptKey());
   if (!LooksLikeScriptText(plaintext)) return Fail(ArchiveError::kNotScriptText, script_name);
-  // Recordings come only as what the macro replays.
   const std::vector<std::string> replayed = ReplayedRecordings(plaintext);
-  for (const Entry& entry : entries) {
+  for (const Entry& entry : checked.entries) {
     if (entry.place != Place::kRecording) continue;
     const std::string recording = RecordingNameOf(entry.file);
     if (std::find(replayed.begin(), replayed.end(), recording) == replayed.end()) {
@@ -768,25 +783,21 @@ ArchiveOutcome ImportMacro(const std::string& data_root, const std::string& zip_
                   top + "/" + kRecordingsFolderName + "/" + entry.file);
     }
   }
+  return {};
+}
 
-  // Unpacked beside the macros folder, so that a half-made macro never shows
-  // in the list, and on the same file system, so that the rename is one step:
-  // beside the folder a link to it names, when it is one.
-  const std::string macros = MacrosFolder(data_root);
-  if (const IoResult made = CreateFolderPath(macros); !made) {
-    return Fail(ArchiveError::kCannotWrite, macros, made);
-  }
-  TemporaryFolder temporary(ImportFolderPath(ResolvedPath(macros), UniqueName()));
-  const std::string picture_folder = temporary.path() + "/" + kPictureFolderName;
+// The pictures, unpacked into the temporary macro folder's "Pic" (made here).
+ArchiveOutcome UnpackPictures(zip_t* archive, const CheckedEntries& checked,
+                              const std::string& folder, Progress& progress) {
+  const std::string picture_folder = folder + "/" + kPictureFolderName;
   if (const IoResult made = CreateFolderPath(picture_folder); !made) {
     return Fail(ArchiveError::kCannotWrite, picture_folder, made);
   }
-  const std::string script_path = temporary.path() + "/" + kMacroScriptFileName;
-  const std::string script_bytes = std::move(content);
-  for (const Entry& entry : entries) {
+  std::string content;
+  for (const Entry& entry : checked.entries) {
     if (entry.place != Place::kPicture) continue;
-    const std::string name = top + "/" + kPictureFolderName + "/" + entry.file;
-    if (ArchiveOutcome read = ReadEntry(archive.get(), entry, name, content, &progress); !read) {
+    const std::string name = checked.top + "/" + kPictureFolderName + "/" + entry.file;
+    if (ArchiveOutcome read = ReadEntry(archive, entry, name, content, &progress); !read) {
       return read;
     }
     const std::string path = picture_folder + "/" + entry.file;
@@ -794,28 +805,34 @@ ArchiveOutcome ImportMacro(const std::string& data_root, const std::string& zip_
       return Fail(ArchiveError::kCannotWrite, path, written);
     }
   }
+  return {};
+}
 
-  // The recordings, unpacked beside the macro and then moved into the
-  // recordings folder one by one, each under its own name or, when that is
-  // taken, a fresh one; the macro's replay lines follow a fresh name. Until
-  // the macro is in place, a failure takes back every recording placed.
-  ArchiveOutcome outcome;
-  PlacedFiles placed;
-  std::map<std::string, std::string> renamed_recordings;
+// The recordings, unpacked beside the macro and then moved into the
+// recordings folder one by one, each under its own name or, when that is
+// taken, a fresh one: `outcome.recordings` names each, `renamed` the fresh
+// names. Every recording placed is in `placed`, for the caller to take back
+// until the macro is in place.
+ArchiveOutcome PlaceRecordings(zip_t* archive, const CheckedEntries& checked,
+                               const std::string& data_root, const std::string& folder,
+                               Progress& progress, PlacedFiles& placed,
+                               std::map<std::string, std::string>& renamed,
+                               ArchiveOutcome& outcome) {
   const std::string recordings = RecordingsFolder(data_root);
-  const std::string unpacked_recordings = temporary.path() + "/" + kRecordingsFolderName;
-  for (const Entry& entry : entries) {
+  const std::string unpacked_recordings = folder + "/" + kRecordingsFolderName;
+  std::string content;
+  for (const Entry& entry : checked.entries) {
     if (entry.place != Place::kRecording) continue;
-    const std::string name = top + "/" + kRecordingsFolderName + "/" + entry.file;
-    if (ArchiveOutcome read = ReadEntry(archive.get(), entry, name, content, &progress); !read) {
+    const std::string name = checked.top + "/" + kRecordingsFolderName + "/" + entry.file;
+    if (ArchiveOutcome read = ReadEntry(archive, entry, name, content, &progress); !read) {
       return read;
     }
     if (!LooksLikeScriptText(FileCipher(content, ScriptKey()))) {
       return Fail(ArchiveError::kNotScriptText, name);
     }
-    for (const std::string& folder : {unpacked_recordings, recordings}) {
-      if (const IoResult made = CreateFolderPath(folder); !made) {
-        return Fail(ArchiveError::kCannotWrite, folder, made);
+    for (const std::string& made_folder : {unpacked_recordings, recordings}) {
+      if (const IoResult made = CreateFolderPath(made_folder); !made) {
+        return Fail(ArchiveError::kCannotWrite, made_folder, made);
       }
     }
     const std::string unpacked = unpacked_recordings + "/" + entry.file;
@@ -835,12 +852,74 @@ ArchiveOutcome ImportMacro(const std::string& data_root, const std::string& zip_
       if (!IsTaken(moved) || attempt == 3) return Fail(ArchiveError::kCannotWrite, target, moved);
       given = UniqueName();
     }
-    if (given != recording) renamed_recordings[recording] = given;
+    if (given != recording) renamed[recording] = given;
     outcome.recordings.emplace_back(recording, given);
   }
   DeleteFolderTree(unpacked_recordings);
+  return {};
+}
+
+// The temporary macro folder renamed into place under the archive's name, or
+// a fresh one when it is taken: `outcome.macro_name` says which.
+ArchiveOutcome MoveMacroIntoPlace(const std::string& data_root, const std::string& folder,
+                                  const std::string& top, ArchiveOutcome& outcome) {
+  outcome.macro_name = top;
+  for (int attempt = 0;; ++attempt) {
+    const std::string target = MacroFolder(data_root, outcome.macro_name);
+    const IoResult moved = RenameFolderNoReplace(folder, target);
+    if (moved) break;
+    if (!IsTaken(moved) || attempt == 3) return Fail(ArchiveError::kCannotWrite, target, moved);
+    outcome.macro_name = UniqueName();
+    outcome.renamed = true;
+  }
+  return {};
+}
+
+}  // namespace
+
+ArchiveOutcome ImportMacro(const std::string& data_root, const std::string& zip_path,
+                           const ArchiveWork& work) {
+  Progress progress(work, 1);
+  std::string bytes;
+  ZipArchive archive;
+  if (ArchiveOutcome opened = OpenArchive(zip_path, bytes, archive); !opened) return opened;
+
+  CheckedEntries checked;
+  if (ArchiveOutcome ok = CheckEntries(archive.get(), zip_path, checked); !ok) return ok;
+  progress.SetTotal(checked.total);
+  if (!checked.script) return Fail(ArchiveError::kNoScript);
+
+  std::string script_bytes, plaintext;
+  if (ArchiveOutcome read = ReadScript(archive.get(), checked, progress, script_bytes, plaintext);
+      !read) {
+    return read;
+  }
+
+  // Unpacked beside the macros folder, so that a half-made macro never shows
+  // in the list, and on the same file system, so that the rename is one step:
+  // beside the folder a link to it names, when it is one.
+  const std::string macros = MacrosFolder(data_root);
+  if (const IoResult made = CreateFolderPath(macros); !made) {
+    return Fail(ArchiveError::kCannotWrite, macros, made);
+  }
+  TemporaryFolder temporary(ImportFolderPath(ResolvedPath(macros), UniqueName()));
+  if (ArchiveOutcome unpacked = UnpackPictures(archive.get(), checked, temporary.path(), progress);
+      !unpacked) {
+    return unpacked;
+  }
+
+  // Until the macro is in place, a failure takes back every recording placed.
+  ArchiveOutcome outcome;
+  PlacedFiles placed;
+  std::map<std::string, std::string> renamed_recordings;
+  if (ArchiveOutcome moved = PlaceRecordings(archive.get(), checked, data_root, temporary.path(),
+                                             progress, placed, renamed_recordings, outcome);
+      !moved) {
+    return moved;
+  }
 
   // The script, its replay lines renamed where a recording was.
+  const std::string script_path = temporary.path() + "/" + kMacroScriptFileName;
   const std::string script_out =
       renamed_recordings.empty()
           ? script_bytes
@@ -849,17 +928,12 @@ ArchiveOutcome ImportMacro(const std::string& data_root, const std::string& zip_
     return Fail(ArchiveError::kCannotWrite, script_path, written);
   }
 
-  // Into place under the archive's name, or a fresh one when it is taken;
-  // the last moment a stop takes everything back.
+  // The last moment a stop takes everything back.
   if (progress.Stopped()) return Fail(ArchiveError::kCancelled);
-  outcome.macro_name = top;
-  for (int attempt = 0;; ++attempt) {
-    const std::string target = MacroFolder(data_root, outcome.macro_name);
-    const IoResult moved = RenameFolderNoReplace(temporary.path(), target);
-    if (moved) break;
-    if (!IsTaken(moved) || attempt == 3) return Fail(ArchiveError::kCannotWrite, target, moved);
-    outcome.macro_name = UniqueName();
-    outcome.renamed = true;
+  if (ArchiveOutcome placed_macro = MoveMacroIntoPlace(data_root, temporary.path(),
+                                                       checked.top, outcome);
+      !placed_macro) {
+    return placed_macro;
   }
   temporary.Keep();
   placed.Keep();

@@ -84,9 +84,11 @@ int Record(const std::vector<std::string>& words, const Context& context) {
   HookRegistry registry(*hooks);
   const RecordingStarted started = StartRecording(buffer, registry, key);
   if (!started.mouse || !started.keyboard) {
+    const std::string reason = hooks->InstallError();
     registry.RemoveMouseHook();
     registry.RemoveKeyboardHook();
-    return Failure("cannot watch the input of " + DesktopName());
+    return Failure("cannot watch the input of " + DesktopName() +
+                   (reason.empty() ? "" : ": " + reason));
   }
   std::cerr << "recording; press " << HotkeyName(key) << " to stop" << std::endl;
   signals.Wait();

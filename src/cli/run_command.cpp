@@ -1,6 +1,9 @@
 #include <cstdio>
 #include <iostream>
+#include <optional>
 #include <random>
+#include <string>
+#include <variant>
 
 #include "base/files.h"
 #include "base/folders.h"
@@ -67,9 +70,24 @@ int RunLive(std::string_view plaintext, const ScriptPlace& place, uint64_t passe
   return kExitOk;
 }
 
-}  // namespace
+// What the command line asks of a run.
+struct RunRequest {
+  ScriptPlace place;
+  bool dry_run = false;
+  uint64_t passes = kUntilStopped;
+  std::optional<uint64_t> seed;
+  // The dry run's screen: its size, the picture every capture sees and when
+  // its virtual time stops.
+  ScreenSize primary = kDefaultPrimaryScreen;
+  std::optional<std::string> screen_picture;
+  std::optional<uint64_t> stop_at;
+  bool explain = false;
+};
 
-int Run(const std::vector<std::string>& words, const Context& context) {
+// The words of `run`, checked: the request, or the exit code of a usage
+// error or of a macro that is not there.
+std::variant<RunRequest, int> ParseRun(const std::vector<std::string>& words,
+                                       const Context& context) {
   std::string error;
   auto args = ParseArgs(words, OptionsOf("run"), &error);
   if (!args) return UsageError(error);
@@ -88,53 +106,45 @@ int Run(const std::vector<std::string>& words, const Context& context) {
                    " (--data-root DIR names another data folder)");
   }
 
-  const bool dry_run = args->flags.count("--dry-run") > 0;
+  RunRequest request{.place = *place};
+  request.dry_run = args->flags.count("--dry-run") > 0;
   // A live run goes on until stopped, as from the window; a dry run prints one pass.
-  uint64_t passes = dry_run ? 1 : kUntilStopped;
+  request.passes = request.dry_run ? 1 : kUntilStopped;
   if (auto text = args->Value("--loops")) {
     auto n = ReadUnsigned(*text);
     if (!n || *n < 1) return UsageError("--loops needs a whole number of at least 1");
-    passes = *n;
+    request.passes = *n;
   }
-  std::optional<uint64_t> seed;
   if (auto text = args->Value("--seed")) {
-    seed = ReadUnsigned(*text);
-    if (!seed) return UsageError("--seed needs a whole number");
+    request.seed = ReadUnsigned(*text);
+    if (!request.seed) return UsageError("--seed needs a whole number");
   }
-  ScreenSize primary = kDefaultPrimaryScreen;
   if (auto text = args->Value("--screen-size")) {
     auto size = ParseSize(*text);
     if (!size) return UsageError("--screen-size needs WIDTHxHEIGHT, e.g. 1920x1080");
-    primary = *size;
+    request.primary = *size;
   }
-  std::optional<uint64_t> stop_at;
   if (auto text = args->Value("--stop-at")) {
-    stop_at = ReadUnsigned(*text);
-    if (!stop_at) return UsageError("--stop-at needs a whole number of milliseconds");
+    request.stop_at = ReadUnsigned(*text);
+    if (!request.stop_at) return UsageError("--stop-at needs a whole number of milliseconds");
   }
-  if (!dry_run) {
+  if (!request.dry_run) {
     for (const char* option : {"--screen-size", "--screen", "--stop-at", "--explain"}) {
       if (args->Has(option)) return UsageError(std::string(option) + " goes with --dry-run only");
     }
   }
+  request.screen_picture = args->Value("--screen");
+  request.explain = args->flags.count("--explain") > 0;
+  return request;
+}
 
-  // The script, read whole before anything runs.
-  const std::string& script_path = place->path;
-  std::string content;
-  if (!ReadInput(script_path, kMaxScriptFileBytes, content)) return kExitFailure;
-  const std::string plaintext = FileCipher(content, ScriptKey());
-  if (!LooksLikeScriptText(plaintext)) {
-    // The format has no check of its own: the run goes on, as from the window.
-    std::cerr << "lansuo-cli: warning: " << script_path
-              << " does not decipher to script text (not a script file, or another key?)"
-              << std::endl;
-  }
-  SeededRandom random(seed ? *seed : std::random_device{}());
-  if (!dry_run) return RunLive(plaintext, *place, passes, random, context);
-
+// The dry run: records printed on standard output, virtual time, and a
+// screen that is the given picture.
+int RunDry(std::string_view plaintext, const RunRequest& request, RandomSource& random,
+           const Context& context) {
   // What every capture of a find-picture line sees.
   std::string capture;
-  if (auto picture = args->Value("--screen")) {
+  if (const auto& picture = request.screen_picture) {
     if (!ReadInput(*picture, kMaxPictureFileBytes, capture)) return kExitFailure;
     if (PictureFormatOf(capture) == PictureFormat::kUnsupported) {
       return Failure(*picture + ": " + kUnsupportedPictureFormat);
@@ -145,18 +155,19 @@ int Run(const std::vector<std::string>& words, const Context& context) {
 
   std::stop_source stop;
   VirtualClock clock;
-  if (stop_at) clock.StopAt(*stop_at, stop);
+  if (request.stop_at) clock.StopAt(*request.stop_at, stop);
   RecordPrinter printer(clock, stdout, stop);
   // Moves are scaled to the screen size; a capture is the picture, whatever
   // its size.
-  PictureScreen screen(std::move(capture), primary, &stop);
+  PictureScreen screen(std::move(capture), request.primary, &stop);
   // With --explain, each search is followed by its explanation on standard error.
   ExplainingSearch explaining(ImagePictureSearch(), clock, stderr);
-  const bool explain = args->flags.count("--explain") > 0;
   RunSetup setup{.sink = printer, .clock = clock, .screen = screen, .random = random,
                  .data_root = context.data_root, .stop = stop.get_token(),
-                 .pictures = explain ? static_cast<PictureSearch&>(explaining) : ImagePictureSearch()};
-  RunRepeatedly(setup, plaintext, place->base_folder, place->kind, passes);
+                 .pictures = request.explain ? static_cast<PictureSearch&>(explaining)
+                                             : ImagePictureSearch()};
+  const ScriptPlace& place = request.place;
+  RunRepeatedly(setup, plaintext, place.base_folder, place.kind, request.passes);
   if (!printer.Flush()) return Failure("cannot write to standard output");
   if (printer.reached_limit()) {
     std::cerr << "lansuo-cli: the dry run stopped after " << kMaxDryRunRecords << " records"
@@ -167,6 +178,29 @@ int Run(const std::vector<std::string>& words, const Context& context) {
               << " picture searches" << std::endl;
   }
   return kExitOk;
+}
+
+}  // namespace
+
+int Run(const std::vector<std::string>& words, const Context& context) {
+  std::variant<RunRequest, int> parsed = ParseRun(words, context);
+  if (const int* exit_code = std::get_if<int>(&parsed)) return *exit_code;
+  const RunRequest& request = std::get<RunRequest>(parsed);
+
+  // The script, read whole before anything runs.
+  const std::string& script_path = request.place.path;
+  std::string content;
+  if (!ReadInput(script_path, kMaxScriptFileBytes, content)) return kExitFailure;
+  const std::string plaintext = FileCipher(content, ScriptKey());
+  if (!LooksLikeScriptText(plaintext)) {
+    // The format has no check of its own: the run goes on, as from the window.
+    std::cerr << "lansuo-cli: warning: " << script_path
+              << " does not decipher to script text (not a script file, or another key?)"
+              << std::endl;
+  }
+  SeededRandom random(request.seed ? *request.seed : std::random_device{}());
+  if (!request.dry_run) return RunLive(plaintext, request.place, request.passes, random, context);
+  return RunDry(plaintext, request, random, context);
 }
 
 }  // namespace lansuo::cli

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
 
 namespace lansuo {
 
@@ -71,6 +72,11 @@ class InputHooks {
   // Removing returns once no handler runs any more; false on failure.
   virtual bool RemoveMouse() = 0;
   virtual bool RemoveKeyboard() = 0;
+
+  // Why the last install failed, in one line for the user; empty when it
+  // failed only because the hook was installed already, or the platform
+  // gives no reason.
+  virtual std::string InstallError() const { return {}; }
 };
 
 }  // namespace lansuo

@@ -237,6 +237,18 @@ TEST_F(HooksTest, AHandlerMayRemoveItsOwnHook) {
 
 // A piece that cannot be opened says why: the display that does not answer,
 // or the extension it needs and the display lacks.
+// An install whose listener cannot start says why, for the message that
+// reports the failure (lansuo-cli record).
+TEST(HooksInstallTest, AFailedInstallSaysWhy) {
+  Xvfb server;
+  std::unique_ptr<InputHooks> hooks = OpenOn(server, OpenX11InputHooks);
+  ASSERT_TRUE(hooks);
+  server.Stop();
+  HookLog seen;
+  EXPECT_FALSE(hooks->InstallMouse(seen.MouseHandler()));
+  EXPECT_EQ(hooks->InstallError(), "cannot open the X display " + server.display());
+}
+
 struct OpenCase {
   const char* piece;
   const char* extension;
