@@ -15,11 +15,10 @@ std::string WithReason(const std::string& text, const std::error_code& error) {
 
 }  // namespace
 
-void Dispatcher::Set(const char* label, const std::string& text, uint32_t colour) {
+void Dispatcher::Set(const char* label, const std::string& text, uint32_t colour, Activity now) {
   window_.SetText(label, text);
   window_.SetColour(label, colour);
-  // Red is the colour of the states in which something runs.
-  busy_ = colour == ui::kRed;
+  busy_ = now == kRuns;
   if (status_changed_) status_changed_();
 }
 
@@ -57,7 +56,7 @@ void Dispatcher::OnScriptUnreadable(uint64_t run, int page, const RunStart& star
   if (run != run_ || window_.Text(status) != running) return;  // stopped meanwhile
   StopTask();
   Set(status, recorder ? texts.recorder_ready : texts.macro_ready,
-      recorder ? ui::kBlue : ui::kDarkGreen);
+      recorder ? ui::kBlue : ui::kDarkGreen, kStopped);
   Show();
   window_.ShowMessage(WithReason(kScriptUnreadable + start.path, start.read.error),
                       ui::kMessageOk | ui::kMessageErrorIcon);
@@ -88,12 +87,12 @@ void Dispatcher::OnHotkey() {
         // The interval is read here, on the UI thread, and handed over.
         int32_t interval = ReadClickInterval(window_.Text(kIntervalBox));
         Hide();
-        Set(kClickerStatus, texts.clicker_running, ui::kRed);
+        Set(kClickerStatus, texts.clicker_running, ui::kRed, kRuns);
         Beep();
         StartTask([this, interval](std::stop_token stop) { actions_.clicker(interval, stop); });
       } else {
         Beep();
-        Set(kClickerStatus, texts.clicker_idle, ui::kDarkGreen);
+        Set(kClickerStatus, texts.clicker_idle, ui::kDarkGreen, kStopped);
         StopTask();
         Show();
       }
@@ -114,14 +113,20 @@ void Dispatcher::OnHotkey() {
         }
         Hide();
         Beep();
-        Set(kRecorderStatus, texts.recorder_recording, ui::kRed);
+        // The status says "recording" only once the hooks watch.
+        if (!actions_.start_recording()) {
+          Show();
+          window_.ShowMessage(kRecordingHooksFailed,
+                              ui::kMessageOk | ui::kMessageErrorIcon);
+          return;
+        }
+        Set(kRecorderStatus, texts.recorder_recording, ui::kRed, kRuns);
         hotkey_.SetAnyModifiers(true);
-        actions_.start_recording();
       } else if (status == texts.recorder_recording) {
         Beep();
         const RecordingSaved saved = actions_.stop_recording();
         hotkey_.SetAnyModifiers(false);
-        Set(kRecorderStatus, texts.recorder_idle, ui::kDarkGreen);
+        Set(kRecorderStatus, texts.recorder_idle, ui::kDarkGreen, kStopped);
         FillRecordingsList(window_, state_);
         Show();
         if (!saved.written) SaveTakeElsewhere(saved);
@@ -130,17 +135,17 @@ void Dispatcher::OnHotkey() {
         std::string name =
             ScriptNameAt(window_, kRecordingsList, TickedRow(window_, kRecordingsList));
         if (name.empty()) {
-          Set(kRecorderStatus, texts.recorder_idle, ui::kDarkGreen);
+          Set(kRecorderStatus, texts.recorder_idle, ui::kDarkGreen, kStopped);
           return;
         }
         Hide();
         Beep();
-        Set(kRecorderStatus, texts.recorder_replaying, ui::kRed);
+        Set(kRecorderStatus, texts.recorder_replaying, ui::kRed, kRuns);
         StartScript(kRecorderPage, name, actions_.replay);
       } else if (status == texts.recorder_replaying) {
         Beep();
         StopTask();
-        Set(kRecorderStatus, texts.recorder_ready, ui::kBlue);
+        Set(kRecorderStatus, texts.recorder_ready, ui::kBlue, kStopped);
         Show();
       }
       return;
@@ -150,16 +155,16 @@ void Dispatcher::OnHotkey() {
       if (status == texts.macro_ready) {
         std::string name = ScriptNameAt(window_, kMacrosList, TickedRow(window_, kMacrosList));
         if (name.empty()) {
-          Set(kMacroStatus, kMacroNone, ui::kDarkGreen);
+          Set(kMacroStatus, kMacroNone, ui::kDarkGreen, kStopped);
           return;
         }
         Hide();
         Beep();
-        Set(kMacroStatus, texts.macro_running, ui::kRed);
+        Set(kMacroStatus, texts.macro_running, ui::kRed, kRuns);
         StartScript(kMacroPage, name, actions_.run_macro);
       } else if (status == texts.macro_running) {
         Beep();
-        Set(kMacroStatus, texts.macro_ready, ui::kDarkGreen);
+        Set(kMacroStatus, texts.macro_ready, ui::kDarkGreen, kStopped);
         StopTask();
         Show();
       }

@@ -22,7 +22,9 @@ struct TaskActions {
   std::function<void(int32_t interval_ms, std::stop_token)> clicker;
   std::function<RunStart(const std::string& recording, std::stop_token)> replay;
   std::function<RunStart(const std::string& macro, std::stop_token)> run_macro;
-  std::function<void()> start_recording;
+  // Installs the recording's hooks; false, with none left installed, when
+  // either cannot be.
+  std::function<bool()> start_recording;
   // Stops the recording and writes it; a take that could not be written comes
   // back in `unsaved`.
   std::function<RecordingSaved()> stop_recording;
@@ -48,7 +50,10 @@ class Dispatcher {
   void OnStatusChanged(std::function<void()> listener) { status_changed_ = std::move(listener); }
 
  private:
-  void Set(const char* label, const std::string& text, uint32_t colour);
+  // Whether a transition leaves a task running.
+  enum Activity { kStopped, kRuns };
+  // Writes a page's status and says whether something now runs.
+  void Set(const char* label, const std::string& text, uint32_t colour, Activity now);
   void Hide();
   void Show();
   void Beep();

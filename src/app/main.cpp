@@ -20,8 +20,7 @@
 #include "base/settings.h"
 #include "editor/macro_editor.h"
 #include "exec/executor.h"
-#include "exec/key_mouse.h"
-#include "exec/pacer.h"
+#include "exec/picture_search.h"
 #include "exec/random_source.h"
 #include "platform/desktop.h"
 #include "platform/hotkey_chord.h"
@@ -136,12 +135,6 @@ int main(int argc, char** argv) {
   SystemClock record_clock;
   RecordBuffer record_buffer(record_clock);
   HookRegistry hook_registry(*hooks);
-  // The KeyMouse of the editor's picture test. It only searches: its pauses
-  // never run, so nothing needs to stop it.
-  SystemClock editor_clock;
-  Pacer editor_pacer(editor_clock, std::stop_token());
-  SeededRandom editor_random(std::random_device{}());
-  KeyMouse key_mouse(*sink, *screen, editor_pacer, editor_random);
 
   // 3. The data folders.
   app::AppState state;
@@ -179,7 +172,13 @@ int main(int argc, char** argv) {
     SeededRandom random(std::random_device{}());
     return RunCheckedMacro(RunSetup{own_clicks, clock, *screen, random, state.data_root, stop}, name);
   };
-  actions.start_recording = [&] { StartRecording(record_buffer, hook_registry, state.hotkey); };
+  actions.start_recording = [&] {
+    const RecordingStarted started = StartRecording(record_buffer, hook_registry, state.hotkey);
+    if (started.mouse && started.keyboard) return true;
+    hook_registry.RemoveMouseHook();
+    hook_registry.RemoveKeyboardHook();
+    return false;
+  };
   actions.stop_recording = [&] {
     return StopRecording(record_buffer, hook_registry, state.data_root);
   };
@@ -188,10 +187,10 @@ int main(int argc, char** argv) {
   app::MainWindow main_window(toolkit, state, *hotkey, *beeper, std::move(actions),
                               {.show_disclaimer = !options.accept_disclaimer,
                                .open_editor =
-                                   [&](ui::Window& owner) {
-                                     editor::MacroEditorWindow editor(toolkit, *screen,
-                                                                      key_mouse, state.data_root);
-                                     editor.Open(&owner, state.macro_being_edited);
+                                   [&](ui::Window& owner, const std::string& macro) {
+                                     editor::MacroEditorWindow editor(
+                                         toolkit, *screen, ImagePictureSearch(), state.data_root);
+                                     editor.Open(&owner, macro);
                                    },
                                .logo = app::LogoBmp(),
                                .start_problems = std::move(start_problems),

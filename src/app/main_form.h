@@ -67,6 +67,7 @@ inline constexpr const char* kDisclaimerTitle = "请认真观看后点击确认"
 extern const char* const kDisclaimerText;
 inline constexpr const char* kRecordingWriteFailed = "录制脚本保存失败：";
 inline constexpr const char* kRecordingFolderUnwritable = "录制脚本无法保存到：";
+inline constexpr const char* kRecordingHooksFailed = "无法监视键盘和鼠标的输入，录制没有开始。";
 inline constexpr const char* kRecordAnyway = "仍要开始录制吗？录制结束后可另存到其他位置。";
 inline constexpr const char* kSaveTakeElsewhere = "这段录制尚未保存，是否另存到其他位置？";
 inline constexpr const char* kSaveTakeTitle = "另存录制脚本";

@@ -160,19 +160,16 @@ void MainWindow::OnMenuItem(ui::Window& window, const std::string& item) {
   } else if (item == kCreateMacroItem) {
     if (!options_.open_editor) return;
     window.SetVisible("", false);
-    state_.macro_being_edited.clear();
-    options_.open_editor(window);
+    options_.open_editor(window, "");
     FillMacrosList(window, state_);
     window.SetVisible("", true);
   } else if (item == kEditMacroItem) {
-    state_.macro_being_edited =
-        ScriptNameAt(window, kMacrosList, window.SelectedRow(kMacrosList));
-    if (state_.macro_being_edited.empty()) {
+    const std::string macro = ScriptNameAt(window, kMacrosList, window.SelectedRow(kMacrosList));
+    if (macro.empty()) {
       window.ShowMessage(kSelectMacroToEdit, ui::kMessageOk);
     } else if (options_.open_editor) {
-      options_.open_editor(window);
+      options_.open_editor(window, macro);
     }
-    state_.macro_being_edited.clear();
   }
 }
 

@@ -22,7 +22,7 @@ class MainWindow {
   struct Options {
     bool show_disclaimer = true;
     // Opens the macro editor, modal, on the named macro ("" for a new one).
-    std::function<void(ui::Window& owner)> open_editor = {};
+    std::function<void(ui::Window& owner, const std::string& macro)> open_editor = {};
     // The logo picture's bytes.
     std::string logo = {};
     // What went wrong at start-up (a data folder that could not be made),

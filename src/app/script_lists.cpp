@@ -13,7 +13,7 @@ namespace lansuo::app {
 namespace {
 
 // The single-check rule shared by both lists.
-void OnCheckChanged(ui::Window& window, AppState& state, const char* list, const char* status,
+void OnCheckChanged(ui::Window& window, const char* list, const char* status,
                     int row, bool checked, const std::string& checked_text,
                     const std::string& unchecked_text) {
   if (checked) {
@@ -22,7 +22,6 @@ void OnCheckChanged(ui::Window& window, AppState& state, const char* list, const
     window.ListSetCheck(list, row, true);
     window.SetText(status, checked_text);
     window.SetColour(status, ui::kBlue);
-    state.checked_row = row;
   } else {
     window.SetText(status, unchecked_text);
     window.SetColour(status, ui::kDarkGreen);
@@ -46,7 +45,7 @@ ListPage MacrosPage(const AppState& state) {
 
 // Refills a list with `rows` (name, path), keeping the tick on its script.
 template <typename Rows>
-void Refill(ui::Window& window, AppState& state, const ListPage& page, const Rows& rows) {
+void Refill(ui::Window& window, const ListPage& page, const Rows& rows) {
   const std::string ticked = ScriptNameAt(window, page.list, TickedRow(window, page.list));
   window.ListDeleteAll(page.list);
   int ticked_row = -1;
@@ -59,11 +58,9 @@ void Refill(ui::Window& window, AppState& state, const ListPage& page, const Row
   }
   if (ticked_row >= 0) {
     window.ListSetCheck(page.list, ticked_row, true);
-    state.checked_row = ticked_row;
   } else if (!ticked.empty() || window.Text(page.status) == page.ticked_text) {
     window.SetText(page.status, page.unticked_text);
     window.SetColour(page.status, ui::kDarkGreen);
-    state.checked_row = -1;
   }
 }
 
@@ -108,7 +105,7 @@ void FillRecordingsList(ui::Window& window, AppState& state) {
     std::string path = std::string("/") + kRecordingsFolderName + "/" + name;
     rows.emplace_back(std::to_string(++i), std::move(name), std::move(path));
   }
-  Refill(window, state, RecordingsPage(state), rows);
+  Refill(window, RecordingsPage(state), rows);
 }
 
 void FillMacrosList(ui::Window& window, AppState& state) {
@@ -118,16 +115,16 @@ void FillMacrosList(ui::Window& window, AppState& state) {
     std::string path = std::string("/") + kMacrosFolderName + "/" + name + "/";
     rows.emplace_back(std::to_string(i++), std::move(name), std::move(path));
   }
-  Refill(window, state, MacrosPage(state), rows);
+  Refill(window, MacrosPage(state), rows);
 }
 
 void OnRecordingCheckChanged(ui::Window& window, AppState& state, int row, bool checked) {
-  OnCheckChanged(window, state, kRecordingsList, kRecorderStatus, row, checked,
+  OnCheckChanged(window, kRecordingsList, kRecorderStatus, row, checked,
                  state.texts.recorder_ready, state.texts.recorder_idle);
 }
 
 void OnMacroCheckChanged(ui::Window& window, AppState& state, int row, bool checked) {
-  OnCheckChanged(window, state, kMacrosList, kMacroStatus, row, checked, state.texts.macro_ready,
+  OnCheckChanged(window, kMacrosList, kMacroStatus, row, checked, state.texts.macro_ready,
                  kMacroNone);
 }
 

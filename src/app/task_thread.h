@@ -49,8 +49,6 @@ class TaskThread {
     }
   }
 
-  bool Running() const { return thread_.joinable(); }
-
  private:
   struct Ended {
     std::mutex mutex;

@@ -21,10 +21,6 @@ class StopRequests {
   StopRequests(const StopRequests&) = delete;
   StopRequests& operator=(const StopRequests&) = delete;
 
-  // False when the watcher could not be made: the requests then end the
-  // process as they would anyway.
-  bool watching() const { return watcher_ != nullptr; }
-
   // Returns once a stop has been requested on the source, from anywhere.
   void Wait();
 

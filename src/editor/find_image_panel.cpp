@@ -1,6 +1,7 @@
 #include "editor/find_image_panel.h"
 
 #include <charconv>
+#include <stop_token>
 
 #include "base/files.h"
 #include "base/folders.h"
@@ -60,15 +61,17 @@ void LoadFindPicture(ui::Toolkit& toolkit, ui::Window& window) {
 }
 
 void TestFindPicture(ui::Toolkit& toolkit, ui::Window& window, Screen& screen,
-                     KeyMouse& key_mouse) {
+                     PictureSearch& search) {
   window.SetVisible("", false);
   // Let the desktop redraw what the editor covered before it is captured.
   toolkit.ProcessEvents();
   const ScreenSize size = screen.GetDisplaySize();
   const auto accuracy = static_cast<float>(ReadDecimal(window.Text(kFindAccuracy)) / 100.0);
   const std::string capture = screen.CaptureScreen(size.width, size.height);
+  PixelImage screen_picture;
   const PictureMatch match =
-      key_mouse.FindPicture(window.Picture(kFindPicture), capture, kExactColours, accuracy, 0);
+      search.Find(window.Picture(kFindPicture), capture, kExactColours, accuracy, 0,
+                  screen_picture, /*release_after_find=*/true, std::stop_token());
   if (match.found) {
     window.ShowMessage(std::string(kPictureFound) + std::to_string(match.x) + "," +
                            std::to_string(match.y) + "]",

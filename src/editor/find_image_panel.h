@@ -4,7 +4,7 @@
 #include <string_view>
 
 #include "base/io_result.h"
-#include "exec/key_mouse.h"
+#include "exec/picture_search.h"
 #include "platform/screen.h"
 #include "ui/toolkit.h"
 
@@ -23,7 +23,7 @@ void LoadFindPicture(ui::Toolkit& toolkit, ui::Window& window);
 // "测试": hides the editor, looks for the picture on a fresh capture of the
 // screen and says where it was found, then shows the editor again.
 void TestFindPicture(ui::Toolkit& toolkit, ui::Window& window, Screen& screen,
-                     KeyMouse& key_mouse);
+                     PictureSearch& search);
 
 struct FindImageParams {
   std::string params;        // the command's six fields joined by ","

@@ -37,9 +37,9 @@ void CheckAtLeastOne(ui::Window& window, const std::string& box, const std::stri
 
 }  // namespace
 
-MacroEditorWindow::MacroEditorWindow(ui::Toolkit& toolkit, Screen& screen, KeyMouse& key_mouse,
+MacroEditorWindow::MacroEditorWindow(ui::Toolkit& toolkit, Screen& screen, PictureSearch& search,
                                      std::string data_root)
-    : toolkit_(toolkit), screen_(screen), key_mouse_(key_mouse),
+    : toolkit_(toolkit), screen_(screen), search_(search),
       data_root_(std::move(data_root)) {}
 
 void MacroEditorWindow::Open(ui::Window* owner, const std::string& macro_name) {
@@ -133,7 +133,7 @@ void MacroEditorWindow::OnClicked(ui::Window& window, const std::string& control
   } else if (control == kFindClear) {
     window.SetPicture(kFindPicture, "");
   } else if (control == kFindTest) {
-    TestFindPicture(toolkit_, window, screen_, key_mouse_);
+    TestFindPicture(toolkit_, window, screen_, search_);
   } else if (control == kSaveButton) {
     SaveAndExit(window);
   }

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "exec/key_mouse.h"
+#include "exec/picture_search.h"
 #include "platform/screen.h"
 #include "ui/toolkit.h"
 
@@ -13,9 +13,8 @@ namespace lansuo::editor {
 // script file. Its handlers use only the toolkit's operations.
 class MacroEditorWindow {
  public:
-  // `screen` and `key_mouse` (the process-wide one) serve the find-image
-  // panel's test button.
-  MacroEditorWindow(ui::Toolkit& toolkit, Screen& screen, KeyMouse& key_mouse,
+  // `screen` and `search` serve the find-image panel's test button.
+  MacroEditorWindow(ui::Toolkit& toolkit, Screen& screen, PictureSearch& search,
                     std::string data_root);
 
   // Opens the editor, modal over `owner`, on the macro `macro_name` (its
@@ -42,7 +41,7 @@ class MacroEditorWindow {
 
   ui::Toolkit& toolkit_;
   Screen& screen_;
-  KeyMouse& key_mouse_;
+  PictureSearch& search_;
   std::string data_root_;
   std::string macro_name_;
   std::string folder_;

@@ -3,25 +3,28 @@
 #include <cmath>
 #include <limits>
 
+#include "base/virtual_keys.h"
+
 namespace lansuo {
 namespace {
 
 struct KeyEntry {
   uint8_t vk;
-  uint16_t code;  // the code sent
   uint16_t scan;  // bit 0x80: an extended key
 };
 
-// Keys whose code or scan code is fixed rather than asked of the platform:
-// the side-specific modifiers go out as their generic codes with the scan
-// code of their side, the navigation keys as extended keys.
+// Keys whose scan code is fixed rather than asked of the platform: the
+// side-specific modifiers (sent as their generic codes) with the scan code of
+// their side, the navigation keys as extended keys.
 constexpr KeyEntry kKeyTable[] = {
-    {160, 16, 0x2A},  {161, 16, 0x36},  {162, 17, 0x1D},  {163, 17, 0x9D},
-    {164, 18, 0x38},  {165, 18, 0xB8},  {144, 144, 0xC5}, {36, 36, 0xC7},
-    {38, 38, 0xC8},   {33, 33, 0xC9},   {37, 37, 0xCB},   {39, 39, 0xCD},
-    {35, 35, 0xCF},   {40, 40, 0xD0},   {34, 34, 0xD1},   {45, 45, 0xD2},
-    {46, 46, 0xD3},   {91, 91, 0xDB},   {92, 92, 0xDC},   {93, 93, 0xDD},
-    {94, 94, 0xDE},   {111, 111, 0xB5},
+    {kVkLeftShift, 0x2A},     {kVkRightShift, 0x36},   {kVkLeftCtrl, 0x1D},
+    {kVkRightCtrl, 0x9D},     {kVkLeftAlt, 0x38},      {kVkRightAlt, 0xB8},
+    {kVkNumLock, 0xC5},       {kVkHome, 0xC7},         {kVkUp, 0xC8},
+    {kVkPageUp, 0xC9},        {kVkLeft, 0xCB},         {kVkRight, 0xCD},
+    {kVkEnd, 0xCF},           {kVkDown, 0xD0},         {kVkPageDown, 0xD1},
+    {kVkInsert, 0xD2},        {kVkDelete, 0xD3},       {kVkLeftWindows, 0xDB},
+    {kVkRightWindows, 0xDC},  {kVkApplications, 0xDD}, {kVkReserved, 0xDE},
+    {kVkDivide, 0xB5},
 };
 
 const KeyEntry* FindKey(uint8_t v) {
@@ -36,10 +39,9 @@ bool KeyInRange(int32_t vk) { return vk >= 1 && vk <= 256; }
 // The record of a key as KeyDown / KeyUp send it; `vk` is taken modulo 256.
 InputRecord KeyInput(int32_t vk, bool up, InputSink& sink) {
   uint8_t v = static_cast<uint8_t>(static_cast<uint32_t>(vk) % 256);
-  uint16_t code = v;
+  const auto code = static_cast<uint16_t>(GenericModifier(v));
   uint16_t scan;
   if (const KeyEntry* e = FindKey(v)) {
-    code = e->code;
     scan = e->scan;
   } else {
     scan = sink.ScanCode(v);

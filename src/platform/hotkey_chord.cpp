@@ -13,15 +13,15 @@ struct NamedKey {
 
 // The keys a hotkey can be, besides F1..F24, A..Z and 0..9.
 constexpr NamedKey kNamedKeys[] = {
-    {"Pause", 0x13},    {"ScrollLock", 0x91}, {"Insert", 0x2D}, {"Delete", 0x2E},
-    {"Home", 0x24},     {"End", 0x23},        {"PageUp", 0x21}, {"PageDown", 0x22},
-    {"Up", 0x26},       {"Down", 0x28},       {"Left", 0x25},   {"Right", 0x27},
-    {"Space", 0x20},    {"Tab", 0x09},        {"Esc", 0x1B},    {"Enter", 0x0D},
-    {"Backspace", 0x08}, {"NumLock", 0x90},
+    {"Pause", kVkPause},    {"ScrollLock", kVkScrollLock}, {"Insert", kVkInsert},
+    {"Delete", kVkDelete},  {"Home", kVkHome},             {"End", kVkEnd},
+    {"PageUp", kVkPageUp},  {"PageDown", kVkPageDown},     {"Up", kVkUp},
+    {"Down", kVkDown},      {"Left", kVkLeft},             {"Right", kVkRight},
+    {"Space", kVkSpace},    {"Tab", kVkTab},               {"Esc", kVkEscape},
+    {"Enter", kVkEnter},    {"Backspace", kVkBackspace},   {"NumLock", kVkNumLock},
 };
 
-constexpr uint8_t kF1 = 0x70;
-constexpr int kFunctionKeys = 24;
+constexpr int kFunctionKeys = kVkF24 - kVkF1 + 1;
 
 char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
@@ -36,8 +36,8 @@ bool SameWord(std::string_view a, std::string_view b) {
 std::optional<uint8_t> KeyOf(std::string_view name) {
   if (name.size() == 1) {
     const char c = Lower(name[0]);
-    if (c >= 'a' && c <= 'z') return static_cast<uint8_t>(c - 'a' + 'A');
-    if (c >= '0' && c <= '9') return static_cast<uint8_t>(c);
+    if (c >= 'a' && c <= 'z') return static_cast<uint8_t>(kVkA + (c - 'a'));
+    if (c >= '0' && c <= '9') return static_cast<uint8_t>(kVk0 + (c - '0'));
     return std::nullopt;
   }
   if ((name[0] == 'F' || name[0] == 'f') && name.size() <= 3 && name[1] >= '1' &&
@@ -47,7 +47,7 @@ std::optional<uint8_t> KeyOf(std::string_view name) {
       if (c < '0' || c > '9') return std::nullopt;
       number = number * 10 + (c - '0');
     }
-    if (number >= 1 && number <= kFunctionKeys) return static_cast<uint8_t>(kF1 + number - 1);
+    if (number >= 1 && number <= kFunctionKeys) return static_cast<uint8_t>(kVkF1 + number - 1);
     return std::nullopt;
   }
   for (const NamedKey& key : kNamedKeys) {
@@ -57,10 +57,11 @@ std::optional<uint8_t> KeyOf(std::string_view name) {
 }
 
 std::string NameOfKey(uint8_t vk) {
-  if ((vk >= 'A' && vk <= 'Z') || (vk >= '0' && vk <= '9')) return std::string(1, char(vk));
-  if (vk >= kF1 && vk < kF1 + kFunctionKeys) {
+  if (vk >= kVkA && vk <= kVkZ) return std::string(1, static_cast<char>('A' + (vk - kVkA)));
+  if (vk >= kVk0 && vk <= kVk9) return std::string(1, static_cast<char>('0' + (vk - kVk0)));
+  if (vk >= kVkF1 && vk < kVkF1 + kFunctionKeys) {
     std::string name = "F";
-    name += std::to_string(vk - kF1 + 1);
+    name += std::to_string(vk - kVkF1 + 1);
     return name;
   }
   for (const NamedKey& key : kNamedKeys) {
@@ -108,10 +109,10 @@ std::string HotkeyName(const HotkeyChord& chord) {
 }
 
 bool IsChordModifier(const HotkeyChord& chord, int vk) {
-  switch (vk) {
-    case 0x10: case 0xA0: case 0xA1: return chord.shift;
-    case 0x11: case 0xA2: case 0xA3: return chord.ctrl;
-    case 0x12: case 0xA4: case 0xA5: return chord.alt;
+  switch (GenericModifier(static_cast<uint32_t>(vk))) {
+    case kVkShift: return chord.shift;
+    case kVkCtrl: return chord.ctrl;
+    case kVkAlt: return chord.alt;
     default: return false;
   }
 }

@@ -6,13 +6,14 @@
 #include <string_view>
 
 #include "base/io_result.h"
+#include "base/virtual_keys.h"
 
 namespace lansuo {
 
 // The key that starts and stops everything: a virtual-key code and the
 // modifiers held with it. F8 alone unless the user chose another.
 struct HotkeyChord {
-  uint8_t vk = 0x77;  // F8
+  uint8_t vk = kVkF8;
   bool ctrl = false;
   bool alt = false;
   bool shift = false;

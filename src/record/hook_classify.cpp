@@ -2,6 +2,8 @@
 
 #include <charconv>
 
+#include "base/virtual_keys.h"
+
 namespace lansuo {
 namespace {
 
@@ -48,15 +50,14 @@ int KeyDirection(uint32_t flags) {
 }
 
 void ModifierState::Update(uint32_t vk, int direction) {
-  bool modifier = (vk >= 160 && vk <= 165) || vk == 91 || vk == 92;
-  if (!modifier) return;
+  const uint32_t generic = GenericModifier(vk);
+  const bool side_modifier = generic != vk;
+  const bool windows = vk == kVkLeftWindows || vk == kVkRightWindows;
+  if (!side_modifier && !windows) return;
   if (direction == 2) {
     value_ = 0;
   } else if (direction == 1) {
-    if (vk == 160 || vk == 161) value_ = 16;
-    else if (vk == 162 || vk == 163) value_ = 17;
-    else if (vk == 164 || vk == 165) value_ = 18;
-    else value_ = 91;
+    value_ = static_cast<int>(side_modifier ? generic : kVkLeftWindows);
   }
 }
 

@@ -29,9 +29,10 @@ MouseClass ClassifyMouse(uint32_t message, uint32_t mouse_data);
 // between (an injected key while Alt is held, for instance) none (0).
 int KeyDirection(uint32_t flags);
 
-// The code of the modifier key pressed most recently: 16 Shift, 17 Ctrl,
-// 18 Alt, 91 Windows; any modifier key going up sets it back to 0, even
-// while another one is still held.
+// The code of the modifier key pressed most recently: the generic Shift,
+// Ctrl or Alt code for either side's key, kVkLeftWindows for either Windows
+// key; any modifier key going up sets it back to 0, even while another one is
+// still held.
 class ModifierState {
  public:
   int value() const { return value_; }

@@ -14,10 +14,6 @@
 
 namespace lansuo {
 
-// The virtual-key code of the default hotkey, F8, which a recording never
-// holds (nor the key chosen in its place).
-inline constexpr int kHotkeyVk = kDefaultHotkey.vk;
-
 // The mouse handler: a move (or any event without a code of its own) becomes
 // a move line (LineCode::kMoveTo) with the point of the event text as its
 // fields; left and right button downs and ups and the two wheel directions

@@ -52,6 +52,7 @@ struct AppFixture {
   ManualHotkey hotkey;
   std::vector<std::string> started;  // "clicker 25", "replay NAME", "macro NAME", "record"
   bool write_ok = true;
+  bool hooks_refused = false;  // the recording's hooks cannot be installed
   std::string unreadable;  // when set, every replay and macro run fails to read this path
   std::unique_ptr<app::MainWindow> main;
   FakeWindow* window = nullptr;
@@ -96,7 +97,10 @@ struct AppFixture {
     actions.run_macro = [run_script](const std::string& name, std::stop_token stop) {
       return run_script("macro " + name, stop);
     };
-    actions.start_recording = [this] { started.push_back("record"); };
+    actions.start_recording = [this] {
+      started.push_back("record");
+      return !hooks_refused;
+    };
     actions.stop_recording = [this] {
       started.push_back("stop record");
       RecordingSaved saved;

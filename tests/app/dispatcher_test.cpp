@@ -154,6 +154,34 @@ TEST(Dispatcher, RecordingStopRefillsAndReportsAFailedWrite) {
   EXPECT_TRUE(app.toolkit.save_dialogs.empty());
 }
 
+// Hooks that cannot be installed start nothing: the window comes back with
+// the reason, the page stays idle and the next F8 tries again.
+TEST(Dispatcher, ARecordingWhoseHooksAreRefusedDoesNotStart) {
+  AppFixture app;
+  app.Open();
+  auto& w = *app.window;
+  w.SetCurrentPage(kTab, kRecorderPage);
+  app.hooks_refused = true;
+  app.PressF8();
+  EXPECT_TRUE(w.Visible(""));
+  ASSERT_EQ(w.messages.size(), 1u);
+  EXPECT_EQ(w.messages[0].text, kRecordingHooksFailed);
+  EXPECT_EQ(w.messages[0].style, ui::kMessageOk | ui::kMessageErrorIcon);
+  EXPECT_EQ(w.Text(kRecorderStatus), kRecorderIdle);
+  EXPECT_EQ(w.Colour(kRecorderStatus), ui::kDarkGreen);
+  EXPECT_FALSE(app.hotkey.any_modifiers);
+  ASSERT_TRUE(app.toolkit.Tray());
+  EXPECT_FALSE(app.toolkit.Tray()->busy()) << "the tray shows nothing running";
+
+  app.hooks_refused = false;
+  app.PressF8();
+  EXPECT_EQ(w.Text(kRecorderStatus), kRecorderRecording);
+  EXPECT_FALSE(w.Visible(""));
+  EXPECT_TRUE(app.toolkit.Tray()->busy());
+  app.PressF8();
+  EXPECT_EQ(app.started, (std::vector<std::string>{"record", "record", "stop record"}));
+}
+
 TEST(Dispatcher, ARecordingIntoAFolderThatCannotTakeItAsksFirst) {
   AppFixture app;
   app.Open();
@@ -221,7 +249,6 @@ TEST(TaskThread, TheUiThreadWaitsAMomentAtMostForAStop) {
   });
   task.Stop();  // returns although the task goes on
   EXPECT_FALSE(finished);
-  EXPECT_FALSE(task.Running());
   let_go = true;
   task.Start([](std::stop_token) {});  // the earlier task is joined before the next starts
   EXPECT_TRUE(finished);

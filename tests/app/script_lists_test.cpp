@@ -48,10 +48,10 @@ TEST(ScriptLists, OneTickPerListAndOneCheckedRowForBoth) {
   EXPECT_FALSE(w.ListChecked(kRecordingsList, 2));
   EXPECT_EQ(w.Text(kRecorderStatus), kRecorderReady);
   EXPECT_EQ(w.Colour(kRecorderStatus), ui::kBlue);
-  EXPECT_EQ(app.state.checked_row, 0);
+  EXPECT_EQ(TickedRow(w, kRecordingsList), 0);
 
   w.UserToggleCheck(kMacrosList, 1);
-  EXPECT_EQ(app.state.checked_row, 1) << "shared by both lists";
+  EXPECT_EQ(TickedRow(w, kMacrosList), 1);
   EXPECT_TRUE(w.ListChecked(kRecordingsList, 0)) << "the other list keeps its tick";
   EXPECT_EQ(w.Text(kRecorderStatus), kRecorderReady);
   EXPECT_EQ(w.Text(kMacroStatus), kMacroReady);
@@ -59,7 +59,7 @@ TEST(ScriptLists, OneTickPerListAndOneCheckedRowForBoth) {
   w.UserToggleCheck(kMacrosList, 1);  // cleared
   EXPECT_EQ(w.Text(kMacroStatus), kMacroNone);
   EXPECT_EQ(w.Colour(kMacroStatus), ui::kDarkGreen);
-  EXPECT_EQ(app.state.checked_row, 1) << "clearing keeps the row";
+  EXPECT_EQ(TickedRow(w, kMacrosList), -1) << "cleared";
 
   // A refill keeps the tick on its script, wherever it now stands...
   app.AddRecording("0.l");
@@ -67,7 +67,7 @@ TEST(ScriptLists, OneTickPerListAndOneCheckedRowForBoth) {
   EXPECT_FALSE(w.ListChecked(kRecordingsList, 0));
   EXPECT_TRUE(w.ListChecked(kRecordingsList, 1));
   EXPECT_EQ(w.ListGetCell(kRecordingsList, 1, 1), "A.l");
-  EXPECT_EQ(app.state.checked_row, 1);
+  EXPECT_EQ(TickedRow(w, kRecordingsList), 1);
   EXPECT_EQ(w.Text(kRecorderStatus), kRecorderReady);
   // ...and when the script is gone, the page has nothing ticked, so F8
   // cannot run whatever came to stand in its row.
@@ -78,7 +78,7 @@ TEST(ScriptLists, OneTickPerListAndOneCheckedRowForBoth) {
   }
   EXPECT_EQ(w.Text(kRecorderStatus), kRecorderIdle);
   EXPECT_EQ(w.Colour(kRecorderStatus), ui::kDarkGreen);
-  EXPECT_EQ(app.state.checked_row, -1);
+  EXPECT_EQ(TickedRow(w, kRecordingsList), -1);
   w.SetCurrentPage(kTab, kRecorderPage);
   app.PressF8();
   EXPECT_EQ(app.started, (std::vector<std::string>{"record"})) << "F8 records, replays nothing";
@@ -121,7 +121,7 @@ TEST(ScriptLists, DeleteRecordingAsksFirstAndKeepsTheColour) {
   // The ticked recording is gone: nothing is ticked any more.
   EXPECT_EQ(w.Text(kRecorderStatus), kRecorderIdle);
   EXPECT_EQ(w.Colour(kRecorderStatus), ui::kDarkGreen);
-  EXPECT_EQ(app.state.checked_row, -1);
+  EXPECT_EQ(TickedRow(w, kRecordingsList), -1);
 
   // Deleting another one keeps the tick and the ready state.
   app.AddRecording("C.l");
@@ -181,8 +181,8 @@ TEST(MainWindowMenus, EditNeedsASelectedRowAndCreateRefills) {
   AppFixture app;
   app.AddMacro("M0");
   std::vector<std::string> opened;
-  app.Open({.show_disclaimer = false, .open_editor = [&](ui::Window&) {
-              opened.push_back(app.state.macro_being_edited);
+  app.Open({.show_disclaimer = false, .open_editor = [&](ui::Window&, const std::string& macro) {
+              opened.push_back(macro);
               app.AddMacro("0NEW");  // sorts before the ticked M0
             }});
   auto& w = *app.window;
@@ -199,7 +199,6 @@ TEST(MainWindowMenus, EditNeedsASelectedRowAndCreateRefills) {
   EXPECT_EQ(opened, (std::vector<std::string>{"M0", ""}));
   EXPECT_EQ(w.ListRowCount(kMacrosList), 2) << "refilled after creating";
   EXPECT_TRUE(w.Visible(""));
-  EXPECT_TRUE(app.state.macro_being_edited.empty());
   // The tick stayed on M0, now in row 1; F8 runs M0, not the new macro.
   EXPECT_TRUE(w.ListChecked(kMacrosList, 1));
   EXPECT_EQ(w.Text(kMacroStatus), kMacroReady);

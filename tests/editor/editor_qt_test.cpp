@@ -27,9 +27,9 @@
 #include "editor/command_list.h"
 #include "editor/editor_form.h"
 #include "editor/macro_editor.h"
-#include "exec/key_mouse.h"
-#include "fakes/fake_key_mouse.h"
+#include "fakes/fake_picture_search.h"
 #include "fakes/fake_screen.h"
+#include "imagesearch/pixel_image.h"
 #include "script/script_file.h"
 #include "support/qt_app.h"
 #include "support/temp_dir.h"
@@ -85,12 +85,11 @@ class EditorQtTest : public ::testing::Test {
   std::string data_root_ = dir_ / "soft_data";
   ui::QtToolkit& toolkit_ = testing::OffscreenQtToolkit();
   testing::FakeScreen screen_;
-  testing::FakeKeyMouse fake_;
-  KeyMouse& key_mouse_ = fake_.key_mouse;
+  testing::FakePictureSearch search_;
 };
 
 TEST_F(EditorQtTest, FormAsDeclaredPanelsSwitchAndHidingKeepsItOpen) {
-  MacroEditorWindow editor(toolkit_, screen_, key_mouse_, data_root_);
+  MacroEditorWindow editor(toolkit_, screen_, search_, data_root_);
   bool saved_clicked = false;
   InModalEditor([&](QWidget* root) {
     // Outer 586 x 472 with a 3-pixel frame and a 26-pixel title bar.
@@ -171,7 +170,7 @@ TEST_F(EditorQtTest, FormAsDeclaredPanelsSwitchAndHidingKeepsItOpen) {
 // The row menu's "删除当前代码" on the Qt list: after the double-click and
 // the deletion no row is selected, so the next "插入代码" goes to the top.
 TEST_F(EditorQtTest, DeletingByTheRowMenuLeavesNoRowSelected) {
-  MacroEditorWindow editor(toolkit_, screen_, key_mouse_, data_root_);
+  MacroEditorWindow editor(toolkit_, screen_, search_, data_root_);
   std::vector<std::string> rows;
   int selected_after_delete = -2;
   InModalEditor([&](QWidget* root) {
@@ -271,6 +270,62 @@ TEST_F(EditorQtTest, PictureBoxKeepsTheBytesAndScalesOnlyWhatIsTooLarge) {
   qt->SetPicture(kFindPicture, "");
   EXPECT_TRUE(label->pixmap().isNull());
   EXPECT_EQ(qt->Picture(kFindPicture), "");
+  qt->Close();
+}
+
+std::string Encoded(const QImage& image, const char* format) {
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  image.save(&buffer, format);
+  return bytes.toStdString();
+}
+
+// The picture box shows the pixels the program's own decoders make of the
+// bytes, as the Windows one does: a PNG's see-through parts over black, a
+// JPEG as its decoder rounds it. A format it does not read (PPM, which Qt
+// reads) shows nothing, and the bytes are kept all the same.
+TEST_F(EditorQtTest, PictureBoxShowsWhatTheProgramsDecodersRead) {
+  ui::QtWindow* qt = OpenForm();
+  ASSERT_NE(qt, nullptr);
+  auto* label = Find<QLabel>(qt->Root(), kFindPicture);
+  ASSERT_NE(label, nullptr);
+
+  QImage see_through(12, 9, QImage::Format_ARGB32);
+  QImage photo(12, 9, QImage::Format_RGB32);
+  for (int y = 0; y < 9; ++y) {
+    for (int x = 0; x < 12; ++x) {
+      see_through.setPixelColor(x, y, QColor(250, 20 * x, 25 * y, 12 * (x + y)));
+      photo.setPixelColor(x, y, QColor(20 * x, 200 - 20 * y, (x * y) % 256));
+    }
+  }
+  for (const auto& [what, bytes] : {std::pair{"PNG with alpha", Encoded(see_through, "PNG")},
+                                    std::pair{"JPEG", Encoded(photo, "JPG")}}) {
+    SCOPED_TRACE(what);
+    PixelImage decoded;
+    ASSERT_TRUE(decoded.LoadFromBytes(bytes));
+    qt->SetPicture(kFindPicture, bytes);
+    const QImage shown = label->pixmap().toImage().convertToFormat(QImage::Format_ARGB32);
+    ASSERT_EQ(shown.size(), QSize(decoded.Width(), decoded.Height()));
+    int differing = 0;
+    for (int y = 0; y < shown.height(); ++y) {
+      for (int x = 0; x < shown.width(); ++x) {
+        const QColor c = shown.pixelColor(x, y);
+        differing += c.red() != decoded.Red(x, y) || c.green() != decoded.Green(x, y) ||
+                     c.blue() != decoded.Blue(x, y) || c.alpha() != 255;
+      }
+    }
+    EXPECT_EQ(differing, 0) << "pixels unlike the program's decoder";
+  }
+
+  QImage plain(4, 3, QImage::Format_RGB32);
+  plain.fill(Qt::blue);
+  const std::string ppm = Encoded(plain, "PPM");
+  ASSERT_FALSE(QImage::fromData(QByteArray::fromStdString(ppm)).isNull()) << "Qt reads PPM";
+  ASSERT_FALSE(PixelImage().LoadFromBytes(ppm));
+  qt->SetPicture(kFindPicture, ppm);
+  EXPECT_TRUE(label->pixmap().isNull());
+  EXPECT_EQ(qt->Picture(kFindPicture), ppm);
   qt->Close();
 }
 

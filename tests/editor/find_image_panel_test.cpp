@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "editor/editor_form.h"
-#include "fakes/fake_key_mouse.h"
+#include "fakes/fake_picture_search.h"
 #include "fakes/fake_screen.h"
 #include "fakes/fake_toolkit.h"
 #include "imagesearch/test_pictures.h"
@@ -43,9 +43,7 @@ class WatchedScreen : public testing::FakeScreen {
 
 TEST(TestFindPictureTest, SearchesAHiddenEditorsScreenAndSaysWhere) {
   testing::FakeToolkit toolkit;
-  testing::FakeKeyMouse fake;
-  testing::FakePictureSearch& search = fake.search;
-  KeyMouse& key_mouse = fake.key_mouse;
+  testing::FakePictureSearch search;
   WatchedScreen screen;
   screen.size = {800, 600};
   screen.capture = "capture bytes";
@@ -55,8 +53,8 @@ TEST(TestFindPictureTest, SearchesAHiddenEditorsScreenAndSaysWhere) {
   window.SetText(kFindAccuracy, "90");
 
   search.results.push_back({true, 120, 45});
-  TestFindPicture(toolkit, window, screen, key_mouse);
-  TestFindPicture(toolkit, window, screen, key_mouse);
+  TestFindPicture(toolkit, window, screen, search);
+  TestFindPicture(toolkit, window, screen, search);
 
   EXPECT_EQ(screen.shown_at_capture, (std::vector<bool>{false, false}));
   EXPECT_EQ(toolkit.events_processed, 2);
@@ -83,7 +81,7 @@ TEST(TestFindPictureTest, NothingFoundAddsTheNearestPlaceAndItsShare) {
   // The picture sits at (30, 12) with 3 of its 24 pixels 50 too blue: at
   // 90 % (tolerance 25) the nearest place, 87.5 % within.
   testing::FakeToolkit toolkit;
-  testing::FakeKeyMouse fake;
+  testing::FakePictureSearch search;
   std::mt19937 random(5);
   testing::Pixels screen_pixels = testing::DesktopPixels(80, 40, 9);
   testing::Pixels picture = testing::RandomPixels(6, 4, random);
@@ -97,8 +95,8 @@ TEST(TestFindPictureTest, NothingFoundAddsTheNearestPlaceAndItsShare) {
   testing::FakeWindow window(MacroEditorForm(), [](ui::Window&, const ui::Event&) {});
   window.SetPicture(kFindPicture, testing::Bmp24(picture));
   window.SetText(kFindAccuracy, "90");
-  fake.search.results.push_back({false, -1, -1});
-  TestFindPicture(toolkit, window, screen, fake.key_mouse);
+  search.results.push_back({false, -1, -1});
+  TestFindPicture(toolkit, window, screen, search);
   ASSERT_EQ(window.messages.size(), 1u);
   EXPECT_EQ(window.messages[0].text, "未能找到图片！\n最接近的位置：30, 12（87.5% 的像素在容差内）");
   EXPECT_EQ(window.messages[0].style, 16);

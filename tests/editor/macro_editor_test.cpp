@@ -20,8 +20,7 @@
 #include "editor/editor_form.h"
 #include "editor/find_image_panel.h"
 #include "editor/macro_editor.h"
-#include "exec/key_mouse.h"
-#include "fakes/fake_key_mouse.h"
+#include "fakes/fake_picture_search.h"
 #include "fakes/fake_screen.h"
 #include "fakes/fake_toolkit.h"
 #include "imagesearch/pixel_image.h"
@@ -97,9 +96,8 @@ class MacroEditorTest : public ::testing::Test {
   std::string data_root_ = dir_ / "soft_data";
   testing::FakeToolkit toolkit_;
   testing::FakeScreen screen_;
-  testing::FakeKeyMouse fake_;
-  KeyMouse& key_mouse_ = fake_.key_mouse;
-  MacroEditorWindow editor_{toolkit_, screen_, key_mouse_, data_root_};
+  testing::FakePictureSearch search_;
+  MacroEditorWindow editor_{toolkit_, screen_, search_, data_root_};
 };
 
 TEST_F(MacroEditorTest, NewMacroExistsOnDiskAtOnceAndStartsEmpty) {
@@ -575,17 +573,16 @@ TEST_F(MacroEditorTest, FailedSaveKeepsTheEditorOpenWithItsRows) {
 class MainWindowEditorTest : public ::testing::Test {
  protected:
   void Open() {
-    fixture_.Open({.show_disclaimer = false, .open_editor = [this](ui::Window& owner) {
-                     MacroEditorWindow editor(fixture_.toolkit, screen_, key_mouse_,
+    fixture_.Open({.show_disclaimer = false, .open_editor = [this](ui::Window& owner, const std::string& macro) {
+                     MacroEditorWindow editor(fixture_.toolkit, screen_, search_,
                                               fixture_.state.data_root);
-                     editor.Open(&owner, fixture_.state.macro_being_edited);
+                     editor.Open(&owner, macro);
                    }});
   }
 
   testing::AppFixture fixture_;
   testing::FakeScreen screen_;
-  testing::FakeKeyMouse fake_;
-  KeyMouse& key_mouse_ = fake_.key_mouse;
+  testing::FakePictureSearch search_;
 };
 
 TEST_F(MainWindowEditorTest, CreateMacroHidesMainWindowAndListsTheSavedMacro) {
@@ -611,7 +608,6 @@ TEST_F(MainWindowEditorTest, CreateMacroHidesMainWindowAndListsTheSavedMacro) {
   fixture_.window->SetSelectedRow(app::kMacrosList, 0);
   fixture_.window->ChooseMenuItem(app::kMacroMenu, app::kEditMacroItem);
   EXPECT_EQ(rows, (Rows{{"1", "等待", "2,0"}}));
-  EXPECT_TRUE(fixture_.state.macro_being_edited.empty());
 }
 
 }  // namespace

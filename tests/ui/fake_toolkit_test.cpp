@@ -1,5 +1,6 @@
 // The fake toolkit holds the logic to the controls its forms declare: a name
-// the form lacks, or a control of the wrong kind, fails the test.
+// the form lacks, or a control of the wrong kind, fails the test. Beside it,
+// the text grid every toolkit lays its labels out on.
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
@@ -8,6 +9,7 @@
 #include <vector>
 
 #include "fakes/fake_toolkit.h"
+#include "ui/text_grid.h"
 
 namespace lansuo::testing {
 namespace {
@@ -118,6 +120,51 @@ TEST_F(FakeToolkitTest, DeclaredControlsAndTheWindowItselfWork) {
   EXPECT_EQ(events_[2].type, ui::EventType::kClicked);
   EXPECT_EQ(events_[3].type, ui::EventType::kMenuItem);
   EXPECT_EQ(events_[3].item, 0);
+}
+
+// Where the characters of a label's text go: the plain grid breaks lines
+// only at "\n" and starts at the top; the bold grid wraps at the label's
+// width and centres what fits in its height.
+TEST(TextGridTest, PlacesEachCharacterOnTheGrid) {
+  using ui::GridCharacter;
+  struct Case {
+    const char* what;
+    ui::TextGrid grid;
+    std::u32string text;
+    int width, height;
+    bool on_grid;
+    std::vector<GridCharacter> placed;
+  };
+  const ui::TextGrid plain = ui::kPlainGrid, bold = ui::kBoldGrid;
+  const std::vector<Case> cases = {
+      {"one plain line is the label's own", plain, U"ab", 100, 40, false,
+       {{U'a', 0, 0}, {U'b', 6, 0}}},
+      {"narrow ASCII, wide the rest, beyond the BMP too", plain, U"a~\u00e9\U00020000b\n", 100, 40,
+       true, {{U'a', 0, 0}, {U'~', 6, 0}, {U'\u00e9', 12, 0}, {U'\U00020000', 24, 0}, {U'b', 36, 0}}},
+      {"blank lines keep their place", plain, U"循环\n\n等 秒", 100, 40, true,
+       {{U'循', 0, 0}, {U'环', 12, 0}, {U'等', 0, 24}, {U' ', 12, 24}, {U'秒', 18, 24}}},
+      {"carriage returns are dropped", plain, U"a\r\nb\rc", 100, 40, true,
+       {{U'a', 0, 0}, {U'b', 0, 12}, {U'c', 6, 12}}},
+      {"plain lines run past the width", plain, U"abc\n", 10, 40, true,
+       {{U'a', 0, 0}, {U'b', 6, 0}, {U'c', 12, 0}}},
+      {"bold centres one line", bold, U"ab", 100, 40, true, {{U'a', 0, 14}, {U'b', 7, 14}}},
+      {"bold wraps before what would pass the width", bold, U"中文字", 26, 30, true,
+       {{U'中', 0, 3}, {U'文', 13, 3}, {U'字', 0, 15}}},
+      {"bold never breaks before a line's first character; too tall starts at the top", bold,
+       U"中文", 5, 12, true, {{U'中', 0, 0}, {U'文', 0, 12}}},
+      {"bold keeps hard breaks", bold, U"a\nb", 100, 36, true, {{U'a', 0, 6}, {U'b', 0, 18}}},
+      {"empty", bold, U"", 100, 40, true, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(ui::PaintsOnGrid(c.grid, c.text), c.on_grid);
+    EXPECT_EQ(ui::LayOutGridText(c.grid, c.text, c.width, c.height), c.placed);
+  }
+  EXPECT_EQ(&ui::GridOf(ui::ControlKind::kLabel), &ui::kPlainGrid);
+  EXPECT_EQ(&ui::GridOf(ui::ControlKind::kTransparentLabel), &ui::kBoldGrid);
+  // The font's box centred in the 12-pixel line.
+  EXPECT_DOUBLE_EQ(ui::GridBaseline(plain, 11, 3), 10.0);
+  EXPECT_DOUBLE_EQ(ui::GridBaseline(plain, 10.5, 2.5), 10.0);
 }
 
 }  // namespace

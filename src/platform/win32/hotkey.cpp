@@ -138,7 +138,7 @@ class Win32Hotkey : public Hotkey {
   // Touched only on the hotkey's thread.
   std::function<void()> on_press_;
   std::array<bool, kCombinations> registered_{};
-  UINT vk_ = VK_F8;
+  UINT vk_ = kDefaultHotkey.vk;
   int chord_ = 0;  // the chord's combination
   bool any_modifiers_ = false;
 };

@@ -1,5 +1,6 @@
 #include "ui/qt/qt_window.h"
 #include "ui/report_unknown.h"
+#include "ui/text_grid.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -9,6 +10,7 @@
 #include <QEventLoop>
 #include <QFrame>
 #include <QGroupBox>
+#include <QImage>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -26,11 +28,12 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <limits>
 #include <set>
 #include <utility>
 #include <string>
 #include <vector>
+
+#include "imagesearch/pixel_image.h"
 
 namespace lansuo::ui {
 namespace {
@@ -55,28 +58,7 @@ QColor ToQColor(uint32_t bgr) {
                 static_cast<int>((bgr >> 16) & 0xFF));
 }
 
-// The forms were laid out for a 12-pixel font whose lines are 12 pixels
-// apart, each wide character 12 pixels and each narrow one 6: a caption of
-// several lines ("循环次数：\n\n等待时间：      秒") puts its lines beside
-// the boxes and its units after them by that grid alone, and the clicker's
-// hint leaves a run of blanks where the interval box lies. Such texts are
-// painted on that grid, whatever the font's own metrics.
-struct TextGrid {
-  int wide = 12;
-  int narrow = 6;
-  int line = 12;
-  // Transparent labels centre their lines in their height and wrap at their
-  // width; plain labels start at the top and break only at line ends.
-  bool centred = false;
-};
-
-// The plain labels' grid.
-constexpr TextGrid kPlainGrid = {};
-// The transparent labels' bold 9-point face: emboldening widens every
-// character by one pixel.
-constexpr TextGrid kBoldGrid = {13, 7, 12, true};
-
-// A label whose text lies on a TextGrid. A plain one-line label is an
+// A label whose text lies on its TextGrid. A plain one-line label is an
 // ordinary label.
 class GridLabel : public QLabel {
  public:
@@ -85,7 +67,8 @@ class GridLabel : public QLabel {
 
  protected:
   void paintEvent(QPaintEvent* event) override {
-    if (!grid_.centred && !text().contains('\n')) {
+    const std::u32string content = text().toStdU32String();
+    if (!PaintsOnGrid(grid_, content)) {
       QLabel::paintEvent(event);
       return;
     }
@@ -93,44 +76,13 @@ class GridLabel : public QLabel {
     painter.setFont(font());
     painter.setPen(palette().color(foregroundRole()));
     const QFontMetricsF metrics(font());
-    const double baseline = (grid_.line + metrics.ascent() - metrics.descent()) / 2.0;
-    const std::vector<std::u32string> lines = Lines();
-    const int block = static_cast<int>(lines.size()) * grid_.line;
-    const int top = grid_.centred && block < height() ? (height() - block) / 2 : 0;
-    for (size_t i = 0; i < lines.size(); ++i) {
-      int x = 0;
-      for (char32_t c : lines[i]) {
-        painter.drawText(QPointF(x, top + static_cast<double>(i) * grid_.line + baseline),
-                         QString::fromUcs4(&c, 1));
-        x += Advance(c);
-      }
+    const double baseline = GridBaseline(grid_, metrics.ascent(), metrics.descent());
+    for (const GridCharacter& at : LayOutGridText(grid_, content, width(), height())) {
+      painter.drawText(QPointF(at.x, at.top + baseline), QString::fromUcs4(&at.c, 1));
     }
   }
 
  private:
-  int Advance(char32_t c) const { return c < 0x80 ? grid_.narrow : grid_.wide; }
-
-  // The text's lines; a wrapping label breaks a line that would run past
-  // its width before the character that does not fit.
-  std::vector<std::u32string> Lines() const {
-    std::vector<std::u32string> lines(1);
-    int x = 0;
-    for (char32_t c : text().toStdU32String()) {
-      if (c == U'\n') {
-        lines.emplace_back();
-        x = 0;
-        continue;
-      }
-      if (grid_.centred && x > 0 && x + Advance(c) > width()) {
-        lines.emplace_back();
-        x = 0;
-      }
-      lines.back() += c;
-      x += Advance(c);
-    }
-    return lines;
-  }
-
   TextGrid grid_;
 };
 
@@ -303,7 +255,7 @@ QWidget* QtWindow::BuildTab(const ControlSpec& decl, QWidget* parent) {
 
 QWidget* QtWindow::BuildLabel(const ControlSpec& decl, QWidget* parent) {
   const bool transparent = decl.kind == ControlKind::kTransparentLabel;
-  auto* label = new GridLabel(Q(decl.text), parent, transparent ? kBoldGrid : kPlainGrid);
+  auto* label = new GridLabel(Q(decl.text), parent, GridOf(decl.kind));
   label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   QFont font = label->font();
   if (transparent) {
@@ -535,19 +487,22 @@ void QtWindow::SetPicture(const std::string& picture_box, const std::string& byt
   auto* label = qobject_cast<QLabel*>(Widget(picture_box));
   if (!label) return;
   pictures_[picture_box] = bytes;
-  QPixmap pixmap;
-  if (!bytes.empty() && bytes.size() <= std::numeric_limits<uint>::max() &&
-      pixmap.loadFromData(reinterpret_cast<const uchar*>(bytes.data()),
-                          static_cast<uint>(bytes.size()))) {
-    // A picture larger than the box is scaled down to fit; a smaller one is
-    // shown as it is.
-    if (pixmap.width() > label->width() || pixmap.height() > label->height()) {
-      pixmap = pixmap.scaled(label->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation);
-    }
-    label->setPixmap(pixmap);
-  } else {
+  // The program's own decoders, as on every system: a picture shows alike
+  // everywhere, and one they refuse shows nowhere.
+  PixelImage image;
+  if (bytes.empty() || !image.LoadFromBytes(bytes)) {
     label->clear();
+    return;
   }
+  QPixmap pixmap = QPixmap::fromImage(QImage(image.Pixels(), image.Width(), image.Height(),
+                                             static_cast<qsizetype>(image.Width()) * 3,
+                                             QImage::Format_BGR888));
+  // A picture larger than the box is scaled down to fit; a smaller one is
+  // shown as it is.
+  if (pixmap.width() > label->width() || pixmap.height() > label->height()) {
+    pixmap = pixmap.scaled(label->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation);
+  }
+  label->setPixmap(pixmap);
 }
 
 void QtWindow::ListDeleteAll(const std::string& list) {

@@ -1,5 +1,6 @@
 #include "ui/win32/win32_window.h"
 #include "ui/report_unknown.h"
+#include "ui/win32/win32_painted_controls.h"
 
 // After windows.h.
 #include <commctrl.h>
@@ -25,212 +26,6 @@ constexpr int kDropDownListHeight = 200;
 using Control = Win32Window::Control;
 
 std::string Narrow(const std::wstring& text) { return win32::Utf8Path(text); }
-
-std::wstring WindowText(HWND hwnd) {
-  std::wstring text(static_cast<size_t>(GetWindowTextLengthW(hwnd)) + 1, L'\0');
-  text.resize(static_cast<size_t>(GetWindowTextW(hwnd, text.data(), static_cast<int>(text.size()))));
-  return text;
-}
-
-// The forms were laid out for a 12-pixel font whose lines are 12 pixels
-// apart, each wide character 12 pixels and each narrow one 6: a caption of
-// several lines ("循环次数：\r\n\r\n等待时间：      秒") puts its lines beside
-// the boxes and its units after them by that grid alone, and the clicker's
-// hint leaves a run of blanks where the interval box lies. Such texts are
-// painted on that grid, whatever the font's own metrics.
-struct TextGrid {
-  int wide = 12;
-  int narrow = 6;
-  int line = 12;
-  // Transparent labels centre their lines in their height and wrap at their
-  // width; plain labels start at the top and break only at line ends.
-  bool centred = false;
-  bool bold = false;
-};
-constexpr TextGrid kPlainGrid = {};
-// The bold face widens every character by one pixel.
-constexpr TextGrid kBoldGrid = {13, 7, 12, true, true};
-
-// The characters of a text, a surrogate pair as one; "\r" dropped.
-std::vector<std::wstring> Characters(const std::wstring& text) {
-  std::vector<std::wstring> out;
-  for (size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == L'\r') continue;
-    size_t n = (IS_HIGH_SURROGATE(text[i]) && i + 1 < text.size()) ? 2 : 1;
-    out.push_back(text.substr(i, n));
-    i += n - 1;
-  }
-  return out;
-}
-
-// How many pixels `text` inks in `font`, drawn black on white.
-int InkOf(HFONT font, const wchar_t* text) {
-  HDC screen = GetDC(nullptr);
-  HDC dc = CreateCompatibleDC(screen);
-  HBITMAP bitmap = CreateCompatibleBitmap(screen, 64, 24);
-  ReleaseDC(nullptr, screen);
-  HGDIOBJ old_bitmap = SelectObject(dc, bitmap);
-  HGDIOBJ old_font = SelectObject(dc, font);
-  RECT all = {0, 0, 64, 24};
-  FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
-  SetTextColor(dc, RGB(0, 0, 0));
-  SetBkMode(dc, TRANSPARENT);
-  TextOutW(dc, 2, 2, text, lstrlenW(text));
-  int ink = 0;
-  for (int y = 0; y < 24; ++y) {
-    for (int x = 0; x < 64; ++x) ink += GetRValue(GetPixel(dc, x, y)) < 128;
-  }
-  SelectObject(dc, old_font);
-  SelectObject(dc, old_bitmap);
-  DeleteObject(bitmap);
-  DeleteDC(dc);
-  return ink;
-}
-
-// Whether the system draws the bold face heavier than the plain one. A face
-// without a bold style of its own is emboldened by Windows, but not always
-// by Wine: there the bold text is struck twice, a pixel apart, which is how
-// emboldening widens each character by one pixel.
-bool BoldNeedsSecondStrike() {
-  static const bool needs = [] {
-    const wchar_t* sample = L"宏选择";
-    return InkOf(UiFont(true), sample) * 10 < InkOf(UiFont(false), sample) * 12;
-  }();
-  return needs;
-}
-
-void PaintGridText(HDC dc, const std::wstring& text, const TextGrid& grid, int width, int height) {
-  auto advance = [&](const std::wstring& c) { return c[0] < 0x80 ? grid.narrow : grid.wide; };
-  std::vector<std::vector<std::wstring>> lines(1);
-  int x = 0;
-  for (const std::wstring& c : Characters(text)) {
-    if (c == L"\n") {
-      lines.emplace_back();
-      x = 0;
-      continue;
-    }
-    if (grid.centred && x > 0 && x + advance(c) > width) {
-      lines.emplace_back();
-      x = 0;
-    }
-    lines.back().push_back(c);
-    x += advance(c);
-  }
-  TEXTMETRICW metrics{};
-  GetTextMetricsW(dc, &metrics);
-  const int baseline = (grid.line + metrics.tmAscent - metrics.tmDescent) / 2;
-  const int block = static_cast<int>(lines.size()) * grid.line;
-  const int top = grid.centred && block < height ? (height - block) / 2 : 0;
-  SetTextAlign(dc, TA_LEFT | TA_BASELINE);
-  for (size_t i = 0; i < lines.size(); ++i) {
-    x = 0;
-    for (const std::wstring& c : lines[i]) {
-      const int y = top + static_cast<int>(i) * grid.line + baseline;
-      TextOutW(dc, x, y, c.data(), static_cast<int>(c.size()));
-      if (grid.bold && BoldNeedsSecondStrike()) {
-        TextOutW(dc, x + 1, y, c.data(), static_cast<int>(c.size()));
-      }
-      x += advance(c);
-    }
-  }
-}
-
-// Labels paint themselves: a transparent one over whatever lies below it,
-// both in their colour on the text grid.
-LRESULT CALLBACK LabelProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam, UINT_PTR,
-                           DWORD_PTR data) {
-  auto* control = reinterpret_cast<Control*>(data);
-  switch (message) {
-    case WM_SETTEXT: {
-      // The static control would paint the new text its own way at once.
-      LRESULT result = DefWindowProcW(hwnd, message, wparam, lparam);
-      InvalidateRect(hwnd, nullptr, FALSE);
-      return result;
-    }
-    case WM_ENABLE:
-      InvalidateRect(hwnd, nullptr, FALSE);
-      return 0;
-    case WM_ERASEBKGND:
-      return 1;
-    case WM_PAINT: {
-      PAINTSTRUCT paint;
-      HDC dc = BeginPaint(hwnd, &paint);
-      RECT client;
-      GetClientRect(hwnd, &client);
-      const bool transparent = control->kind == ControlKind::kTransparentLabel;
-      if (transparent) {
-        DrawThemeParentBackground(hwnd, dc, &client);
-      } else {
-        FillRect(dc, &client, GetSysColorBrush(COLOR_BTNFACE));
-      }
-      HGDIOBJ old_font = SelectObject(dc, UiFont(transparent));
-      SetBkMode(dc, TRANSPARENT);
-      SetTextColor(dc, IsWindowEnabled(hwnd) ? control->colour : GetSysColor(COLOR_GRAYTEXT));
-      const std::wstring text = WindowText(hwnd);
-      const TextGrid& grid = transparent ? kBoldGrid : kPlainGrid;
-      if (!grid.centred && text.find(L'\n') == std::wstring::npos) {
-        DrawTextW(dc, text.c_str(), -1, &client, DT_LEFT | DT_TOP | DT_SINGLELINE | DT_NOPREFIX);
-      } else {
-        PaintGridText(dc, text, grid, client.right, client.bottom);
-      }
-      SelectObject(dc, old_font);
-      EndPaint(hwnd, &paint);
-      return 0;
-    }
-    default:
-      return DefSubclassProc(hwnd, message, wparam, lparam);
-  }
-}
-
-// A picture box shows its picture in the middle, scaled down to fit when it
-// is larger than the box; the left button released over it while enabled
-// is raised.
-LRESULT CALLBACK PictureProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam, UINT_PTR,
-                             DWORD_PTR data) {
-  auto* control = reinterpret_cast<Control*>(data);
-  switch (message) {
-    case WM_ENABLE:
-      InvalidateRect(hwnd, nullptr, FALSE);
-      return 0;
-    case WM_ERASEBKGND:
-      return 1;
-    case WM_LBUTTONUP:
-      if (IsWindowEnabled(hwnd)) control->window->Raise({EventType::kPictureReleased, control->name});
-      return 0;
-    case WM_PAINT: {
-      PAINTSTRUCT paint;
-      HDC dc = BeginPaint(hwnd, &paint);
-      RECT client;
-      GetClientRect(hwnd, &client);
-      FillRect(dc, &client, GetSysColorBrush(COLOR_BTNFACE));
-      const int pw = control->picture_width, ph = control->picture_height;
-      if (pw > 0 && ph > 0 && client.right > 0 && client.bottom > 0) {
-        int w = pw, h = ph;
-        if (pw > client.right || ph > client.bottom) {
-          const double scale = std::min(static_cast<double>(client.right) / pw,
-                                        static_cast<double>(client.bottom) / ph);
-          w = std::max(1, static_cast<int>(pw * scale));
-          h = std::max(1, static_cast<int>(ph * scale));
-        }
-        BITMAPINFO info{};
-        info.bmiHeader.biSize = sizeof info.bmiHeader;
-        info.bmiHeader.biWidth = pw;
-        info.bmiHeader.biHeight = -ph;  // rows from the top
-        info.bmiHeader.biPlanes = 1;
-        info.bmiHeader.biBitCount = 32;
-        info.bmiHeader.biCompression = BI_RGB;
-        SetStretchBltMode(dc, HALFTONE);
-        SetBrushOrgEx(dc, 0, 0, nullptr);
-        StretchDIBits(dc, (client.right - w) / 2, (client.bottom - h) / 2, w, h, 0, 0, pw, ph,
-                      control->pixels.data(), &info, DIB_RGB_COLORS, SRCCOPY);
-      }
-      EndPaint(hwnd, &paint);
-      return 0;
-    }
-    default:
-      return DefSubclassProc(hwnd, message, wparam, lparam);
-  }
-}
 
 bool DigitOrMinus(wchar_t c) { return (c >= L'0' && c <= L'9') || c == L'-'; }
 
@@ -341,6 +136,12 @@ std::wstring Wide(const std::string& text) {
   std::wstring out(static_cast<size_t>(n), L'\0');
   MultiByteToWideChar(CP_UTF8, 0, text.data(), size, out.data(), n);
   return out;
+}
+
+std::wstring WindowText(HWND hwnd) {
+  std::wstring text(static_cast<size_t>(GetWindowTextLengthW(hwnd)) + 1, L'\0');
+  text.resize(static_cast<size_t>(GetWindowTextW(hwnd, text.data(), static_cast<int>(text.size()))));
+  return text;
 }
 
 namespace {

@@ -15,6 +15,9 @@ namespace lansuo::ui {
 // UTF-8 become U+FFFD, as everywhere else in the program.
 std::wstring Wide(const std::string& text);
 
+// A window's text as it stands.
+std::wstring WindowText(HWND hwnd);
+
 // The UI font: a Chinese face of the system at the forms' 12-pixel size,
 // plain or bold. Made once, kept for the run.
 HFONT UiFont(bool bold);

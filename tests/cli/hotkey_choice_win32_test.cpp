@@ -15,8 +15,8 @@
 #include "script/script_file.h"
 #include "support/hook_log.h"
 #include "support/wait.h"
-#include "win32/child_process.h"
-#include "win32/desktop_support.h"
+#include "support/child_process.h"
+#include "support/desktop_support.h"
 
 #ifndef LANSUO_CLI_PATH
 #error "LANSUO_CLI_PATH names the lansuo-cli.exe under test"

@@ -17,7 +17,7 @@
 #include "platform/input_record.h"
 #include "platform/win32/win32_platform.h"
 #include "support/input_records.h"
-#include "win32/desktop_support.h"
+#include "support/desktop_support.h"
 #include "support/wait.h"
 
 namespace lansuo {

@@ -15,7 +15,7 @@
 #include "support/hook_log.h"
 #include "support/input_records.h"
 #include "support/wait.h"
-#include "win32/desktop_support.h"
+#include "support/desktop_support.h"
 
 namespace lansuo {
 namespace {

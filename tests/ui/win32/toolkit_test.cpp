@@ -21,7 +21,7 @@
 #include "support/wait.h"
 #include "ui/win32/win32_toolkit.h"
 #include "ui/win32/win32_window.h"
-#include "win32/desktop_support.h"
+#include "support/desktop_support.h"
 
 namespace lansuo::ui {
 namespace {

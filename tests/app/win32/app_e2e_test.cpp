@@ -38,8 +38,8 @@
 #include "support/story_macro.h"
 #include "support/wait.h"
 #include "ui/form.h"
-#include "win32/child_process.h"
-#include "win32/desktop_support.h"
+#include "support/child_process.h"
+#include "support/desktop_support.h"
 
 #ifndef LANSUO_APP_PATH
 #error "LANSUO_APP_PATH names the lansuo.exe under test"
@@ -385,11 +385,6 @@ class AppEndToEnd : public ::testing::Test {
   }
 
   bool Hidden() { return !IsWindowVisible(main_); }
-  // Whether the program's UI thread has handled what came before.
-  bool Settled() {
-    DWORD_PTR answer = 0;
-    return SendMessageTimeoutW(main_, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 30000, &answer) != 0;
-  }
 
   Scratch scratch_{"app-e2e"};
   std::string data_root_;
@@ -425,9 +420,9 @@ TEST_F(AppEndToEnd, RecordReplayAndStopWithF8) {
 
   ASSERT_NO_FATAL_FAILURE(Key(L"F8"));  // recording: the window hides
   ASSERT_TRUE(WaitFor([&] { return Hidden(); }, kDeadline)) << "F8 did not start the recording";
-  // The hooks are in once the handler that hid the window has returned: a
-  // message sent to the window is taken only after it.
-  ASSERT_TRUE(Settled()) << "the program did not finish starting the recording";
+  // The status says so once the hooks are in.
+  ASSERT_TRUE(WaitFor([&] { return TextOf(status) == app::kRecorderRecording; }, kDeadline))
+      << "the recording did not start; the status reads " << TextOf(status);
   // Moves paced apart, so the replay dwells where they went.
   ASSERT_NO_FATAL_FAILURE(MoveTo(300, 300));
   std::this_thread::sleep_for(100ms);
