@@ -18,6 +18,8 @@
 
 #include "app/main_form.h"
 #include "editor/editor_form.h"
+#include "imagesearch/bmp.h"
+#include "imagesearch/pixel_image.h"
 #include "support/wait.h"
 #include "ui/win32/win32_toolkit.h"
 #include "ui/win32/win32_window.h"
@@ -310,6 +312,49 @@ TEST_F(Win32ToolkitTest, TransparentLabelsAreBold) {
     return plain > 20 && bold > 20;
   })) << "the labels were not drawn: " << plain << " and " << bold << " pixels";
   EXPECT_GT(bold * 10, plain * 13) << "bold " << bold << " pixels, plain " << plain;
+  window->Close();
+}
+
+// The picture box shows what the program's own decoders read, as the Qt one
+// does: a BMP's pixels as they are; a PPM, which they do not read, shows
+// nothing, and the bytes are kept all the same.
+TEST_F(Win32ToolkitTest, PictureBoxShowsWhatTheProgramsDecodersRead) {
+  constexpr uint32_t kColour = 0x3090E0;  // 0x00BBGGRR
+  static const FormSpec form = {
+      .name = "picture",
+      .title = "picture",
+      .x = 100,
+      .y = 100,
+      .width = 200,
+      .height = 150,
+      .controls = {{.name = "box", .kind = ControlKind::kPicture, .x = 10, .y = 10,
+                    .width = 60, .height = 40}},
+  };
+  Win32Window* window = Open(form);
+  ASSERT_NE(window, nullptr);
+  HWND box = window->ControlWindow("box");
+  std::vector<uint8_t> pixels;
+  // Blue, green, red: kColour.
+  for (int i = 0; i < 8 * 6; ++i) pixels.insert(pixels.end(), {0x30, 0x90, 0xE0});
+  const std::string bmp = EncodeBmp24(8, 6, pixels.data());
+  window->SetPicture("box", bmp);
+  int shown = 0;
+  EXPECT_TRUE(Pump([&] {
+    shown = PixelsOf(box, kColour);
+    return shown >= 40;
+  })) << "the 8 x 6 picture shows " << shown << " pixels; the middle is " << std::hex << [box] {
+    HDC dc = GetDC(box);
+    const COLORREF middle = GetPixel(dc, 30, 20);
+    ReleaseDC(box, dc);
+    return middle;
+  }();
+
+  const std::string ppm = std::string("P6\n8 6\n255\n") + std::string(8 * 6 * 3, '\x7f');
+  ASSERT_FALSE(PixelImage().LoadFromBytes(ppm));
+  window->SetPicture("box", ppm);
+  EXPECT_TRUE(Pump([&] { return PixelsOf(box, kColour) == 0 && PixelsOf(box, 0x7F7F7F) == 0; }))
+      << "the refused picture, or the one before it, still shows";
+  EXPECT_EQ(window->Picture("box"), ppm);
   window->Close();
 }
 
