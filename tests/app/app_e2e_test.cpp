@@ -55,8 +55,8 @@ class AppEndToEnd : public ::testing::Test {
   void StartApp(const std::vector<std::string>& more = {}) {
     std::vector<std::string> args = {"--accept-disclaimer", "--data-root", data_root_};
     args.insert(args.end(), more.begin(), more.end());
-    app_ = testing::Program(LANSUO_APP, args,
-                            {{"DISPLAY", xvfb_.display()}, {"QT_QPA_PLATFORM", "xcb"}});
+    app_ = testing::ChildProcess(
+        LANSUO_APP, args, {.env = {{"DISPLAY", xvfb_.display()}, {"QT_QPA_PLATFORM", "xcb"}}});
     ASSERT_TRUE(WaitFor([&] { return MainWindow() != 0; }, kDeadline))
         << "the window did not appear";
     const testing::Desktop::Shown shown =
@@ -97,7 +97,7 @@ class AppEndToEnd : public ::testing::Test {
   testing::Desktop desktop_{xvfb_.display()};
   testing::TempDir dir_;
   std::string data_root_;
-  testing::Program app_;
+  testing::ChildProcess app_;
   const ui::FormSpec& form_ = app::MainForm();
   Window main_ = 0;
   int main_x_ = 0, main_y_ = 0;  // where its client area shows

@@ -65,8 +65,7 @@ TEST(NoDisplay, ScriptsRunSaysSoBeforeBuilding) {
   std::vector<Case> cases = {{"", "There is no X display (DISPLAY is not set)"}};
   // Whether a server answers is asked with xdpyinfo or xset where installed;
   // without them the script would go on to build, which this test must not.
-  if (std::system("command -v xdpyinfo >/dev/null 2>&1 || command -v xset >/dev/null 2>&1") ==
-      0) {
+  if (RunProgram("sh", {"-c", "command -v xdpyinfo || command -v xset"}).exit_code == 0) {
     const std::string dead = DeadDisplay();
     ASSERT_FALSE(dead.empty());
     cases.push_back({dead, "The X display " + dead + " does not answer"});

@@ -103,10 +103,11 @@ class TrayEndToEnd : public ::testing::Test {
     unsetenv("DBUS_SESSION_BUS_ADDRESS");
     const std::string trayer = OnPath("trayer");
     ASSERT_FALSE(trayer.empty()) << "trayer is not installed (scripts/deps installs it)";
-    trayer_ = testing::Program(trayer,
-                               {"--edge", "top", "--align", "right", "--SetDockType", "false",
-                                "--expand", "false", "--widthtype", "pixel", "--width", "100"},
-                               {{"DISPLAY", xvfb_.display()}});
+    trayer_ = testing::ChildProcess(
+        trayer,
+        {"--edge", "top", "--align", "right", "--SetDockType", "false", "--expand", "false",
+         "--widthtype", "pixel", "--width", "100"},
+        {.env = {{"DISPLAY", xvfb_.display()}}});
     const Atom selection = XInternAtom(display_, "_NET_SYSTEM_TRAY_S0", False);
     ASSERT_TRUE(WaitFor([&] { return XGetSelectionOwner(display_, selection) != None; },
                         kDeadline))
@@ -115,8 +116,9 @@ class TrayEndToEnd : public ::testing::Test {
   }
 
   void StartApp() {
-    app_ = testing::Program(LANSUO_APP, {"--accept-disclaimer", "--data-root", data_root_},
-                            {{"DISPLAY", xvfb_.display()}, {"QT_QPA_PLATFORM", "xcb"}});
+    app_ = testing::ChildProcess(
+        LANSUO_APP, {"--accept-disclaimer", "--data-root", data_root_},
+        {.env = {{"DISPLAY", xvfb_.display()}, {"QT_QPA_PLATFORM", "xcb"}}});
     ASSERT_TRUE(WaitFor([&] { return MainWindow() != 0; }, kDeadline))
         << "the window did not appear";
     const testing::Desktop::Shown shown =
@@ -304,8 +306,8 @@ class TrayEndToEnd : public ::testing::Test {
   Display* display_ = desktop_.get();
   testing::TempDir dir_;
   std::string data_root_;
-  testing::Program trayer_;
-  testing::Program app_;
+  testing::ChildProcess trayer_;
+  testing::ChildProcess app_;
   const ui::FormSpec& form_ = app::MainForm();
   Window main_ = 0;
   int main_x_ = 0, main_y_ = 0;  // where its client area shows

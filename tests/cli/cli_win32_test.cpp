@@ -53,7 +53,8 @@ class Cli : public ChildProcess {
  public:
   Cli(const Scratch& scratch, const std::vector<std::string>& words,
       DWORD flags = CREATE_NO_WINDOW)
-      : ChildProcess(CliPath(), scratch, words, flags) {}
+      : ChildProcess(CliPath(), words,
+                     {.output_folder = scratch.dir(), .creation_flags = flags}) {}
 };
 
 POINT CursorPos() {

@@ -41,8 +41,8 @@ TEST(WindowsHotkeyChoice, RecordStopsOnTheChosenKeyAndKeepsF8) {
   HookLog log;
   ASSERT_TRUE(hooks->InstallKeyboard(log.KeyHandler()));
 
-  ChildProcess cli(UnixToWindowsPath(LANSUO_CLI_PATH), scratch, {"record", "--hotkey", "F9", out},
-                   CREATE_NO_WINDOW);
+  ChildProcess cli(UnixToWindowsPath(LANSUO_CLI_PATH), {"record", "--hotkey", "F9", out},
+                   {.output_folder = scratch.dir()});
   ASSERT_TRUE(cli.started());
   ASSERT_TRUE(WaitFor([&] { return cli.err().find("recording; press F9 to stop\n") == 0; }, 60s))
       << "the recording did not start: " << cli.err();

@@ -30,10 +30,9 @@
 #include "script/lines.h"
 #include "script/script_file.h"
 #include "support/temp_dir.h"
+#include "support/wait.h"
 #include "support/x_client.h"
 #include "support/xvfb.h"
-
-extern char** environ;
 
 namespace lansuo {
 namespace {
@@ -45,109 +44,57 @@ using testing::Xvfb;
 using namespace std::chrono_literals;
 
 // lansuo-cli started with DISPLAY set to `display` (unset when empty); both
-// of its outputs are collected as they come, so a test can wait for a line.
+// of its outputs go to files as they come, so a test can wait for a line.
 class Cli {
  public:
   // `extra_env`: "NAME=VALUE" words put in its environment as well.
   Cli(const std::string& display, const std::vector<std::string>& args,
       const std::vector<std::string>& extra_env = {}) {
-    std::vector<std::string> env;
-    for (char** e = environ; *e; ++e) {
-      if (std::strncmp(*e, "DISPLAY=", 8) != 0) env.emplace_back(*e);
+    testing::ChildOptions options{.output_folder = io_.path()};
+    if (display.empty()) {
+      options.unset_env = {"DISPLAY"};
+    } else {
+      options.env.emplace_back("DISPLAY", display);
     }
-    if (!display.empty()) env.push_back("DISPLAY=" + display);
-    env.insert(env.end(), extra_env.begin(), extra_env.end());
-    std::vector<std::string> argv_words = {LANSUO_CLI};
-    argv_words.insert(argv_words.end(), args.begin(), args.end());
-    std::vector<char*> argv, envp;
-    for (auto& w : argv_words) argv.push_back(w.data());
-    argv.push_back(nullptr);
-    for (auto& e : env) envp.push_back(e.data());
-    envp.push_back(nullptr);
-    int out[2], err[2];
-    if (pipe2(out, O_CLOEXEC) != 0 || pipe2(err, O_CLOEXEC) != 0) return;
-    pid_ = fork();
-    if (pid_ == 0) {
-      dup2(out[1], 1);
-      dup2(err[1], 2);
-      execve(argv[0], argv.data(), envp.data());
-      _exit(127);
+    for (const std::string& word : extra_env) {
+      const size_t equals = word.find('=');
+      options.env.emplace_back(word.substr(0, equals), word.substr(equals + 1));
     }
-    close(out[1]);
-    close(err[1]);
-    fds_[0] = out[0];
-    fds_[1] = err[0];
+    child_ = testing::ChildProcess(LANSUO_CLI, args, options);
   }
-  ~Cli() {
-    if (pid_ > 0 && !exit_code_) {
-      kill(pid_, SIGKILL);
-      waitpid(pid_, nullptr, 0);
-    }
-    for (int fd : fds_) {
-      if (fd >= 0) close(fd);
-    }
-  }
-  Cli(const Cli&) = delete;
-  Cli& operator=(const Cli&) = delete;
 
   // Whether `line` has come on standard error within `timeout`.
   bool WaitForErrorLine(const std::string& line, std::chrono::milliseconds timeout = 10s) {
-    auto deadline = std::chrono::steady_clock::now() + timeout;
-    while (err_.find(line + "\n") == std::string::npos) {
-      if (std::chrono::steady_clock::now() > deadline) return false;
-      ReadSome(10ms);
-    }
-    return true;
+    return WaitFor(
+        [&] {
+          Read();
+          return err_.find(line + "\n") != std::string::npos;
+        },
+        timeout);
   }
 
   // The exit code once the program has ended (-1 for a signal), nullopt when
   // it still runs after `timeout`.
   std::optional<int> WaitForExit(std::chrono::milliseconds timeout = 10s) {
-    auto deadline = std::chrono::steady_clock::now() + timeout;
-    while (!exit_code_) {
-      int status = 0;
-      if (waitpid(pid_, &status, WNOHANG) == pid_) {
-        exit_code_ = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        break;
-      }
-      if (std::chrono::steady_clock::now() > deadline) return std::nullopt;
-      ReadSome(5ms);
-    }
-    while (ReadSome(0ms)) {
-    }
-    return exit_code_;
+    std::optional<int> code = child_.WaitForExit(timeout);
+    Read();
+    return code;
   }
 
-  void Signal(int signal) { kill(pid_, signal); }
+  void Signal(int signal) { child_.Signal(signal); }
+  // Its outputs as the last wait found them.
   const std::string& out() const { return out_; }
   const std::string& err() const { return err_; }
 
  private:
-  // Reads what has come on either output; false when nothing came.
-  bool ReadSome(std::chrono::milliseconds wait) {
-    pollfd p[2] = {{fds_[0], POLLIN, 0}, {fds_[1], POLLIN, 0}};
-    if (poll(p, 2, static_cast<int>(wait.count())) <= 0) return false;
-    bool got = false;
-    for (int i = 0; i < 2; ++i) {
-      if (!(p[i].revents & (POLLIN | POLLHUP))) continue;
-      char buffer[4096];
-      ssize_t n = read(fds_[i], buffer, sizeof buffer);
-      if (n > 0) {
-        (i == 0 ? out_ : err_).append(buffer, static_cast<size_t>(n));
-        got = true;
-      } else {
-        close(fds_[i]);
-        fds_[i] = -1;
-      }
-    }
-    return got;
+  void Read() {
+    out_ = child_.out();
+    err_ = child_.err();
   }
 
-  pid_t pid_ = -1;
-  int fds_[2] = {-1, -1};
-  std::optional<int> exit_code_;
-  std::string out_;
-  std::string err_;
+  TempDir io_;
+  testing::ChildProcess child_;
+  std::string out_, err_;
 };
 
 constexpr const char* kRunning = "running; press F8 to stop";

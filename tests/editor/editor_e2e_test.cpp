@@ -61,11 +61,11 @@ class EditorEndToEnd : public ::testing::Test {
   }
   void StartApp() {
     // The open-file dialog starts in $HOME/Desktop.
-    app_ = testing::Program(LANSUO_APP, {"--accept-disclaimer", "--data-root", data_root_},
-                            {{"DISPLAY", xvfb_.display()},
-                             {"QT_QPA_PLATFORM", "xcb"},
-                             {"HOME", home_},
-                             {"XDG_CONFIG_HOME", home_ + "/.config"}});
+    app_ = testing::ChildProcess(LANSUO_APP, {"--accept-disclaimer", "--data-root", data_root_},
+                                 {.env = {{"DISPLAY", xvfb_.display()},
+                                          {"QT_QPA_PLATFORM", "xcb"},
+                                          {"HOME", home_},
+                                          {"XDG_CONFIG_HOME", home_ + "/.config"}}});
     ASSERT_TRUE(WaitFor([&] { return MainShown(); }, kDeadline)) << "the window did not appear";
     const Shown main = MainWindow();
     main_ = main.window;
@@ -170,7 +170,7 @@ class EditorEndToEnd : public ::testing::Test {
   testing::Pixels picture_;
   testing::Desktop desktop_{xvfb_.display()};
   Display* display_ = desktop_.get();
-  testing::Program app_;
+  testing::ChildProcess app_;
   Window main_ = 0;    // the program's main window
   int main_x_ = 0, main_y_ = 0;  // where its client area shows
   Window target_ = 0;  // the picture window

@@ -1,131 +1,93 @@
 #pragma once
 
-// A program of the project started by a Windows test, in a scratch folder of
-// the test's own, with its output in files there.
+// A program started by a test: the one way the tests start programs, on
+// every system (child_process_posix.h, child_process_win32.h). It runs with
+// the test's environment and the changes asked for, its standard input from
+// a file or the null device, and its outputs where the options say; it is
+// ended when the test is done with it, unless the test lets it go.
+#ifdef _WIN32
 #include <windows.h>
-
-#include <gtest/gtest.h>
+#else
+#include <sys/types.h>
+#endif
 
 #include <chrono>
 #include <optional>
 #include <string>
-#include <string_view>
+#include <utility>
 #include <vector>
-
-#include "base/files.h"
-#include "base/folders.h"
-#include "base/win32_paths.h"
 
 namespace lansuo::testing {
 
-// UTF-8 as UTF-16, as the project converts paths.
-inline std::wstring Wide(std::string_view utf8) {
-  std::wstring wide;
-  win32::WidePath(utf8, wide);
-  return wide;
-}
-
-// A Unix path as Wine sees it: on drive Z.
-inline std::string UnixToWindowsPath(std::string path) {
-  if (!path.empty() && path[0] == '/') {
-    for (char& c : path) {
-      if (c == '/') c = '\\';
-    }
-    path = "Z:" + path;
-  }
-  return path;
-}
-
-// A scratch folder of the test's own (a UTF-8 path), removed with all that
-// is in it.
-class Scratch {
- public:
-  explicit Scratch(const std::string& name) {
-    wchar_t temp[MAX_PATH + 1];
-    GetTempPathW(MAX_PATH + 1, temp);
-    dir_ = win32::Utf8Path(temp) + "lansuo-" + name + "-" + std::to_string(GetCurrentProcessId());
-    DeleteFolderTree(dir_);
-    CreateFolderPath(dir_);
-  }
-  ~Scratch() { DeleteFolderTree(dir_); }
-  Scratch(const Scratch&) = delete;
-  Scratch& operator=(const Scratch&) = delete;
-
-  const std::string& dir() const { return dir_; }
-  std::string Path(const std::string& name) const { return dir_ + "\\" + name; }
-
- private:
-  std::string dir_;
+struct ChildOptions {
+  // Put in its environment ({name, value}), and taken out of it.
+  std::vector<std::pair<std::string, std::string>> env = {};
+  std::vector<std::string> unset_env = {};
+  // Its standard input: this file, else the null device.
+  std::string input_file = {};
+  // Its standard output and error: the files child.out and child.err of
+  // this folder; else nowhere when `discard_output`, else the test's own
+  // (on Windows: none at all, as for a program started from the desktop).
+  std::string output_folder = {};
+  bool discard_output = false;
+#ifdef _WIN32
+  DWORD creation_flags = CREATE_NO_WINDOW;
+#else
+  // A descriptor it inherits, where the program is told to write (-1: none).
+  int keep_fd = -1;
+#endif
 };
 
-// A program with its standard output and error going to files of the
-// scratch folder, without a console of its own unless `flags` say otherwise;
-// ended when the test is done with it.
 class ChildProcess {
  public:
-  ChildProcess(const std::string& program, const Scratch& scratch,
-               const std::vector<std::string>& words, DWORD flags = CREATE_NO_WINDOW)
-      : out_(scratch.Path("child.out")), err_(scratch.Path("child.err")) {
-    std::wstring command = L"\"" + Wide(program) + L"\"";
-    for (const std::string& word : words) command += L" \"" + Wide(word) + L"\"";
-    SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
-    auto open = [&](const std::wstring& path, DWORD access, DWORD disposition) {
-      return CreateFileW(path.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
-                         disposition, 0, nullptr);
-    };
-    HANDLE in = open(L"NUL", GENERIC_READ, OPEN_EXISTING);
-    HANDLE out = open(Wide(out_), GENERIC_WRITE, CREATE_ALWAYS);
-    HANDLE err = open(Wide(err_), GENERIC_WRITE, CREATE_ALWAYS);
-    STARTUPINFOW startup{};
-    startup.cb = sizeof startup;
-    startup.dwFlags = STARTF_USESTDHANDLES;
-    startup.hStdInput = in;
-    startup.hStdOutput = out;
-    startup.hStdError = err;
-    started_ = CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE, flags, nullptr,
-                              nullptr, &startup, &process_);
-    if (!started_) ADD_FAILURE() << "cannot start " << program << ": error " << GetLastError();
-    for (HANDLE h : {in, out, err}) {
-      if (h != INVALID_HANDLE_VALUE) CloseHandle(h);
-    }
-  }
-  ~ChildProcess() {
-    if (!started_) return;
-    if (WaitForSingleObject(process_.hProcess, 0) == WAIT_TIMEOUT) {
-      TerminateProcess(process_.hProcess, 99);
-      WaitForSingleObject(process_.hProcess, 20000);
-    }
-    CloseHandle(process_.hThread);
-    CloseHandle(process_.hProcess);
-  }
-  ChildProcess(const ChildProcess&) = delete;
-  ChildProcess& operator=(const ChildProcess&) = delete;
+#ifdef _WIN32
+  using Id = DWORD;
+  using ExitStatus = DWORD;
+#else
+  using Id = pid_t;
+  using ExitStatus = int;  // its exit code, -1 when a signal ended it
+#endif
+
+  ChildProcess() = default;
+  ChildProcess(const std::string& program, const std::vector<std::string>& words,
+               const ChildOptions& options = {});
+  ~ChildProcess() { Stop(); }
+  ChildProcess(ChildProcess&& other) noexcept { *this = std::move(other); }
+  ChildProcess& operator=(ChildProcess&& other) noexcept;
 
   bool started() const { return started_; }
-  DWORD id() const { return process_.dwProcessId; }
-  std::string out() const { return ReadWholeFile(out_); }
-  // Standard error is a console stream, text mode: "\r\n" read as "\n".
-  std::string err() const {
-    std::string text = ReadWholeFile(err_);
-    std::erase(text, '\r');
-    return text;
-  }
+  Id id() const;
+  // Its outputs so far, when they go to files (standard error read as text
+  // on Windows: "\r\n" as "\n").
+  std::string out() const;
+  std::string err() const;
   // The exit status, or nothing while it still runs after `deadline`.
-  std::optional<DWORD> WaitForExit(std::chrono::milliseconds deadline = std::chrono::seconds(60)) {
-    if (!started_) return std::nullopt;
-    if (WaitForSingleObject(process_.hProcess, static_cast<DWORD>(deadline.count())) !=
-        WAIT_OBJECT_0) {
-      return std::nullopt;
-    }
-    DWORD code = 0;
-    GetExitCodeProcess(process_.hProcess, &code);
-    return code;
-  }
+  std::optional<ExitStatus> WaitForExit(
+      std::chrono::milliseconds deadline = std::chrono::seconds(60));
+  // Ends it now if it still runs (POSIX: SIGTERM, then SIGKILL if it is
+  // still there after a few seconds), and waits for it.
+  void Stop();
+  // Lets it run on by itself: neither waited for nor ended by this object.
+  void Detach();
+#ifndef _WIN32
+  void Signal(int signal);
+#endif
 
  private:
   std::string out_, err_;
-  PROCESS_INFORMATION process_{};
   bool started_ = false;
+  std::optional<ExitStatus> status_;
+#ifdef _WIN32
+  PROCESS_INFORMATION process_{};
+#else
+  pid_t pid_ = -1;
+#endif
 };
 
 }  // namespace lansuo::testing
+
+#ifdef _WIN32
+#include "support/child_process_win32.h"
+#else
+#include "support/child_process_posix.h"
+#endif

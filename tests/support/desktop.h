@@ -3,6 +3,9 @@
 // Driving the real program on a test's own X server from outside, as a user
 // would: keys, pointer moves and clicks through XTest, and looking at what is
 // shown. Include after <gtest/gtest.h>: Xlib's macros break its headers.
+// Before Xlib, whose macros (Status) would break it.
+#include "support/child_process.h"
+
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -24,41 +27,6 @@
 namespace lansuo::testing {
 
 using namespace std::chrono_literals;
-
-// A program started on the display, ended (SIGTERM) with this object.
-class Program {
- public:
-  Program() = default;
-  Program(const std::string& path, const std::vector<std::string>& args,
-          const std::vector<std::pair<std::string, std::string>>& env) {
-    pid_ = fork();
-    if (pid_ == 0) {
-      for (const auto& [name, value] : env) setenv(name.c_str(), value.c_str(), 1);
-      std::vector<char*> argv = {const_cast<char*>(path.c_str())};
-      for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-      argv.push_back(nullptr);
-      execv(path.c_str(), argv.data());
-      _exit(127);
-    }
-  }
-  ~Program() { Stop(); }
-  Program(Program&& other) noexcept : pid_(std::exchange(other.pid_, -1)) {}
-  Program& operator=(Program&& other) noexcept {
-    Stop();
-    pid_ = std::exchange(other.pid_, -1);
-    return *this;
-  }
-
-  void Stop() {
-    if (pid_ <= 0) return;
-    kill(pid_, SIGTERM);
-    waitpid(pid_, nullptr, 0);
-    pid_ = -1;
-  }
-
- private:
-  pid_t pid_ = -1;
-};
 
 class Desktop {
  public:

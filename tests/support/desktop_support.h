@@ -15,26 +15,41 @@
 
 #include "imagesearch/bmp.h"
 #include "platform/win32/win32_platform.h"
+#include "support/child_process.h"
 #include "support/wait.h"
 
 namespace lansuo::testing {
+
+// The words of an xdotool command line: split at spaces, "a b" one word.
+inline std::vector<std::string> XdotoolWords(const std::wstring& line) {
+  std::vector<std::string> words;
+  std::wstring word;
+  bool quoted = false, any = false;
+  for (wchar_t c : line + L" ") {
+    if (c == L'"') {
+      quoted = !quoted;
+      any = true;
+    } else if (c == L' ' && !quoted) {
+      if (any) words.push_back(win32::Utf8Path(word));
+      word.clear();
+      any = false;
+    } else {
+      word += c;
+      any = true;
+    }
+  }
+  return words;
+}
 
 // Starts xdotool with `arguments` on the X server below Wine. Wine runs the
 // Linux program as it is but gives no handle to wait on: the caller waits
 // for what the input does.
 inline bool StartXdotool(const std::wstring& arguments) {
-  std::wstring command = L"\"Z:\\usr\\bin\\xdotool\" " + arguments;
-  STARTUPINFOW startup{};
-  startup.cb = sizeof startup;
-  PROCESS_INFORMATION process{};
-  if (!CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
-                      &startup, &process)) {
-    ADD_FAILURE() << "cannot start xdotool: error " << GetLastError();
-    return false;
-  }
-  if (process.hThread) CloseHandle(process.hThread);
-  if (process.hProcess) CloseHandle(process.hProcess);
-  return true;
+  ChildProcess xdotool("Z:\\usr\\bin\\xdotool", XdotoolWords(arguments),
+                       {.creation_flags = 0});
+  const bool started = xdotool.started();
+  xdotool.Detach();
+  return started;
 }
 
 // Presses `key` from outside. Keys go to the X window with the focus, so the

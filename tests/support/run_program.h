@@ -1,12 +1,11 @@
 #pragma once
 
-#include <sys/wait.h>
-
-#include <cstdlib>
+#include <chrono>
 #include <string>
 #include <vector>
 
 #include "base/files.h"
+#include "support/child_process.h"
 #include "support/temp_dir.h"
 
 namespace lansuo::testing {
@@ -17,30 +16,20 @@ struct ProgramResult {
   std::string err;
 };
 
-inline std::string ShellQuote(const std::string& word) {
-  std::string quoted = "'";
-  for (char c : word) {
-    if (c == '\'') quoted += "'\\''";
-    else quoted += c;
-  }
-  return quoted + "'";
-}
-
 // Runs a program with `args`, feeding `input` on its standard input, and
-// collects its exit code and both outputs byte for byte.
+// collects its exit code (-1 when a signal ended it) and both outputs byte
+// for byte. A program still running after `deadline` is ended, with -1.
 inline ProgramResult RunProgram(const std::string& program, const std::vector<std::string>& args,
-                                const std::string& input = {}) {
+                                const std::string& input = {},
+                                std::chrono::milliseconds deadline = std::chrono::minutes(5)) {
   TempDir io;
   WriteFileAtomic(io / "in", input);
-  std::string command = ShellQuote(program);
-  for (const auto& a : args) command += " " + ShellQuote(a);
-  command += " <" + ShellQuote(io / "in") + " >" + ShellQuote(io / "out") + " 2>" +
-             ShellQuote(io / "err");
+  ChildProcess child(program, args, {.input_file = io / "in", .output_folder = io.path()});
   ProgramResult result;
-  int status = std::system(command.c_str());
-  result.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  result.out = ReadWholeFile(io / "out");
-  result.err = ReadWholeFile(io / "err");
+  if (auto status = child.WaitForExit(deadline)) result.exit_code = *status;
+  child.Stop();
+  result.out = child.out();
+  result.err = child.err();
   return result;
 }
 

@@ -2,15 +2,13 @@
 
 #include <fcntl.h>
 #include <poll.h>
-#include <signal.h>
-#include <sys/prctl.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <string>
-#include <thread>
 #include <vector>
+
+#include "support/child_process.h"
 
 namespace lansuo::testing {
 
@@ -55,24 +53,10 @@ class Xvfb {
             std::to_string(options.depth),
         "-nolisten", "tcp", "-noreset"};
     args.insert(args.end(), options.extra_args.begin(), options.extra_args.end());
-    std::vector<char*> argv;
-    for (auto& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    pid_t parent = getpid();
-    pid_ = fork();
-    if (pid_ == 0) {
-      prctl(PR_SET_PDEATHSIG, SIGKILL);
-      if (getppid() != parent) _exit(1);
-      fcntl(fds[1], F_SETFD, 0);  // the one descriptor the server inherits
-      int null = open("/dev/null", O_RDWR);
-      dup2(null, 0);
-      dup2(null, 1);
-      dup2(null, 2);
-      execvp("Xvfb", argv.data());
-      _exit(127);
-    }
+    server_ = ChildProcess(args[0], {args.begin() + 1, args.end()},
+                           {.discard_output = true, .keep_fd = fds[1]});
     close(fds[1]);
-    if (pid_ < 0) {
+    if (!server_.started()) {
       close(fds[0]);
       error_ = "cannot fork";
       return;
@@ -108,23 +92,10 @@ class Xvfb {
   const std::string& error() const { return error_; }
 
   // Ends the server now, as when a desktop goes away under its clients.
-  void Stop() {
-    if (pid_ <= 0) return;
-    kill(pid_, SIGTERM);
-    for (int i = 0; i < 500; ++i) {
-      if (waitpid(pid_, nullptr, WNOHANG) == pid_) {
-        pid_ = -1;
-        return;
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    kill(pid_, SIGKILL);
-    waitpid(pid_, nullptr, 0);
-    pid_ = -1;
-  }
+  void Stop() { server_.Stop(); }
 
  private:
-  pid_t pid_ = -1;
+  ChildProcess server_;
   std::string display_;
   std::string error_;
 };

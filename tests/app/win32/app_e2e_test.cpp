@@ -118,7 +118,7 @@ class Program {
   Program(const Scratch& scratch, const std::string& data_root)
       : Program(AppPath(), scratch, {"--accept-disclaimer", "--data-root", data_root}) {}
   Program(const std::string& path, const Scratch& scratch, const std::vector<std::string>& words)
-      : child_(path, scratch, words) {}
+      : child_(path, words, {.output_folder = scratch.dir()}) {}
   // Closed as a user closes it, so that it ends by itself; the child process
   // is ended by force only when it has not within the deadline.
   ~Program() {
@@ -606,21 +606,17 @@ HWND DialogOf(DWORD process) {
 // closed.
 TEST(AppStart, WithoutAConsoleUsageAndHelpShowInAMessageBox) {
   struct Case {
-    const char* words;
+    std::vector<std::string> words;
     const char* said;
     DWORD status;
-  } cases[] = {{"--hotkey Bogus", "--hotkey Bogus", 2}, {"--help", "usage: lansuo", 0}};
+  } cases[] = {{{"--hotkey", "Bogus"}, "--hotkey Bogus", 2}, {{"--help"}, "usage: lansuo", 0}};
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.words);
-    std::wstring command = L"\"" + Wide(AppPath()) + L"\" " + Wide(c.words);
-    STARTUPINFOW startup{};
-    startup.cb = sizeof startup;
-    PROCESS_INFORMATION process{};
-    ASSERT_TRUE(CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE,
-                               DETACHED_PROCESS, nullptr, nullptr, &startup, &process))
-        << "error " << GetLastError();
+    SCOPED_TRACE(c.words[0]);
+    // No output folder: no standard streams, as from the desktop.
+    ChildProcess process(AppPath(), c.words, {.creation_flags = DETACHED_PROCESS});
+    ASSERT_TRUE(process.started());
     HWND box = nullptr;
-    EXPECT_TRUE(WaitFor([&] { return (box = DialogOf(process.dwProcessId)) != nullptr; },
+    EXPECT_TRUE(WaitFor([&] { return (box = DialogOf(process.id())) != nullptr; },
                         kDeadline))
         << "no message box";
     if (box) {
@@ -629,14 +625,9 @@ TEST(AppStart, WithoutAConsoleUsageAndHelpShowInAMessageBox) {
       EXPECT_NE(text.find(c.said), std::string::npos) << text;
       PostMessageW(box, WM_COMMAND, IDOK, 0);
     }
-    const bool ended = WaitForSingleObject(process.hProcess, 30000) == WAIT_OBJECT_0;
-    if (!ended) TerminateProcess(process.hProcess, 99);
-    DWORD status = 99;
-    GetExitCodeProcess(process.hProcess, &status);
-    CloseHandle(process.hThread);
-    CloseHandle(process.hProcess);
-    ASSERT_TRUE(ended) << "the program did not end once the box was closed";
-    EXPECT_EQ(status, c.status);
+    const std::optional<DWORD> status = process.WaitForExit(30s);
+    ASSERT_TRUE(status) << "the program did not end once the box was closed";
+    EXPECT_EQ(*status, c.status);
   }
 }
 
