@@ -280,9 +280,22 @@ class AppEndToEnd : public ::testing::Test {
 
   // Input from outside, each step once the hooks have seen all of it (one
   // xdotool at a time: two could overtake each other).
+  size_t OutsideMovesTo(int x, int y) {
+    std::lock_guard lock(log_.mutex);
+    return static_cast<size_t>(std::count_if(
+        log_.mouse.begin(), log_.mouse.end(), [x, y](const RawMouseEvent& e) {
+          return e.message == kWmMouseMove && e.x == x && e.y == y && !(e.flags & LLMHF_INJECTED);
+        }));
+  }
+
+  // A move that goes anywhere is done once the hooks have seen it: Wine
+  // merges a motion with the next one that comes before it is handled.
   void MoveTo(int x, int y) {
+    const bool there = PointerAt(x, y);
+    const size_t before = OutsideMovesTo(x, y);
     ASSERT_TRUE(StartXdotool(L"mousemove " + std::to_wstring(x) + L" " + std::to_wstring(y)));
-    ASSERT_TRUE(WaitFor([&] { return PointerAt(x, y); }, kDeadline))
+    ASSERT_TRUE(WaitFor([&] { return PointerAt(x, y) && (there || OutsideMovesTo(x, y) > before); },
+                        kDeadline))
         << "xdotool's move to " << x << "," << y << " did not arrive";
   }
   void Click(POINT at, int count = 1) {
