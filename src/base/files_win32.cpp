@@ -175,7 +175,7 @@ IoResult WriteFileAtomic(const std::string& path, std::string_view data) {
   std::wstring folder;
   if (!WidePath(TemporaryFolderPart(path), folder)) return win32::BadPathError();
   Handle file(MakeTemporary(folder, tmp));
-  if (!file.ok()) return LastError();
+  if (!file.ok()) return win32::PathError(::GetLastError(), folder);
   IoResult result;
   if (!WriteAll(file.get(), data) || !::FlushFileBuffers(file.get())) result = LastError();
   if (!file.Close() && result) result = LastError();

@@ -92,17 +92,7 @@ IoResult CreateFolderPath(const std::string& path) {
   if (error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS) {
     return std::make_error_code(std::errc::not_a_directory);
   }
-  // Windows says "path not found" where a file stands in the way.
-  if (error == ERROR_PATH_NOT_FOUND) {
-    for (size_t i = 1; i < wide.size(); ++i) {
-      if (!IsSeparator(wide[i]) || IsSeparator(wide[i - 1])) continue;
-      DWORD a = Attributes(wide.substr(0, i));
-      if (a != INVALID_FILE_ATTRIBUTES && !(a & FILE_ATTRIBUTE_DIRECTORY)) {
-        return std::make_error_code(std::errc::not_a_directory);
-      }
-    }
-  }
-  return win32::ErrorFromCode(error);
+  return win32::PathError(error, wide);
 }
 
 std::vector<FolderEntry> ListFolderEntries(const std::string& folder) {

@@ -84,6 +84,20 @@ IoResult LastError() {
   return ErrorFromCode(code == 0 ? ERROR_GEN_FAILURE : code);
 }
 
+IoResult PathError(unsigned long code, const std::wstring& path) {
+  if (code == ERROR_PATH_NOT_FOUND) {
+    auto separator = [](wchar_t c) { return c == L'\\' || c == L'/'; };
+    for (size_t i = 1; i < path.size(); ++i) {
+      if (!separator(path[i]) || separator(path[i - 1])) continue;
+      const DWORD a = ::GetFileAttributesW(path.substr(0, i).c_str());
+      if (a != INVALID_FILE_ATTRIBUTES && !(a & FILE_ATTRIBUTE_DIRECTORY)) {
+        return std::make_error_code(std::errc::not_a_directory);
+      }
+    }
+  }
+  return ErrorFromCode(code);
+}
+
 IoResult BadPathError() { return std::make_error_code(std::errc::illegal_byte_sequence); }
 
 }  // namespace lansuo::win32

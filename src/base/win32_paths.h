@@ -27,6 +27,11 @@ IoResult ErrorFromCode(unsigned long code);
 // The reason of the last failed Windows call (GetLastError).
 IoResult LastError();
 
+// The reason for `code` from a call on the wide path `path`. Where a file
+// stands in place of one of its folders, Windows says "path not found";
+// this says "not a folder", as POSIX does.
+IoResult PathError(unsigned long code, const std::wstring& path);
+
 // The reason for a path WidePath refused.
 IoResult BadPathError();
 

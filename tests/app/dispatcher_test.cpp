@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "app_fixture.h"
+#include "support/utf8_path.h"
 #include "support/wait.h"
 
 namespace lansuo::app {
@@ -189,7 +190,7 @@ TEST(Dispatcher, ARecordingIntoAFolderThatCannotTakeItAsksFirst) {
   w.SetCurrentPage(kTab, kRecorderPage);
   // Something that is no folder stands where the recordings go.
   const std::string folder = RecordingsFolder(app.state.data_root);
-  std::filesystem::remove_all(folder);
+  std::filesystem::remove_all(testing::Utf8Path(folder));
   WriteFileAtomic(folder, "");
   w.answers = {ui::kAnswerCancel};
   app.PressF8();

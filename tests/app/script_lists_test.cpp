@@ -1,12 +1,11 @@
 // The two lists of the main window on the fake toolkit, over real folders.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
-#include <sys/stat.h>
 
 #include "app/script_lists.h"
 #include "app_fixture.h"
+#include "support/utf8_path.h"
 
 namespace lansuo::app {
 namespace {
@@ -71,7 +70,7 @@ TEST(ScriptLists, OneTickPerListAndOneCheckedRowForBoth) {
   EXPECT_EQ(w.Text(kRecorderStatus), kRecorderReady);
   // ...and when the script is gone, the page has nothing ticked, so F8
   // cannot run whatever came to stand in its row.
-  std::filesystem::remove(RecordingsFolder(app.state.data_root) + "/A.l");
+  std::filesystem::remove(testing::Utf8Path(RecordingsFolder(app.state.data_root) + "/A.l"));
   FillRecordingsList(w, app.state);
   for (int row = 0; row < w.ListRowCount(kRecordingsList); ++row) {
     EXPECT_FALSE(w.ListChecked(kRecordingsList, row)) << row;
@@ -141,7 +140,9 @@ TEST(ScriptLists, DeleteMacroRemovesItsWholeFolder) {
   std::string m1 = MacroFolder(app.state.data_root, "M1");
   WriteFileAtomic(m1 + "/岚梭脚本.l", "x");
   WriteFileAtomic(m1 + "/Pic/A.bmp", "x");
-  ::chmod((m1 + "/Pic/A.bmp").c_str(), 0444);
+  std::filesystem::permissions(testing::Utf8Path(m1 + "/Pic/A.bmp"),
+                               std::filesystem::perms::owner_read | std::filesystem::perms::group_read |
+                                   std::filesystem::perms::others_read);
   app.Open();
   auto& w = *app.window;
   w.UserToggleCheck(kMacrosList, 1);
@@ -161,21 +162,7 @@ TEST(ScriptLists, DeleteMacroRemovesItsWholeFolder) {
   EXPECT_EQ(w.messages.size(), 1u);
 }
 
-TEST(ScriptLists, ADeleteThatDoesNotHappenSaysWhy) {
-  AppFixture app;
-  app.AddMacro("M0");
-  // A macro "folder" that is a link to somewhere else is never followed.
-  std::filesystem::create_directory(app.dir / "outside");
-  ::symlink((app.dir / "outside").c_str(), MacroFolder(app.state.data_root, "M1").c_str());
-  app.Open();
-  auto& w = *app.window;
-  w.SetSelectedRow(kMacrosList, 1);
-  w.ChooseMenuItem(kMacroMenu, kDeleteMacroItem);
-  ASSERT_EQ(w.messages.size(), 2u);
-  EXPECT_EQ(w.messages[1].text,
-            std::string(kDeleteFailed) + MacroFolder(app.state.data_root, "M1") + "（是符号链接）");
-  EXPECT_TRUE(IsFolder(app.dir / "outside"));
-}
+// A macro folder that is a symbolic link: script_lists_posix_test.cpp.
 
 TEST(MainWindowMenus, EditNeedsASelectedRowAndCreateRefills) {
   AppFixture app;

@@ -79,6 +79,8 @@ TEST(FilesWindows, AtomicWriteKeepsTheEarlierFileWhenItFails) {
   ASSERT_TRUE(CreateFolderPath(dir / "sub"));
   EXPECT_EQ(WriteFileAtomic(dir / "sub", "new").error, std::errc::is_a_directory);
   EXPECT_EQ(WriteFileAtomic(dir / "none/f", "new").error, std::errc::no_such_file_or_directory);
+  EXPECT_EQ(WriteFileAtomic(dir / "f/g", "new").error, std::errc::not_a_directory)
+      << "a file stands in place of the folder";
   EXPECT_FALSE(WriteFileAtomic("", "new"));
   // A target another program holds open without sharing its deletion cannot
   // be replaced: it stays as it was, and so does the folder.

@@ -2,7 +2,6 @@
 // command list, the panels and their validators, the find-image panel, the
 // save, and the main window's "创建宏" / "编辑宏".
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <algorithm>
 #include <cctype>
@@ -28,6 +27,7 @@
 #include "script/cipher.h"
 #include "script/script_file.h"
 #include "support/temp_dir.h"
+#include "support/utf8_path.h"
 
 namespace lansuo::editor {
 namespace {
@@ -49,7 +49,9 @@ Rows RowsOf(ui::Window& window) {
 std::vector<std::string> FilesIn(const std::string& folder) {
   std::vector<std::string> names;
   std::error_code ec;
-  for (const auto& e : fs::directory_iterator(folder, ec)) names.push_back(e.path().filename());
+  for (const auto& e : fs::directory_iterator(testing::Utf8Path(folder), ec)) {
+    names.push_back(testing::Utf8String(e.path().filename()));
+  }
   std::sort(names.begin(), names.end());
   return names;
 }
@@ -104,7 +106,7 @@ TEST_F(MacroEditorTest, NewMacroExistsOnDiskAtOnceAndStartsEmpty) {
   FakeWindow* seen = nullptr;
   Edit("", [&](FakeWindow& w) { seen = &w; });  // closed by its close box
   ASSERT_NE(seen, nullptr);
-  const std::string name = fs::path(editor_.folder()).filename();
+  const std::string name = testing::Utf8String(testing::Utf8Path(editor_.folder()).filename());
   EXPECT_EQ(editor_.folder(), MacroFolder(data_root_, name));
   EXPECT_TRUE(IsUniqueBmpName(name + ".bmp")) << name;
   EXPECT_TRUE(IsFolder(editor_.folder() + "/Pic"));
@@ -202,22 +204,21 @@ TEST_F(MacroEditorTest, NoRecordingsGiveAnEmptyFirstField) {
   });
 }
 
+// A name with "|", which Windows does not allow: macro_editor_posix_test.cpp.
 TEST_F(MacroEditorTest, RecordingNameThatCannotGoIntoALineIsRefused) {
   AddRecording("a,b.l");
-  AddRecording("x|y.l");
   AddRecording("z\u0090.l");
   Edit("", [&](FakeWindow& w) {
-    for (int item : {0, 1, 2}) {
+    for (int item : {0, 1}) {
       w.SetSelectedItem(kReplayRecording, item);
       w.Click(kReplayAppend);
       w.Click(kReplayInsert);
     }
     EXPECT_EQ(w.ListRowCount(kCommandList), 0);
-    ASSERT_EQ(w.messages.size(), 6u);
+    ASSERT_EQ(w.messages.size(), 4u);
     EXPECT_EQ(w.messages[0].text, std::string(kBadRecordingName) + "a,b");
     EXPECT_EQ(w.messages[0].style, 16);
-    EXPECT_EQ(w.messages[2].text, std::string(kBadRecordingName) + "x|y");
-    EXPECT_EQ(w.messages[4].text, std::string(kBadRecordingName) + "z?");
+    EXPECT_EQ(w.messages[2].text, std::string(kBadRecordingName) + "z?");
   });
 }
 
@@ -444,7 +445,7 @@ TEST_F(MacroEditorTest, NoPictureStillStoresAnEmptyFileAndAddsTheRow) {
 
 TEST_F(MacroEditorTest, FailedPictureWriteIsReportedAndTheRowStillAdded) {
   Edit("", [&](FakeWindow& w) {
-    fs::remove_all(editor_.folder() + "/Pic");
+    fs::remove_all(testing::Utf8Path(editor_.folder() + "/Pic"));
     w.Click(kFindAppend);
     ASSERT_EQ(w.ListRowCount(kCommandList), 1);
     const std::string params = w.ListGetCell(kCommandList, 0, 2);
@@ -480,19 +481,14 @@ TEST_F(MacroEditorTest, LoadingAPicture) {
     EXPECT_EQ(w.Picture(kFindPicture), damaged_png);
     EXPECT_TRUE(w.messages.empty());
 
-    // Content of no format we read, or a file that cannot be read, is refused
-    // with a message, and the picture stays.
+    // Content of no format we read is refused with a message, and the
+    // picture stays (a file that cannot be read: macro_editor_posix_test.cpp).
     toolkit_.chosen_file = dir_ / "other.bin";
     WriteFileAtomic(toolkit_.chosen_file, std::string("\0\1not a picture", 15));
     w.Click(kFindLoad);
-    ::mkfifo((dir_ / "fifo.png").c_str(), 0600);
-    toolkit_.chosen_file = dir_ / "fifo.png";
-    w.Click(kFindLoad);
     EXPECT_EQ(w.Picture(kFindPicture), damaged_png);
-    ASSERT_EQ(w.messages.size(), 2u);
+    ASSERT_EQ(w.messages.size(), 1u);
     EXPECT_EQ(w.messages[0].text, std::string(kPictureUnsupported) + (dir_ / "other.bin"));
-    EXPECT_EQ(w.messages[1].text,
-              std::string(kPictureUnreadable) + (dir_ / "fifo.png") + "（不是普通文件）");
 
     w.Click(kFindAppend);  // does not decode: a 0-byte picture, the row all the same
     EXPECT_EQ(w.ListRowCount(kCommandList), 1);
@@ -538,7 +534,7 @@ TEST_F(MacroEditorTest, SavedRowsLoadBackTheSame) {
     made = RowsOf(w);
     w.Click(kSaveButton);
   });
-  const std::string name = fs::path(editor_.folder()).filename();
+  const std::string name = testing::Utf8String(testing::Utf8Path(editor_.folder()).filename());
   Rows loaded;
   Edit(name, [&](FakeWindow& w) { loaded = RowsOf(w); });
   EXPECT_EQ(loaded, made);
@@ -550,7 +546,7 @@ TEST_F(MacroEditorTest, FailedSaveKeepsTheEditorOpenWithItsRows) {
     AppendCommandRow(w, "等待", "1,0");
     AppendCommandRow(w, "循环", "2");
     // The macro's folder is gone and a file stands in its place.
-    fs::remove_all(editor_.folder());
+    fs::remove_all(testing::Utf8Path(editor_.folder()));
     WriteFileAtomic(editor_.folder(), "in the way");
     w.Click(kSaveButton);
     EXPECT_FALSE(w.closed());
@@ -561,7 +557,7 @@ TEST_F(MacroEditorTest, FailedSaveKeepsTheEditorOpenWithItsRows) {
     EXPECT_EQ(RowsOf(w), (Rows{{"1", "等待", "1,0"}, {"2", "循环", "2"}}));
 
     // Once the folder is back, the same rows save and the editor closes.
-    fs::remove(editor_.folder());
+    fs::remove(testing::Utf8Path(editor_.folder()));
     CreateFolderPath(editor_.folder());
     w.Click(kSaveButton);
     EXPECT_TRUE(w.closed());

@@ -4,8 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <filesystem>
 #include <thread>
@@ -20,6 +18,7 @@
 #include "fakes/fake_screen.h"
 #include "script/script_file.h"
 #include "support/temp_dir.h"
+#include "support/utf8_path.h"
 
 namespace lansuo {
 namespace {
@@ -399,19 +398,14 @@ TEST_F(ExecutorTest, ThreadBodiesReadTheNamedScriptOnce) {
   EXPECT_TRUE(sink.sent().empty());
 }
 
+// A recording that is a FIFO: executor_posix_test.cpp.
 TEST_F(ExecutorTest, AScriptThatCannotBeReadRunsNothingAndSaysWhichAndWhy) {
-  const std::string path = RecordingsFolder(dir.path()) + "/fifo.l";
-  ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);  // would block a plain open for ever
-  RunStart start = ReplayCheckedRecording(MakeSetup(), "fifo.l", kUntilStopped);
-  EXPECT_FALSE(start);
-  EXPECT_EQ(start.path, path);
-  EXPECT_EQ(start.read.error, IoErrc::kNotAFile);
-
   const std::string macro = MacroFolder(dir.path(), "M") + "/" + kMacroScriptFileName;
-  std::filesystem::create_directory(macro);
-  start = RunCheckedMacro(MakeSetup(), "M", kUntilStopped);
+  std::filesystem::create_directory(testing::Utf8Path(macro));
+  RunStart start = RunCheckedMacro(MakeSetup(), "M", kUntilStopped);
   EXPECT_FALSE(start);
   EXPECT_EQ(start.path, macro);
+  EXPECT_EQ(start.read.error, IoErrc::kNotAFile);
   EXPECT_TRUE(sink.sent().empty());
 }
 
