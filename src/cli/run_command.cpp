@@ -106,7 +106,8 @@ std::variant<RunRequest, int> ParseRun(const std::vector<std::string>& words,
                    " (--data-root DIR names another data folder)");
   }
 
-  RunRequest request{.place = *place};
+  RunRequest request;
+  request.place = *place;
   request.dry_run = args->flags.count("--dry-run") > 0;
   // A live run goes on until stopped, as from the window; a dry run prints one pass.
   request.passes = request.dry_run ? 1 : kUntilStopped;
