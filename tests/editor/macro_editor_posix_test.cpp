@@ -10,7 +10,7 @@
 #include "base/folders.h"
 #include "editor/editor_form.h"
 #include "editor/macro_editor.h"
-#include "fakes/fake_key_mouse.h"
+#include "fakes/fake_picture_search.h"
 #include "fakes/fake_screen.h"
 #include "fakes/fake_toolkit.h"
 #include "support/temp_dir.h"
@@ -41,8 +41,8 @@ class MacroEditorPosix : public ::testing::Test {
   std::string data_root_ = dir_ / "soft_data";
   testing::FakeToolkit toolkit_;
   testing::FakeScreen screen_;
-  testing::FakeKeyMouse fake_;
-  MacroEditorWindow editor_{toolkit_, screen_, fake_.key_mouse, data_root_};
+  testing::FakePictureSearch search_;
+  MacroEditorWindow editor_{toolkit_, screen_, search_, data_root_};
 };
 
 // A file that cannot be read is refused with a message, without waiting for
