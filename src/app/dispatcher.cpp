@@ -114,9 +114,11 @@ void Dispatcher::OnHotkey() {
         Hide();
         Beep();
         // The status says "recording" only once the hooks watch.
-        if (!actions_.start_recording()) {
+        if (const HooksStarted hooks = actions_.start_recording(); !hooks.watching) {
           Show();
-          window_.ShowMessage(kRecordingHooksFailed,
+          window_.ShowMessage(hooks.reason.empty()
+                                  ? std::string(kRecordingHooksFailed)
+                                  : kRecordingHooksFailed + ("\n" + hooks.reason),
                               ui::kMessageOk | ui::kMessageErrorIcon);
           return;
         }

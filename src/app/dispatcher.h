@@ -15,6 +15,11 @@
 
 namespace lansuo::app {
 
+struct HooksStarted {
+  bool watching = true;
+  std::string reason;
+};
+
 // What F8 starts and stops, provided by the program (and by tests). A replay
 // or a macro run returns only when stopped, or at once when its script could
 // not be read (which the result says).
@@ -22,9 +27,9 @@ struct TaskActions {
   std::function<void(int32_t interval_ms, std::stop_token)> clicker;
   std::function<RunStart(const std::string& recording, std::stop_token)> replay;
   std::function<RunStart(const std::string& macro, std::stop_token)> run_macro;
-  // Installs the recording's hooks; false, with none left installed, when
-  // either cannot be.
-  std::function<bool()> start_recording;
+  // Installs the recording's hooks; when either cannot be, none is left
+  // installed and the result says why, if the system told.
+  std::function<HooksStarted()> start_recording;
   // Stops the recording and writes it; a take that could not be written comes
   // back in `unsaved`.
   std::function<RecordingSaved()> stop_recording;

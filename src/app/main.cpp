@@ -174,10 +174,11 @@ int main(int argc, char** argv) {
   };
   actions.start_recording = [&] {
     const RecordingStarted started = StartRecording(record_buffer, hook_registry, state.hotkey);
-    if (started.mouse && started.keyboard) return true;
+    if (started.mouse && started.keyboard) return app::HooksStarted{};
+    const std::string reason = hooks->InstallError();
     hook_registry.RemoveMouseHook();
     hook_registry.RemoveKeyboardHook();
-    return false;
+    return app::HooksStarted{.watching = false, .reason = reason};
   };
   actions.stop_recording = [&] {
     return StopRecording(record_buffer, hook_registry, state.data_root);

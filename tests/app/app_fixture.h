@@ -99,7 +99,8 @@ struct AppFixture {
     };
     actions.start_recording = [this] {
       started.push_back("record");
-      return !hooks_refused;
+      return hooks_refused ? app::HooksStarted{.watching = false, .reason = "no RECORD"}
+                           : app::HooksStarted{};
     };
     actions.stop_recording = [this] {
       started.push_back("stop record");

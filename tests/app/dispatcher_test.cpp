@@ -166,7 +166,7 @@ TEST(Dispatcher, ARecordingWhoseHooksAreRefusedDoesNotStart) {
   app.PressF8();
   EXPECT_TRUE(w.Visible(""));
   ASSERT_EQ(w.messages.size(), 1u);
-  EXPECT_EQ(w.messages[0].text, kRecordingHooksFailed);
+  EXPECT_EQ(w.messages[0].text, std::string(kRecordingHooksFailed) + "\nno RECORD");
   EXPECT_EQ(w.messages[0].style, ui::kMessageOk | ui::kMessageErrorIcon);
   EXPECT_EQ(w.Text(kRecorderStatus), kRecorderIdle);
   EXPECT_EQ(w.Colour(kRecorderStatus), ui::kDarkGreen);
