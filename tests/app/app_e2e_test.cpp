@@ -13,11 +13,10 @@
 #include "base/folders.h"
 #include "script/lines.h"
 #include "script/script_file.h"
-#include "support/form_places.h"
 #include "support/temp_dir.h"
 #include "support/xvfb.h"
 // Last: Xlib's macros would break the headers above.
-#include "support/desktop.h"
+#include "support/form_window.h"
 
 namespace lansuo {
 namespace {
@@ -27,10 +26,6 @@ using namespace std::chrono_literals;
 
 // How long a step may take on a loaded machine under the sanitizers.
 constexpr auto kDeadline = 30s;
-
-using testing::DeclaredPlace;
-using testing::Place;
-using testing::TabHeaderPlace;
 
 // The sum of a recording's delays.
 std::chrono::milliseconds RecordedLength(const std::vector<std::string_view>& lines) {
@@ -57,40 +52,14 @@ class AppEndToEnd : public ::testing::Test {
     args.insert(args.end(), more.begin(), more.end());
     app_ = testing::ChildProcess(
         LANSUO_APP, args, {.env = {{"DISPLAY", xvfb_.display()}, {"QT_QPA_PLATFORM", "xcb"}}});
-    ASSERT_TRUE(WaitFor([&] { return MainWindow() != 0; }, kDeadline))
-        << "the window did not appear";
-    const testing::Desktop::Shown shown =
-        desktop_.TopLevel(ClientWidth(form_), ClientHeight(form_));
-    main_ = shown.window;
-    main_x_ = shown.x;
-    main_y_ = shown.y;
+    ASSERT_TRUE(main_.Appears(kDeadline)) << "the window did not appear";
   }
 
-  // The program's main window, 0 while it is not shown.
-  Window MainWindow() {
-    return desktop_.TopLevel(ClientWidth(form_), ClientHeight(form_)).window;
-  }
-  // Where a control of the main window shows on the screen.
-  Place OnScreen(const Place& place) const { return place.MovedBy(main_x_, main_y_); }
-  void ClickTab(int page) {
-    const Place header = OnScreen(TabHeaderPlace(form_, app::kTab, page));
-    desktop_.Click(header.CentreX(), header.CentreY());
-  }
-  // Ticks row 0 of a check list.
-  void TickFirstRow(const char* list) {
-    const Place box = OnScreen(testing::FirstRowCheckBox(DeclaredPlace(form_, list)));
-    desktop_.Click(box.CentreX(), box.CentreY());
-  }
   std::vector<std::string> Recordings() { return ListScriptFiles(RecordingsFolder(data_root_)); }
 
   // Whether the status line shows text of this colour.
   bool StatusIn(int red, int green, int blue) {
-    const Place status = OnScreen(DeclaredPlace(form_, app::kRecorderStatus));
-    return desktop_.CountPixels(status.x, status.y, status.width, status.height,
-                                [&](int r, int g, int b) {
-                                  return std::abs(r - red) < 40 && std::abs(g - green) < 40 &&
-                                         std::abs(b - blue) < 40;
-                                }) > 0;
+    return main_.ShowsColour(app::kRecorderStatus, red, green, blue);
   }
 
   testing::Xvfb xvfb_{testing::Xvfb::Screen(1024, 768)};
@@ -98,9 +67,7 @@ class AppEndToEnd : public ::testing::Test {
   testing::TempDir dir_;
   std::string data_root_;
   testing::ChildProcess app_;
-  const ui::FormSpec& form_ = app::MainForm();
-  Window main_ = 0;
-  int main_x_ = 0, main_y_ = 0;  // where its client area shows
+  testing::FormWindow main_{desktop_, app::MainForm()};
 };
 
 TEST_F(AppEndToEnd, RecordReplayAndStopWithF8) {
@@ -110,16 +77,16 @@ TEST_F(AppEndToEnd, RecordReplayAndStopWithF8) {
 
   // The second tab; F8 comes on a connection of its own, so the page must
   // have changed first.
-  ClickTab(app::kRecorderPage);
-  ASSERT_TRUE(desktop_.Settled(main_)) << "the program did not take the tab click in";
+  main_.ClickTab(app::kTab, app::kRecorderPage);
+  ASSERT_TRUE(desktop_.Settled(main_.window())) << "the program did not take the tab click in";
   EXPECT_TRUE(WaitFor([&] { return StatusIn(0, 128, 0); }, kDeadline))
       << "the recorder's status line did not show";
 
   desktop_.Key(XK_F8);  // start recording: the window hides
-  ASSERT_TRUE(WaitFor([&] { return MainWindow() == 0; }, kDeadline))
+  ASSERT_TRUE(WaitFor([&] { return main_.Shown() == 0; }, kDeadline))
       << "F8 did not start the recording";
   // The hooks are in once the handler that hid the window has returned.
-  ASSERT_TRUE(desktop_.Settled(main_)) << "the program did not finish starting the recording";
+  ASSERT_TRUE(desktop_.Settled(main_.window())) << "the program did not finish starting the recording";
   // Moves paced apart, so the replay dwells where they went.
   desktop_.MoveTo(300, 300);
   std::this_thread::sleep_for(100ms);
@@ -127,7 +94,7 @@ TEST_F(AppEndToEnd, RecordReplayAndStopWithF8) {
   std::this_thread::sleep_for(100ms);
   desktop_.Click(400, 350);
   desktop_.Key(XK_F8);  // stop: the file is written and the window returns
-  ASSERT_TRUE(WaitFor([&] { return MainWindow() != 0; }, kDeadline))
+  ASSERT_TRUE(WaitFor([&] { return main_.Shown() != 0; }, kDeadline))
       << "the window did not return after the recording";
   ASSERT_TRUE(WaitFor([&] { return Recordings().size() == 1; }, kDeadline))
       << "the recording was not written";
@@ -148,14 +115,14 @@ TEST_F(AppEndToEnd, RecordReplayAndStopWithF8) {
   EXPECT_EQ(plaintext.find("101,119"), std::string::npos) << "F8 itself is not recorded";
 
   // Tick the new recording (the check box of row 0): the status turns blue.
-  TickFirstRow(app::kRecordingsList);
-  ASSERT_TRUE(desktop_.Settled(main_)) << "the program did not take the tick in";
+  main_.TickFirstRow(app::kRecordingsList);
+  ASSERT_TRUE(desktop_.Settled(main_.window())) << "the program did not take the tick in";
   EXPECT_TRUE(WaitFor([&] { return StatusIn(0, 0, 255); }, kDeadline))
       << "the status did not turn blue for the ticked recording";
   // F8 replays it, again and again.
   desktop_.MoveTo(10, 10);
   desktop_.Key(XK_F8);
-  ASSERT_TRUE(WaitFor([&] { return MainWindow() == 0; }, kDeadline)) << "the replay did not start";
+  ASSERT_TRUE(WaitFor([&] { return main_.Shown() == 0; }, kDeadline)) << "the replay did not start";
   EXPECT_TRUE(WaitFor([&] { return desktop_.Pointer() == std::make_pair(300, 300); }, kDeadline))
       << "the replay did not move to 300,300";
   EXPECT_TRUE(WaitFor([&] { return desktop_.Pointer() == std::make_pair(400, 350); }, kDeadline))
@@ -164,7 +131,7 @@ TEST_F(AppEndToEnd, RecordReplayAndStopWithF8) {
   // F8 stops at once: the window is back and the pointer stays still.
   auto pressed = std::chrono::steady_clock::now();
   desktop_.Key(XK_F8);
-  ASSERT_TRUE(WaitFor([&] { return MainWindow() != 0; }, kDeadline))
+  ASSERT_TRUE(WaitFor([&] { return main_.Shown() != 0; }, kDeadline))
       << "the window did not return after F8";
   auto latency = std::chrono::steady_clock::now() - pressed;
   std::printf("F8 to the window shown again: %lld ms\n",
@@ -182,19 +149,19 @@ TEST_F(AppEndToEnd, RecordReplayAndStopWithF8) {
 TEST_F(AppEndToEnd, AChosenKeyRecordsAndF8IsAnOrdinaryKey) {
   StartApp({"--hotkey", "F9"});
   EXPECT_EQ(ReadWholeFile(data_root_ + "/settings.ini"), "# lansuo settings\nhotkey=F9\n");
-  ClickTab(app::kRecorderPage);
-  ASSERT_TRUE(desktop_.Settled(main_)) << "the program did not take the tab click in";
+  main_.ClickTab(app::kTab, app::kRecorderPage);
+  ASSERT_TRUE(desktop_.Settled(main_.window())) << "the program did not take the tab click in";
   ASSERT_TRUE(WaitFor([&] { return StatusIn(0, 128, 0); }, kDeadline))
       << "the recorder's status line did not show";
 
   desktop_.Key(XK_F8);  // nothing; had it started a recording, F9 would find none to stop
   desktop_.Key(XK_F9);
-  ASSERT_TRUE(WaitFor([&] { return MainWindow() == 0; }, kDeadline))
+  ASSERT_TRUE(WaitFor([&] { return main_.Shown() == 0; }, kDeadline))
       << "F9 did not start the recording";
-  ASSERT_TRUE(desktop_.Settled(main_)) << "the program did not finish starting the recording";
+  ASSERT_TRUE(desktop_.Settled(main_.window())) << "the program did not finish starting the recording";
   desktop_.Key(XK_F8);
   desktop_.Key(XK_F9);
-  ASSERT_TRUE(WaitFor([&] { return MainWindow() != 0; }, kDeadline))
+  ASSERT_TRUE(WaitFor([&] { return main_.Shown() != 0; }, kDeadline))
       << "F9 did not stop the recording";
   ASSERT_TRUE(WaitFor([&] { return Recordings().size() == 1; }, kDeadline))
       << "the recording was not written";

@@ -13,11 +13,10 @@
 #include "base/files.h"
 #include "base/folders.h"
 #include "script/script_file.h"
-#include "support/form_places.h"
 #include "support/temp_dir.h"
 #include "support/xvfb.h"
 // Last: Xlib's macros would break the headers above.
-#include "support/desktop.h"
+#include "support/form_window.h"
 #include <X11/extensions/XInput2.h>
 
 namespace lansuo {
@@ -27,10 +26,6 @@ using testing::WaitFor;
 using namespace std::chrono_literals;
 
 constexpr auto kDeadline = 30s;
-
-using testing::DeclaredPlace;
-using testing::Place;
-using testing::TabHeaderPlace;
 
 // A program on the PATH, "" when there is none.
 std::string OnPath(const std::string& name) {
@@ -119,29 +114,9 @@ class TrayEndToEnd : public ::testing::Test {
     app_ = testing::ChildProcess(
         LANSUO_APP, {"--accept-disclaimer", "--data-root", data_root_},
         {.env = {{"DISPLAY", xvfb_.display()}, {"QT_QPA_PLATFORM", "xcb"}}});
-    ASSERT_TRUE(WaitFor([&] { return MainWindow() != 0; }, kDeadline))
-        << "the window did not appear";
-    const testing::Desktop::Shown shown =
-        desktop_.TopLevel(ClientWidth(form_), ClientHeight(form_));
-    main_ = shown.window;
-    main_x_ = shown.x;
-    main_y_ = shown.y;
+    ASSERT_TRUE(main_.Appears(kDeadline)) << "the window did not appear";
   }
 
-  Window MainWindow() {
-    return desktop_.TopLevel(ClientWidth(form_), ClientHeight(form_)).window;
-  }
-  // Where a control of the main window shows on the screen, and clicks on
-  // it (see app_e2e_test.cpp).
-  Place OnScreen(const Place& place) const { return place.MovedBy(main_x_, main_y_); }
-  void ClickCentre(const Place& place) {
-    const Place at = OnScreen(place);
-    desktop_.Click(at.CentreX(), at.CentreY());
-  }
-  void TickFirstRow(const char* list) {
-    const Place box = OnScreen(testing::FirstRowCheckBox(DeclaredPlace(form_, list)));
-    desktop_.Click(box.CentreX(), box.CentreY());
-  }
 
   // The WM_CLASS class of a window.
   std::string ClassOf(Window window) {
@@ -243,12 +218,7 @@ class TrayEndToEnd : public ::testing::Test {
     return icon.window && PixelsNear(icon, 25, 100, 160) > icon.width * icon.height / 4;
   }
   bool StatusIn(int red, int green, int blue) {
-    const Place status = OnScreen(DeclaredPlace(form_, app::kRecorderStatus));
-    return desktop_.CountPixels(status.x, status.y, status.width, status.height,
-                                [&](int r, int g, int b) {
-                                  return std::abs(r - red) < 40 && std::abs(g - green) < 40 &&
-                                         std::abs(b - blue) < 40;
-                                }) > 0;
+    return main_.ShowsColour(app::kRecorderStatus, red, green, blue);
   }
 
   // A replay that moves at once, then waits for a minute: nothing it sends
@@ -264,14 +234,14 @@ class TrayEndToEnd : public ::testing::Test {
     EXPECT_TRUE(WaitFor([&] { return IconIsBlue(); }, kDeadline)) << "the idle icon is not blue";
 
     // The recorder page, the recording ticked: F8 replays it.
-    ClickCentre(TabHeaderPlace(form_, app::kTab, app::kRecorderPage));
-    ASSERT_TRUE(desktop_.Settled(main_)) << "the program did not take the tab click in";
-    TickFirstRow(app::kRecordingsList);
-    ASSERT_TRUE(desktop_.Settled(main_)) << "the program did not take the tick in";
+    main_.ClickTab(app::kTab, app::kRecorderPage);
+    ASSERT_TRUE(desktop_.Settled(main_.window())) << "the program did not take the tab click in";
+    main_.TickFirstRow(app::kRecordingsList);
+    ASSERT_TRUE(desktop_.Settled(main_.window())) << "the program did not take the tick in";
     ASSERT_TRUE(WaitFor([&] { return StatusIn(0, 0, 255); }, kDeadline))
         << "the status did not turn blue for the ticked recording";
     desktop_.Key(XK_F8);
-    ASSERT_TRUE(WaitFor([&] { return MainWindow() == 0; }, kDeadline))
+    ASSERT_TRUE(WaitFor([&] { return main_.Shown() == 0; }, kDeadline))
         << "the replay did not start";
     ASSERT_TRUE(
         WaitFor([&] { return desktop_.Pointer() == std::make_pair(300, 200); }, kDeadline))
@@ -292,7 +262,7 @@ class TrayEndToEnd : public ::testing::Test {
           if (!icon.window) return false;
           desktop_.Click(icon.x + icon.width / 2, icon.y + icon.height / 2);
           if (!WaitFor([&] { return Menu().window != 0; }, 10s)) return false;
-          if (!desktop_.Settled(main_)) return false;
+          if (!desktop_.Settled(main_.window())) return false;
           menu = Menu();
           return menu.window != 0;
         },
@@ -308,9 +278,7 @@ class TrayEndToEnd : public ::testing::Test {
   std::string data_root_;
   testing::ChildProcess trayer_;
   testing::ChildProcess app_;
-  const ui::FormSpec& form_ = app::MainForm();
-  Window main_ = 0;
-  int main_x_ = 0, main_y_ = 0;  // where its client area shows
+  testing::FormWindow main_{desktop_, app::MainForm()};
 };
 
 TEST_F(TrayEndToEnd, TheIconShowsTheRunAndItsMenuStopsAReplay) {
@@ -319,7 +287,7 @@ TEST_F(TrayEndToEnd, TheIconShowsTheRunAndItsMenuStopsAReplay) {
   const Area menu = OpenMenu();
   ASSERT_NE(menu.window, 0u);
   desktop_.Click(menu.x + menu.width / 2, menu.y + menu.height / 4);
-  ASSERT_TRUE(WaitFor([&] { return MainWindow() != 0; }, kDeadline))
+  ASSERT_TRUE(WaitFor([&] { return main_.Shown() != 0; }, kDeadline))
       << "停止 from the tray did not bring the window back";
   EXPECT_TRUE(WaitFor([&] { return StatusIn(0, 0, 255); }, kDeadline))
       << "the recorder page is not ready again";
@@ -333,7 +301,7 @@ TEST_F(TrayEndToEnd, F8StopsAReplayWhileTheIconsMenuIsOpen) {
   ASSERT_NO_FATAL_FAILURE(StartReplay());
   ASSERT_NE(OpenMenu().window, 0u);
   desktop_.Key(XK_F8);
-  ASSERT_TRUE(WaitFor([&] { return MainWindow() != 0; }, kDeadline))
+  ASSERT_TRUE(WaitFor([&] { return main_.Shown() != 0; }, kDeadline))
       << "F8 did not stop the replay while the icon's menu was open";
   EXPECT_TRUE(WaitFor([&] { return Menu().window == 0; }, kDeadline))
       << "the menu stayed open";
@@ -348,18 +316,18 @@ TEST_F(TrayEndToEnd, TheClickerOnTheIconOpensNoMenuAndF8StopsIt) {
   ASSERT_TRUE(WaitFor([&] { return TrayIcon().window != 0; }, kDeadline))
       << "the icon did not dock into the tray";
   // A click every 20 ms.
-  ClickCentre(DeclaredPlace(form_, app::kIntervalBox));
+  main_.ClickControl(app::kIntervalBox);
   desktop_.Key(XK_a, XK_Control_L);
   desktop_.Key(XK_2);
   desktop_.Key(XK_0);
-  ASSERT_TRUE(desktop_.Settled(main_)) << "the program did not take the interval in";
+  ASSERT_TRUE(desktop_.Settled(main_.window())) << "the program did not take the interval in";
   const Area icon = TrayIcon();
   ASSERT_NE(icon.window, 0u);
   desktop_.MoveTo(icon.x + icon.width / 2, icon.y + icon.height / 2);
   RawPresses presses(xvfb_.display());
   ASSERT_TRUE(presses.ok()) << "the server has no XInput 2";
   desktop_.Key(XK_F8);
-  ASSERT_TRUE(WaitFor([&] { return MainWindow() == 0; }, kDeadline))
+  ASSERT_TRUE(WaitFor([&] { return main_.Shown() == 0; }, kDeadline))
       << "the clicker did not start";
   bool menu = false;
   ASSERT_TRUE(WaitFor(
@@ -371,7 +339,7 @@ TEST_F(TrayEndToEnd, TheClickerOnTheIconOpensNoMenuAndF8StopsIt) {
       << "the clicker clicked " << presses.Count() << " times";
   EXPECT_FALSE(menu) << "the clicker's clicks opened the icon's menu";
   desktop_.Key(XK_F8);
-  EXPECT_TRUE(WaitFor([&] { return MainWindow() != 0; }, kDeadline))
+  EXPECT_TRUE(WaitFor([&] { return main_.Shown() != 0; }, kDeadline))
       << "F8 did not stop the clicker";
   EXPECT_EQ(Menu().window, 0u) << "a menu is open";
 }

@@ -11,10 +11,10 @@
 #include <unistd.h>
 
 #include <cstring>
-#include <thread>
 
 #include "base/files.h"
 #include "support/child_process.h"
+#include "support/wait.h"
 
 extern char** environ;
 
@@ -97,16 +97,15 @@ inline std::string ChildProcess::err() const { return err_.empty() ? "" : ReadWh
 inline std::optional<ChildProcess::ExitStatus> ChildProcess::WaitForExit(
     std::chrono::milliseconds deadline) {
   if (!started_ || status_) return status_;
-  const auto until = std::chrono::steady_clock::now() + deadline;
-  while (true) {
-    int status = 0;
-    if (waitpid(pid_, &status, WNOHANG) == pid_) {
-      status_ = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-      return status_;
-    }
-    if (std::chrono::steady_clock::now() >= until) return std::nullopt;
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
+  WaitFor(
+      [&] {
+        int status = 0;
+        if (waitpid(pid_, &status, WNOHANG) != pid_) return false;
+        status_ = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        return true;
+      },
+      deadline);
+  return status_;
 }
 
 inline void ChildProcess::Stop() {
