@@ -14,7 +14,14 @@ struct PictureMatch {
   bool found = false;
   int32_t x = -1;  // the picture's top-left corner on the screen, when found
   int32_t y = -1;
+  // The picture's size at the match as a factor of its own: 1 unless the
+  // find looked at any scale (kFindAnyScale).
+  double scale = 1.0;
 };
+
+// The bits of a find's option; 0 looks for the picture at its own size only.
+// kFindAnyScale: at every scale from 50 % to 200 % of its size.
+inline constexpr int32_t kFindAnyScale = 1;
 
 // Looks for `picture` (any supported picture bytes) in `screen` (the bytes of a
 // screen capture). The capture is loaded into `screen_picture`, the caller's
