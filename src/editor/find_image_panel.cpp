@@ -1,11 +1,15 @@
 #include "editor/find_image_panel.h"
 
+#include <algorithm>
 #include <charconv>
+#include <iterator>
+#include <vector>
 #include <stop_token>
 
 #include "base/files.h"
 #include "base/folders.h"
 #include "base/integers.h"
+#include "base/names.h"
 #include "base/unique_name.h"
 #include "editor/editor_form.h"
 #include "exec/picture_search.h"
@@ -102,7 +106,44 @@ FindImageParams MakeFindImageParams(ui::Window& window, const std::string& folde
                   window.Text(kFindLoopCount) + "," + window.Text(kFindWait) + "," +
                   FindActionFieldOfItem(window.SelectedItem(kFindAction)) + "," +
                   (window.Checked(kFindUntilFound) ? "1" : "0");
+  // Only a checked box adds a field: a line without it reads as exact size.
+  if (window.Checked(kFindAnyScale)) result.params += ",1";
   return result;
+}
+
+void ShowFindImageParams(ui::Window& window, const std::string& folder,
+                         std::string_view params) {
+  std::vector<std::string_view> fields;
+  for (size_t start = 0;;) {
+    const size_t comma = params.find(',', start);
+    fields.push_back(params.substr(start, comma == std::string_view::npos ? comma : comma - start));
+    if (comma == std::string_view::npos) break;
+    start = comma + 1;
+  }
+  if (fields.size() < 6) return;
+  // The picture is read only when it is a plain name inside "Pic".
+  std::string bytes;
+  if (IsPlainName(std::string(fields[0]))) {
+    ReadFileLimited(folder + "/" + kPictureFolderName + "/" + std::string(fields[0]), bytes,
+                    kMaxPictureFileBytes);
+  }
+  window.SetPicture(kFindPicture, bytes);
+  // The fraction back as the percentage typed ("0.9" -> "90").
+  char buffer[64];
+  const double percent = ReadDecimal(fields[1]) * 100.0 + 0.0;
+  const auto written =
+      std::to_chars(buffer, buffer + sizeof buffer, percent, std::chars_format::general, 13);
+  window.SetText(kFindAccuracy, std::string(buffer, written.ptr));
+  window.SetText(kFindLoopCount, std::string(fields[2]));
+  window.SetText(kFindWait, std::string(fields[3]));
+  int item = -1;
+  if (const auto action = FindActionOf(fields[4])) {
+    item = static_cast<int>(std::find(std::begin(kFindActions), std::end(kFindActions), *action) -
+                            std::begin(kFindActions));
+  }
+  window.SetSelectedItem(kFindAction, item);
+  window.SetChecked(kFindUntilFound, fields[5] == "1");
+  window.SetChecked(kFindAnyScale, fields.size() > 6 && fields[6] == "1");
 }
 
 }  // namespace lansuo::editor

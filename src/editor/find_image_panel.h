@@ -26,7 +26,9 @@ void TestFindPicture(ui::Toolkit& toolkit, ui::Window& window, Screen& screen,
                      PictureSearch& search);
 
 struct FindImageParams {
-  std::string params;        // the command's six fields joined by ","
+  // The command's six fields joined by ",", and a seventh "1" when the
+  // picture is looked for at any scale.
+  std::string params;
   std::string picture_path;  // where the picture was written
   IoResult picture_written;  // why it could not be
 };
@@ -35,5 +37,11 @@ struct FindImageParams {
 // `folder`'s "Pic" folder (0 bytes when there is no picture) and builds the
 // command's parameters from the panel.
 FindImageParams MakeFindImageParams(ui::Window& window, const std::string& folder);
+
+// The other way: a find-image row's parameters back into the panel (the
+// picture read from `folder`'s "Pic" folder, none when it cannot be). A
+// seventh field "1" checks "任意缩放". Fewer than six fields change nothing.
+void ShowFindImageParams(ui::Window& window, const std::string& folder,
+                         std::string_view params);
 
 }  // namespace lansuo::editor
