@@ -78,7 +78,7 @@ const ui::FormSpec& MacroEditorForm() {
          .x = 39, .y = 223, .width = 93, .height = 24, .text = "直至找到为止"},
         // Looks at every scale from 50 % to 200 % of the picture's size; left of
         // the append button, so that the panel keeps its size.
-        {.name = kFindAnyScale, .kind = ControlKind::kCheckBox, .parent = kFindPanel,
+        {.name = kFindAnyScaleBox, .kind = ControlKind::kCheckBox, .parent = kFindPanel,
          .x = 4, .y = 253, .width = 74, .height = 24, .text = "任意缩放"},
         {.name = kFindAppend, .kind = ControlKind::kButton, .parent = kFindPanel, .x = 80,
          .y = 253, .width = 80, .height = 24, .text = "加入代码"},

@@ -552,7 +552,7 @@ TEST_F(MacroEditorTest, AnyScaleIsASeventhFieldOnlyWhenCheckedAndShowsAgainOnThe
     w.Click(kFindLoad);
     w.Type(kFindAccuracy, "87.5");
     w.Click(kFindAppend);  // unchecked: the six fields of old
-    w.SetChecked(kFindAnyScale, true);
+    w.SetChecked(kFindAnyScaleBox, true);
     w.SetSelectedItem(kFindAction, 2);
     w.Click(kFindAppend);
     made = RowsOf(w);
@@ -570,7 +570,7 @@ TEST_F(MacroEditorTest, AnyScaleIsASeventhFieldOnlyWhenCheckedAndShowsAgainOnThe
     w.SetChecked(kFindUntilFound, true);
     w.SetSelectedRow(kCommandList, 1);
     w.Raise({ui::EventType::kDoubleClicked, kCommandList});
-    EXPECT_TRUE(w.Checked(kFindAnyScale));
+    EXPECT_TRUE(w.Checked(kFindAnyScaleBox));
     EXPECT_FALSE(w.Checked(kFindUntilFound));
     EXPECT_EQ(w.Text(kFindAccuracy), "87.5");
     EXPECT_EQ(w.SelectedItem(kFindAction), 2);
@@ -578,7 +578,7 @@ TEST_F(MacroEditorTest, AnyScaleIsASeventhFieldOnlyWhenCheckedAndShowsAgainOnThe
     EXPECT_EQ(w.menus_opened, (std::vector<std::string>{kRowMenu}));
     w.SetSelectedRow(kCommandList, 0);
     w.Raise({ui::EventType::kDoubleClicked, kCommandList});
-    EXPECT_FALSE(w.Checked(kFindAnyScale));
+    EXPECT_FALSE(w.Checked(kFindAnyScaleBox));
     EXPECT_EQ(w.SelectedItem(kFindAction), 0);
     EXPECT_EQ(w.Picture(kFindPicture), exact_bmp);
     // Added again unchanged, the row is the same but for its picture's name.
