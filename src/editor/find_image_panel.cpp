@@ -91,14 +91,15 @@ FindTestResult RunFindTest(const std::string& picture, const std::string& captur
     result.text = kPictureNotFound;
   }
   // The search's own holder has the capture unless the search was another's.
-  if (screen_picture.Width() < 1 && !screen_picture.LoadFromBytes(capture)) {
+  // Without a capture or a picture there is nothing to show.
+  PixelImage picture_image;
+  if ((screen_picture.Width() < 1 && !screen_picture.LoadFromBytes(capture)) ||
+      !picture_image.LoadFromBytes(picture)) {
     if (!match.found) result.text += NearestLine(ExplainFind(picture, capture, kExactColours,
                                                              accuracy, match,
                                                              {.max_compares = kMaxExplainCompares}));
     return result;
   }
-  PixelImage picture_image;
-  picture_image.LoadFromBytes(picture);
   const Tolerances tolerances = TolerancesFor(accuracy, kExactColours);
   std::vector<MarkedPlace> places;
   auto frame = [&](int32_t x, int32_t y, double scale, MarkKind kind, const std::string& text) {

@@ -38,7 +38,7 @@ struct FindTestResult {
   // matches (at most kMaxListedMatches; only the match itself at any scale)
   // framed in green, or the nearest place framed in dashed red, each with
   // its share of the picture's pixels within the tolerance. Empty when the
-  // capture does not decode.
+  // capture or the picture does not decode.
   std::string screenshot;
   size_t places = 0;  // framed
 };

@@ -162,6 +162,10 @@ TEST(TestFindPictureTest, TheNearestPlaceIsFramedWhenNothingIsFoundAndTheBoxAsks
   ASSERT_TRUE(shown.LoadFromBytes(missed.screenshot));
   EXPECT_EQ(shown.Width(), 400);  // small enough already
   EXPECT_EQ(ShownAt(shown, 400, 200, 100), (std::vector<uint8_t>{0, 0, 230}));
+  // No picture in the box: nothing to show, the message as before.
+  const FindTestResult empty = RunFindTest("", testing::Bmp24(capture), 1.0f, 0, search);
+  EXPECT_EQ(empty.text, "未能找到图片！");
+  EXPECT_TRUE(empty.screenshot.empty());
 
   // At any scale: the option goes to the search, and only its match is framed.
   testing::FakeToolkit toolkit;
@@ -175,8 +179,8 @@ TEST(TestFindPictureTest, TheNearestPlaceIsFramedWhenNothingIsFoundAndTheBoxAsks
   window.SetChecked(kFindAnyScaleBox, true);
   search.results.push_back({true, 10, 10, 1.5});
   TestFindPicture(toolkit, window, screen, search);
-  ASSERT_EQ(search.calls.size(), 2u);
-  EXPECT_EQ(search.calls[1].option, kFindAnyScale);
+  ASSERT_EQ(search.calls.size(), 3u);
+  EXPECT_EQ(search.calls[2].option, kFindAnyScale);
   const FindTestResult one = RunFindTest(testing::Bmp24(picture), screen.capture, 1.0f,
                                          kFindAnyScale, ImagePictureSearch());
   EXPECT_EQ(one.places, 1u);
