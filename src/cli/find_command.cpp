@@ -55,7 +55,9 @@ void PrintAllMatches(std::string_view picture, std::string_view screen, float ac
     std::cout << ExplanationLine(ExplainLoadedFind(picture_image, screen_image, tolerances, match))
               << "\n";
   }
-  if (all.more) std::cout << "... more matches, only the first " << kMaxListedMatches << " listed\n";
+  if (all.more) {
+    std::cout << "... more matches, only the first " << kMaxListedMatches << " listed\n";
+  }
 }
 
 // find --explain's lines after the first: the five nearest places told

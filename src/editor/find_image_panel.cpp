@@ -95,9 +95,10 @@ FindTestResult RunFindTest(const std::string& picture, const std::string& captur
   PixelImage picture_image;
   if ((screen_picture.Width() < 1 && !screen_picture.LoadFromBytes(capture)) ||
       !picture_image.LoadFromBytes(picture)) {
-    if (!match.found) result.text += NearestLine(ExplainFind(picture, capture, kExactColours,
-                                                             accuracy, match,
-                                                             {.max_compares = kMaxExplainCompares}));
+    if (!match.found) {
+      result.text += NearestLine(ExplainFind(picture, capture, kExactColours, accuracy, match,
+                                             {.max_compares = kMaxExplainCompares}));
+    }
     return result;
   }
   const Tolerances tolerances = TolerancesFor(accuracy, kExactColours);
@@ -109,8 +110,8 @@ FindTestResult RunFindTest(const std::string& picture, const std::string& captur
   };
   auto share = [&](const PictureMatch& m) {
     const FindExplanation e = ExplainLoadedFind(picture_image, screen_picture, tolerances, m);
-    return e.outcome == FindExplanation::Outcome::kPlace ? SharePercent(e.within, e.significant) + "%"
-                                                         : std::string();
+    if (e.outcome != FindExplanation::Outcome::kPlace) return std::string();
+    return SharePercent(e.within, e.significant) + "%";
   };
   if (match.found) {
     // A match at another scale is framed at that size; its share is not

@@ -141,12 +141,13 @@ DecodedPicture MarkScreenshot(const PixelImage& screen, const std::vector<Marked
       if (place.kind != kind) continue;
       const uint8_t* colour = kind == MarkKind::kMatch ? kMatchColour : kNearestColour;
       // Coordinates in doubles: a place may be anywhere, even off the screen.
-      const auto x0 = static_cast<int32_t>(std::clamp(std::floor(place.x * sx), -1.0, out.width + 1.0));
-      const auto y0 = static_cast<int32_t>(std::clamp(std::floor(place.y * sy), -1.0, out.height + 1.0));
-      auto x1 = static_cast<int32_t>(std::clamp(
-          std::ceil((static_cast<double>(place.x) + place.width) * sx), -1.0, out.width + 1.0));
-      auto y1 = static_cast<int32_t>(std::clamp(
-          std::ceil((static_cast<double>(place.y) + place.height) * sy), -1.0, out.height + 1.0));
+      auto clip = [](double v, int32_t size) {
+        return static_cast<int32_t>(std::clamp(v, -1.0, size + 1.0));
+      };
+      const int32_t x0 = clip(std::floor(place.x * sx), out.width);
+      const int32_t y0 = clip(std::floor(place.y * sy), out.height);
+      int32_t x1 = clip(std::ceil((static_cast<double>(place.x) + place.width) * sx), out.width);
+      int32_t y1 = clip(std::ceil((static_cast<double>(place.y) + place.height) * sy), out.height);
       x1 = std::max(x1, x0 + 1);
       y1 = std::max(y1, y0 + 1);
       Frame(out, x0, y0, x1, y1, kind == MarkKind::kNearest, colour);
