@@ -30,10 +30,10 @@ int main(int argc, char** argv) {
   testing::Pixels found_screen = testing::DesktopPixels(1920, 1080, 5);
   for (int i = 0; i < 3; ++i) found_screen.Paste(picture, 300 + 500 * i, 200 + 250 * i);
   // Not found: a copy 3 % off in a corner of its pixels.
-  testing::Pixels near = picture;
-  for (int i = 0; i < 300; ++i) near.bgr[3 * i] = static_cast<uint8_t>(near.bgr[3 * i] ^ 0x80);
+  testing::Pixels nearby = picture;
+  for (int i = 0; i < 300; ++i) nearby.bgr[3 * i] = static_cast<uint8_t>(nearby.bgr[3 * i] ^ 0x80);
   testing::Pixels missed_screen = testing::DesktopPixels(1920, 1080, 5);
-  missed_screen.Paste(near, 1200, 700);
+  missed_screen.Paste(nearby, 1200, 700);
   const std::string picture_bytes = testing::Bmp24(picture);
   struct Case {
     const char* name;

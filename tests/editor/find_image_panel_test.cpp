@@ -149,9 +149,9 @@ TEST(TestFindPictureTest, TheNearestPlaceIsFramedWhenNothingIsFoundAndTheBoxAsks
   std::mt19937 random(4);
   testing::Pixels picture = testing::RandomPixels(30, 20, random);
   testing::Pixels capture = testing::DesktopPixels(400, 300, 6);
-  testing::Pixels near = picture;
-  near.At(0, 0)[1] = static_cast<uint8_t>(near.At(0, 0)[1] + 128);
-  capture.Paste(near, 200, 100);
+  testing::Pixels nearby = picture;
+  nearby.At(0, 0)[1] = static_cast<uint8_t>(nearby.At(0, 0)[1] + 128);
+  capture.Paste(nearby, 200, 100);
   testing::FakePictureSearch search;  // finds nothing
   search.results.push_back({false, -1, -1});
   const FindTestResult missed =

@@ -32,7 +32,7 @@ TEST(FindAll, EveryPlaceInScanOrderWithEitherSearchRoutine) {
   std::mt19937 random(8);
   for (bool framed : {false, true}) {
     for (int trial = 0; trial < 6; ++trial) {
-      // A picture of few colours, so that near copies happen by chance too;
+      // A picture of few colours, so that nearby copies happen by chance too;
       // framed: its corners share a colour, and the point list is searched.
       Pixels picture = testing::RandomPixels(5, 4, random);
       for (auto& b : picture.bgr) b = static_cast<uint8_t>(b % 2 * 200);
@@ -86,10 +86,12 @@ TEST(NearestPlaces, ToldApartUntilNoRoomIsLeftAndApproximatePastTheBudget) {
     screen.Paste(picture, 0, 0);
     const PixelImage s = testing::LoadedImage(screen);
     const FindExplanation first = ExplainLoadedFind(p, s, t, {true, 0, 0});
-    const std::vector<FindExplanation> near = NearestPlaces(p, s, t, first, 5);
-    ASSERT_EQ(near.size(), listed) << width;
-    EXPECT_EQ(near[0].x, 0);
-    if (listed == 2) EXPECT_EQ(near[1].x, 5);
+    const std::vector<FindExplanation> nearby = NearestPlaces(p, s, t, first, 5);
+    ASSERT_EQ(nearby.size(), listed) << width;
+    EXPECT_EQ(nearby[0].x, 0);
+    if (listed == 2) {
+      EXPECT_EQ(nearby[1].x, 5);
+    }
   }
   // Three copies, the better ones first; a tiny budget marks the further
   // places approximate, and a stop lists only the first.
@@ -103,12 +105,12 @@ TEST(NearestPlaces, ToldApartUntilNoRoomIsLeftAndApproximatePastTheBudget) {
   screen.Paste(worse, 50, 5);
   const PixelImage s = testing::LoadedImage(screen);
   const FindExplanation first = ExplainLoadedFind(p, s, t, {true, 90, 30});
-  const std::vector<FindExplanation> near = NearestPlaces(p, s, t, first, 5);
-  ASSERT_EQ(near.size(), 5u);
-  EXPECT_EQ(std::make_pair(near[1].x, near[1].y), std::make_pair(50, 5));
-  EXPECT_EQ(near[1].within, 60);
-  EXPECT_EQ(std::make_pair(near[2].x, near[2].y), std::make_pair(3, 40));
-  EXPECT_FALSE(near[1].approximate);
+  const std::vector<FindExplanation> nearby = NearestPlaces(p, s, t, first, 5);
+  ASSERT_EQ(nearby.size(), 5u);
+  EXPECT_EQ(std::make_pair(nearby[1].x, nearby[1].y), std::make_pair(50, 5));
+  EXPECT_EQ(nearby[1].within, 60);
+  EXPECT_EQ(std::make_pair(nearby[2].x, nearby[2].y), std::make_pair(3, 40));
+  EXPECT_FALSE(nearby[1].approximate);
   const std::vector<FindExplanation> rough =
       NearestPlaces(p, s, t, first, 3, {.budget = 4000});
   ASSERT_EQ(rough.size(), 3u);
