@@ -6,6 +6,7 @@
 #include "cli/commands.h"
 #include "cli/usage.h"
 #include "exec/picture_search.h"
+#include "imagesearch/find_all.h"
 #include "imagesearch/find_explanation.h"
 #include "imagesearch/find_picture.h"
 #include "imagesearch/picture_decode.h"
@@ -40,6 +41,45 @@ bool CaptureLiveScreen(std::string& capture) {
     return false;
   }
   return true;
+}
+
+// find --all: every match after the first line, in scan order, each with
+// its figures, at most kMaxListedMatches of them.
+void PrintAllMatches(std::string_view picture, std::string_view screen, float accuracy) {
+  PixelImage picture_image, screen_image;
+  if (!picture_image.LoadFromBytes(picture) || !screen_image.LoadFromBytes(screen)) return;
+  const Tolerances tolerances = TolerancesFor(accuracy, kExactColours);
+  const AllMatches all =
+      FindAllLoaded(picture_image, screen_image, tolerances, kMaxListedMatches);
+  for (const PictureMatch& match : all.matches) {
+    std::cout << ExplanationLine(ExplainLoadedFind(picture_image, screen_image, tolerances, match))
+              << "\n";
+  }
+  if (all.more) {
+    std::cout << "... more matches, only the first " << kMaxListedMatches << " listed\n";
+  }
+}
+
+// find --explain's lines after the first: the five nearest places told
+// apart, and the accuracies at which the match would be the only one.
+void PrintNearestPlaces(std::string_view picture, std::string_view screen, float accuracy,
+                        const PictureMatch& match, const FindExplanation& first) {
+  PixelImage picture_image, screen_image;
+  if (first.outcome != FindExplanation::Outcome::kPlace ||
+      !picture_image.LoadFromBytes(picture) || !screen_image.LoadFromBytes(screen)) {
+    return;
+  }
+  const Tolerances tolerances = TolerancesFor(accuracy, kExactColours);
+  for (const FindExplanation& place :
+       NearestPlaces(picture_image, screen_image, tolerances, first, 5)) {
+    std::cout << NearPlaceLine(place) << "\n";
+  }
+  if (!match.found) return;
+  if (const auto band = SoleMatchAccuracies(picture_image, screen_image, kExactColours, match)) {
+    std::cout << "only match at accuracy " << band->lowest << " to " << band->highest << "\n";
+  } else {
+    std::cout << "only match at no accuracy: another place matches wherever this one does\n";
+  }
 }
 
 }  // namespace
@@ -78,11 +118,14 @@ int Find(const std::vector<std::string>& words, const Context&) {
   } else {
     std::cout << "not found\n";
   }
+  if (args->flags.count("--all")) PrintAllMatches(picture, screen, accuracy);
   // The explanation is a second pass of its own, after the answer.
   if (args->flags.count("--explain")) {
     std::cout.flush();
-    std::cout << ExplanationLine(ExplainFind(picture, screen, kExactColours, accuracy, match))
-              << "\n";
+    const FindExplanation explanation =
+        ExplainFind(picture, screen, kExactColours, accuracy, match);
+    std::cout << ExplanationLine(explanation) << "\n";
+    PrintNearestPlaces(picture, screen, accuracy, match, explanation);
   }
   return match.found ? kExitOk : kExitFailure;
 }

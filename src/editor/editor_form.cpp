@@ -76,6 +76,10 @@ const ui::FormSpec& MacroEditorForm() {
          .y = 192, .width = 100, .height = 20, .items = {"点击", "双击", "鼠标移动到"}},
         {.name = kFindUntilFound, .kind = ControlKind::kCheckBox, .parent = kFindPanel,
          .x = 39, .y = 223, .width = 93, .height = 24, .text = "直至找到为止"},
+        // Looks at every scale from 50 % to 200 % of the picture's size; left of
+        // the append button, so that the panel keeps its size.
+        {.name = kFindAnyScaleBox, .kind = ControlKind::kCheckBox, .parent = kFindPanel,
+         .x = 4, .y = 253, .width = 74, .height = 24, .text = "任意缩放"},
         {.name = kFindAppend, .kind = ControlKind::kButton, .parent = kFindPanel, .x = 80,
          .y = 253, .width = 80, .height = 24, .text = "加入代码"},
         {.name = kFindInsert, .kind = ControlKind::kButton, .parent = kFindPanel, .x = 80,

@@ -34,6 +34,7 @@ inline constexpr const char* kFindLoopCount = "find_loop_count";
 inline constexpr const char* kFindWait = "find_wait";
 inline constexpr const char* kFindAction = "find_action";  // items in the order of FindAction
 inline constexpr const char* kFindUntilFound = "find_until_found";
+inline constexpr const char* kFindAnyScaleBox = "find_any_scale";
 inline constexpr const char* kFindAppend = "find_append";
 inline constexpr const char* kFindInsert = "find_insert";
 

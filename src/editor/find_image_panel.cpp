@@ -1,15 +1,23 @@
 #include "editor/find_image_panel.h"
 
+#include <algorithm>
 #include <charconv>
+#include <cmath>
+#include <iterator>
+#include <vector>
 #include <stop_token>
 
 #include "base/files.h"
 #include "base/folders.h"
 #include "base/integers.h"
+#include "base/names.h"
 #include "base/unique_name.h"
 #include "editor/editor_form.h"
 #include "exec/picture_search.h"
+#include "imagesearch/bmp.h"
+#include "imagesearch/find_all.h"
 #include "imagesearch/find_explanation.h"
+#include "imagesearch/marked_screenshot.h"
 #include "imagesearch/picture_decode.h"
 #include "imagesearch/picture_info.h"
 #include "imagesearch/picture_limits.h"
@@ -25,6 +33,14 @@ constexpr const char* kShareWithin = "% 的像素在容差内）";
 // The test runs on the window's thread: an explanation that would take more
 // than a few seconds is left out.
 constexpr uint64_t kMaxExplainCompares = uint64_t{4} << 30;
+
+// "\n最接近的位置：X, Y（S% 的像素在容差内）", or nothing without a place.
+std::string NearestLine(const FindExplanation& nearest) {
+  if (nearest.outcome != FindExplanation::Outcome::kPlace) return {};
+  return "\n" + std::string(kNearestPlace) + std::to_string(nearest.x) + ", " +
+         std::to_string(nearest.y) + "（" + SharePercent(nearest.within, nearest.significant) +
+         kShareWithin;
+}
 
 }  // namespace
 
@@ -61,6 +77,92 @@ void LoadFindPicture(ui::Toolkit& toolkit, ui::Window& window) {
   window.SetPicture(kFindPicture, bytes);
 }
 
+FindTestResult RunFindTest(const std::string& picture, const std::string& capture, float accuracy,
+                           int32_t option, PictureSearch& search) {
+  FindTestResult result;
+  PixelImage screen_picture;
+  result.match = search.Find(picture, capture, kExactColours, accuracy, option, screen_picture,
+                             /*release_after_find=*/false, std::stop_token());
+  const PictureMatch& match = result.match;
+  if (match.found) {
+    result.text = std::string(kPictureFound) + std::to_string(match.x) + "," +
+                  std::to_string(match.y) + "]";
+  } else {
+    result.text = kPictureNotFound;
+  }
+  // The search's own holder has the capture unless the search was another's.
+  // Without a capture or a picture there is nothing to show.
+  PixelImage picture_image;
+  if ((screen_picture.Width() < 1 && !screen_picture.LoadFromBytes(capture)) ||
+      !picture_image.LoadFromBytes(picture)) {
+    if (!match.found) {
+      result.text += NearestLine(ExplainFind(picture, capture, kExactColours, accuracy, match,
+                                             {.max_compares = kMaxExplainCompares}));
+    }
+    return result;
+  }
+  const Tolerances tolerances = TolerancesFor(accuracy, kExactColours);
+  std::vector<MarkedPlace> places;
+  auto frame = [&](int32_t x, int32_t y, double scale, MarkKind kind, const std::string& text) {
+    places.push_back({x, y, static_cast<int32_t>(std::lround(picture_image.Width() * scale)),
+                      static_cast<int32_t>(std::lround(picture_image.Height() * scale)), kind,
+                      text});
+  };
+  auto share = [&](const PictureMatch& m) {
+    const FindExplanation e = ExplainLoadedFind(picture_image, screen_picture, tolerances, m);
+    if (e.outcome != FindExplanation::Outcome::kPlace) return std::string();
+    return SharePercent(e.within, e.significant) + "%";
+  };
+  if (match.found) {
+    // A match at another scale is framed at that size; its share is not
+    // worked out, the figures being those of the picture's own size.
+    frame(match.x, match.y, match.scale, MarkKind::kMatch, match.scale == 1.0 ? share(match) : "");
+    if (match.scale == 1.0 && !(option & lansuo::kFindAnyScale)) {
+      for (const PictureMatch& other :
+           FindAllLoaded(picture_image, screen_picture, tolerances, kMaxListedMatches).matches) {
+        if (other.x != match.x || other.y != match.y) {
+          frame(other.x, other.y, 1.0, MarkKind::kMatch, share(other));
+        }
+      }
+    }
+  } else {
+    const FindExplanation nearest =
+        ExplainLoadedFind(picture_image, screen_picture, tolerances, match,
+                          {.max_compares = kMaxExplainCompares});
+    result.text += NearestLine(nearest);
+    if (nearest.outcome == FindExplanation::Outcome::kPlace) {
+      frame(nearest.x, nearest.y, 1.0, MarkKind::kNearest,
+            SharePercent(nearest.within, nearest.significant) + "%");
+    }
+  }
+  result.places = places.size();
+  const DecodedPicture marked =
+      MarkScreenshot(screen_picture, places, kScreenshotWidth, kScreenshotHeight);
+  result.screenshot = EncodeBmp24(marked.width, marked.height, marked.pixels.data());
+  return result;
+}
+
+const ui::FormSpec& FindTestForm() {
+  using ui::ControlKind;
+  static const ui::FormSpec form = [] {
+    ui::FormSpec f;
+    f.name = "FindTestWindow";
+    f.title = "测试";
+    f.width = kScreenshotWidth + 12 + 2 * ui::kFrameWidth;
+    f.height = kScreenshotHeight + 56 + ui::kTitleHeight + ui::kFrameWidth;
+    f.controls = {
+        {.name = kFindTestScreenshot, .kind = ControlKind::kPicture, .x = 6, .y = 6,
+         .width = kScreenshotWidth, .height = kScreenshotHeight},
+        {.name = kFindTestText, .kind = ControlKind::kLabel, .x = 6, .y = kScreenshotHeight + 12,
+         .width = kScreenshotWidth - 90, .height = 38},
+        {.name = kFindTestClose, .kind = ControlKind::kButton, .x = kScreenshotWidth - 74,
+         .y = kScreenshotHeight + 16, .width = 80, .height = 26, .text = "确定"},
+    };
+    return f;
+  }();
+  return form;
+}
+
 void TestFindPicture(ui::Toolkit& toolkit, ui::Window& window, Screen& screen,
                      PictureSearch& search) {
   window.SetVisible("", false);
@@ -68,27 +170,26 @@ void TestFindPicture(ui::Toolkit& toolkit, ui::Window& window, Screen& screen,
   toolkit.ProcessEvents();
   const ScreenSize size = screen.GetDisplaySize();
   const auto accuracy = static_cast<float>(ReadDecimal(window.Text(kFindAccuracy)) / 100.0);
+  const int32_t option = window.Checked(kFindAnyScaleBox) ? lansuo::kFindAnyScale : 0;
   const std::string capture = screen.CaptureScreen(size.width, size.height);
-  PixelImage screen_picture;
-  const PictureMatch match =
-      search.Find(window.Picture(kFindPicture), capture, kExactColours, accuracy, 0,
-                  screen_picture, /*release_after_find=*/true, std::stop_token());
-  if (match.found) {
-    window.ShowMessage(std::string(kPictureFound) + std::to_string(match.x) + "," +
-                           std::to_string(match.y) + "]",
-                       ui::kMessageOk);
-  } else {
-    std::string text = kPictureNotFound;
-    const FindExplanation nearest =
-        ExplainFind(window.Picture(kFindPicture), capture, kExactColours, accuracy, match,
-                    {.max_compares = kMaxExplainCompares});
-    if (nearest.outcome == FindExplanation::Outcome::kPlace) {
-      text += "\n" + std::string(kNearestPlace) + std::to_string(nearest.x) + ", " +
-              std::to_string(nearest.y) + "（" + SharePercent(nearest.within, nearest.significant) +
-              kShareWithin;
-    }
-    window.ShowMessage(text, ui::kMessageOk + ui::kMessageErrorIcon);
+  const FindTestResult result =
+      RunFindTest(window.Picture(kFindPicture), capture, accuracy, option, search);
+  // The capture with what was found framed, then the answer in words.
+  if (!result.screenshot.empty()) {
+    toolkit.OpenWindow(
+        FindTestForm(),
+        [&result](ui::Window& shown, const ui::Event& event) {
+          if (event.type == ui::EventType::kCreated) {
+            shown.SetPicture(kFindTestScreenshot, result.screenshot);
+            shown.SetText(kFindTestText, result.text);
+          } else if (event.type == ui::EventType::kClicked && event.control == kFindTestClose) {
+            shown.Close();
+          }
+        },
+        &window, /*modal=*/true);
   }
+  window.ShowMessage(result.text,
+                     result.match.found ? ui::kMessageOk : ui::kMessageOk + ui::kMessageErrorIcon);
   window.SetVisible("", true);
 }
 
@@ -102,7 +203,44 @@ FindImageParams MakeFindImageParams(ui::Window& window, const std::string& folde
                   window.Text(kFindLoopCount) + "," + window.Text(kFindWait) + "," +
                   FindActionFieldOfItem(window.SelectedItem(kFindAction)) + "," +
                   (window.Checked(kFindUntilFound) ? "1" : "0");
+  // Only a checked box adds a field: a line without it reads as exact size.
+  if (window.Checked(kFindAnyScaleBox)) result.params += ",1";
   return result;
+}
+
+void ShowFindImageParams(ui::Window& window, const std::string& folder,
+                         std::string_view params) {
+  std::vector<std::string_view> fields;
+  for (size_t start = 0;;) {
+    const size_t comma = params.find(',', start);
+    fields.push_back(params.substr(start, comma == std::string_view::npos ? comma : comma - start));
+    if (comma == std::string_view::npos) break;
+    start = comma + 1;
+  }
+  if (fields.size() < 6) return;
+  // The picture is read only when it is a plain name inside "Pic".
+  std::string bytes;
+  if (IsPlainName(std::string(fields[0]))) {
+    ReadFileLimited(folder + "/" + kPictureFolderName + "/" + std::string(fields[0]), bytes,
+                    kMaxPictureFileBytes);
+  }
+  window.SetPicture(kFindPicture, bytes);
+  // The fraction back as the percentage typed ("0.9" -> "90").
+  char buffer[64];
+  const double percent = ReadDecimal(fields[1]) * 100.0 + 0.0;
+  const auto written =
+      std::to_chars(buffer, buffer + sizeof buffer, percent, std::chars_format::general, 13);
+  window.SetText(kFindAccuracy, std::string(buffer, written.ptr));
+  window.SetText(kFindLoopCount, std::string(fields[2]));
+  window.SetText(kFindWait, std::string(fields[3]));
+  int item = -1;
+  if (const auto action = FindActionOf(fields[4])) {
+    item = static_cast<int>(std::find(std::begin(kFindActions), std::end(kFindActions), *action) -
+                            std::begin(kFindActions));
+  }
+  window.SetSelectedItem(kFindAction, item);
+  window.SetChecked(kFindUntilFound, fields[5] == "1");
+  window.SetChecked(kFindAnyScaleBox, fields.size() > 6 && fields[6] == "1");
 }
 
 }  // namespace lansuo::editor

@@ -80,6 +80,7 @@ void MacroEditorWindow::Handle(ui::Window& window, const ui::Event& event) {
       if (event.control == kCommandList &&
           !window.ListGetCell(kCommandList, window.SelectedRow(kCommandList), kNumberColumn)
                .empty()) {
+        ShowRowSettings(window, window.SelectedRow(kCommandList));
         window.PopupMenu(kRowMenu);
       }
       return;
@@ -103,6 +104,14 @@ void MacroEditorWindow::OpenEditor(ui::Window& window) {
     WriteFileAtomic(MacroScriptPath(folder_), "");
   }
   FillRecordingChoices(window, data_root_);
+}
+
+void MacroEditorWindow::ShowRowSettings(ui::Window& window, int row) {
+  // A find-image row shows its settings in its panel, ready to be added again.
+  if (window.ListGetCell(kCommandList, row, kKindColumn) != kFindKind) return;
+  ShowFindImageParams(window, folder_, window.ListGetCell(kCommandList, row, kParamsColumn));
+  window.SetSelectedItem(kKindSelector, 2);  // kFindKind
+  ShowPanel(window, kFindKind);
 }
 
 void MacroEditorWindow::ShowPanel(ui::Window& window, const std::string& kind) {

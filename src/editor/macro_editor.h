@@ -33,6 +33,7 @@ class MacroEditorWindow {
   void OnClicked(ui::Window& window, const std::string& control);
   void OnTextChanged(ui::Window& window, const std::string& control, const std::string& text);
   void ShowPanel(ui::Window& window, const std::string& kind);
+  void ShowRowSettings(ui::Window& window, int row);
   void AddCommand(ui::Window& window, bool insert, const std::string& kind,
                   const std::string& params);
   void AddReplay(ui::Window& window, bool insert);

@@ -179,6 +179,29 @@ int64_t WithinAt(const Planes& planes, const std::vector<Significant>& pixels,
   return within;
 }
 
+// The places already listed among the nearest, which the next one may not
+// overlap by more than half the picture's area.
+struct Taken {
+  std::vector<std::pair<int32_t, int32_t>> places;
+  int32_t width = 0;
+  int32_t height = 0;
+
+  bool Excludes(int32_t x, int32_t y) const {
+    for (const auto& [px, py] : places) {
+      const int64_t w = width - std::abs(x - px);
+      const int64_t h = height - std::abs(y - py);
+      if (w > 0 && h > 0 && 2 * w * h > int64_t{width} * height) return true;
+    }
+    return false;
+  }
+  // Marks the `n` places from (x0, y) in `out`; false when none is taken.
+  bool Mark(int32_t x0, int32_t y, int32_t n, bool* out) const {
+    bool any = false;
+    for (int32_t i = 0; i < n; ++i) any |= out[i] = Excludes(x0 + i, y);
+    return any;
+  }
+};
+
 // The comparisons a search has made, against the limits: `stopped` once a
 // stop is requested or max_compares is passed, `over_budget` once the budget
 // is passed (while `use_budget`).
@@ -188,6 +211,7 @@ struct CompareCount {
   uint64_t compares = 0;
   bool stopped = false;
   bool over_budget = false;
+  bool none_left = false;  // every place is taken
 
   // Counts `more` comparisons; true when the search must end here.
   bool Over(uint64_t more) {
@@ -236,7 +260,8 @@ std::optional<std::pair<int32_t, int32_t>> NearestPlace(const Planes& planes,
                                                         const PixelImage& picture,
                                                         const std::vector<Significant>& pixels,
                                                         const std::vector<size_t>& offsets,
-                                                        CompareCount& count) {
+                                                        CompareCount& count,
+                                                        const Taken* taken = nullptr) {
   const auto sw = static_cast<int32_t>(planes.width);
   const auto sh = static_cast<int32_t>(planes.area / planes.width);
   const int32_t places_x = sw - picture.Width() + 1;
@@ -248,6 +273,8 @@ std::optional<std::pair<int32_t, int32_t>> NearestPlace(const Planes& planes,
     return static_cast<size_t>(y) * planes.width + static_cast<size_t>(x);
   };
   uint8_t counts[kGroup];
+  bool excluded[kGroup] = {};
+  bool any_excluded = false;
 
   // The quick look.
   constexpr size_t kSample = 16;
@@ -263,7 +290,10 @@ std::optional<std::pair<int32_t, int32_t>> NearestPlace(const Planes& planes,
         if (over_limit(static_cast<uint64_t>(width) * kSample)) return std::nullopt;
         count_run({&planes, sample.data(), sample_offsets.data(), 0, kSample, place_index(x0, y),
                    width, counts});
-        for (int32_t i = 0; i < width; ++i) candidates.Note(counts[i], x0 + i, y);
+        any_excluded = taken && taken->Mark(x0, y, width, excluded);
+        for (int32_t i = 0; i < width; ++i) {
+          if (!(any_excluded && excluded[i])) candidates.Note(counts[i], x0 + i, y);
+        }
       }
     }
     for (const auto& [x, y] : candidates.places) {
@@ -279,6 +309,8 @@ std::optional<std::pair<int32_t, int32_t>> NearestPlace(const Planes& planes,
     for (int32_t x0 = 0; x0 < places_x; x0 += kGroup) {
       const int32_t width = std::min(kGroup, places_x - x0);
       std::fill(totals, totals + width, 0);
+      any_excluded = taken && taken->Mark(x0, y, width, excluded);
+      if (any_excluded && std::count(excluded, excluded + width, false) == 0) continue;
       bool hopeless = false;
       for (size_t first = 0; first < pixels.size() && !hopeless; first += kRun) {
         const size_t last = std::min(pixels.size(), first + kRun);
@@ -288,7 +320,7 @@ std::optional<std::pair<int32_t, int32_t>> NearestPlace(const Planes& planes,
         int64_t most = 0;
         for (int32_t i = 0; i < width; ++i) {
           totals[i] += counts[i];
-          most = std::max(most, totals[i]);
+          if (!(any_excluded && excluded[i])) most = std::max(most, totals[i]);
         }
         // Even with every pixel left within, none of these places would
         // reach the nearest place's count, or beat (or come before, on a
@@ -298,13 +330,17 @@ std::optional<std::pair<int32_t, int32_t>> NearestPlace(const Planes& planes,
       }
       if (hopeless) continue;
       for (int32_t i = 0; i < width; ++i) {
-        if (totals[i] > best) {
+        if (totals[i] > best && !(any_excluded && excluded[i])) {
           best = totals[i];
           best_place = {x0 + i, y};
         }
       }
       if (best == n) return best_place;  // nothing comes nearer than all
     }
+  }
+  if (best < 0) {
+    count.none_left = true;
+    return std::nullopt;
   }
   return best_place;
 }
@@ -317,7 +353,8 @@ std::optional<std::pair<int32_t, int32_t>> NearestPlace(const Planes& planes,
 // stopped.
 std::optional<std::pair<int32_t, int32_t>> ApproximateNearestPlace(
     const Planes& planes, const PixelImage& picture, const std::vector<Significant>& pixels,
-    const std::vector<size_t>& offsets, uint64_t budget, CompareCount& count) {
+    const std::vector<size_t>& offsets, uint64_t budget, CompareCount& count,
+    const Taken* taken = nullptr) {
   constexpr size_t kApproxPixels = 1024;
   const auto sw = static_cast<int32_t>(planes.width);
   const auto sh = static_cast<int32_t>(planes.area / planes.width);
@@ -351,7 +388,9 @@ std::optional<std::pair<int32_t, int32_t>> ApproximateNearestPlace(
                    counts});
         for (int32_t i = 0; i < width; ++i) totals[i] += counts[i];
       }
-      for (int32_t i = 0; i < width; ++i) candidates.Note(totals[i], x0 + i, y);
+      for (int32_t i = 0; i < width; ++i) {
+        if (!(taken && taken->Excludes(x0 + i, y))) candidates.Note(totals[i], x0 + i, y);
+      }
     }
   }
   int64_t best = -1;
@@ -364,6 +403,10 @@ std::optional<std::pair<int32_t, int32_t>> ApproximateNearestPlace(
       best = within;
       best_place = {x, y};
     }
+  }
+  if (best < 0) {
+    count.none_left = true;
+    return std::nullopt;
   }
   return best_place;
 }
@@ -423,6 +466,45 @@ FindExplanation ExplainLoadedFind(const PixelImage& picture, const PixelImage& s
   return out;
 }
 
+std::vector<FindExplanation> NearestPlaces(const PixelImage& picture, const PixelImage& screen,
+                                           Tolerances tolerances, const FindExplanation& first,
+                                           size_t count, const ExplainLimits& limits) {
+  std::vector<FindExplanation> places;
+  if (first.outcome != FindExplanation::Outcome::kPlace || count == 0) return places;
+  places.push_back(first);
+  if (tolerances.blue < 0 || tolerances.green < 0 || tolerances.red < 0) return places;
+  const int32_t t[3] = {std::min(tolerances.blue, 255), std::min(tolerances.green, 255),
+                        std::min(tolerances.red, 255)};
+  const std::vector<Significant> pixels = SignificantPixels(picture, t);
+  const Planes planes = MakePlanes(screen);
+  const std::vector<size_t> offsets = PlaneOffsets(planes, pixels);
+  Taken taken;
+  taken.width = picture.Width();
+  taken.height = picture.Height();
+  taken.places.emplace_back(first.x, first.y);
+  ExplainLimits each = limits;
+  each.budget = limits.budget / 4;
+  while (places.size() < count) {
+    CompareCount compares{each};
+    bool approximate = false;
+    auto nearest = NearestPlace(planes, picture, pixels, offsets, compares, &taken);
+    if (!nearest && !compares.stopped && compares.over_budget) {
+      compares.use_budget = false;
+      approximate = true;
+      nearest = ApproximateNearestPlace(planes, picture, pixels, offsets, each.budget, compares,
+                                        &taken);
+    }
+    if (!nearest) break;  // stopped, or no room left
+    FindExplanation e = first;
+    e.found = false;
+    e.approximate = approximate;
+    FiguresAt(screen, pixels, t, nearest->first, nearest->second, e);
+    places.push_back(e);
+    taken.places.push_back(*nearest);
+  }
+  return places;
+}
+
 FindExplanation ExplainFind(std::string_view picture, std::string_view screen,
                             std::string_view colour_deviation, float accuracy,
                             const PictureMatch& match, const ExplainLimits& limits) {
@@ -447,6 +529,12 @@ std::string SharePercent(int64_t within, int64_t significant) {
     text += static_cast<char>('0' + tenths % 10);
   }
   return text;
+}
+
+std::string NearPlaceLine(const FindExplanation& e) {
+  return "near " + std::to_string(e.x) + " " + std::to_string(e.y) +
+         (e.approximate ? " (approximate)" : "") + ": " + SharePercent(e.within, e.significant) +
+         "%, largest difference " + std::to_string(e.largest_difference);
 }
 
 std::string ExplanationLine(const FindExplanation& e) {

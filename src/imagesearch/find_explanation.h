@@ -4,6 +4,7 @@
 #include <stop_token>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "imagesearch/find_picture.h"
 #include "imagesearch/pixel_image.h"
@@ -80,6 +81,18 @@ FindExplanation ExplainFind(std::string_view picture, std::string_view screen,
                             std::string_view colour_deviation, float accuracy,
                             const PictureMatch& match, const ExplainLimits& limits = {});
 
+// The `count` nearest places, told apart: the first is `first`'s (the match,
+// or the nearest place, of ExplainLoadedFind with the same pictures and
+// tolerances), each next one the nearest place (the first in scan order on
+// a tie) that overlaps none listed before it by more than half the
+// picture's area. Fewer when no place is left or when stopped. Each further
+// place may take `limits.budget` / 4 comparisons before it is looked for
+// approximately (and marked so), so that the list costs about what `first`
+// did again.
+std::vector<FindExplanation> NearestPlaces(const PixelImage& picture, const PixelImage& screen,
+                                           Tolerances tolerances, const FindExplanation& first,
+                                           size_t count, const ExplainLimits& limits = {});
+
 // `within` of `significant` as a percentage, rounded down to a tenth and
 // without a needless ".0": "87.5", "100", "0".
 std::string SharePercent(int64_t within, int64_t significant);
@@ -89,5 +102,9 @@ std::string SharePercent(int64_t within, int64_t significant);
 // "nearest 412 300 (approximate): ..." past the budget, or "nearest: none,
 // the picture does not decode".
 std::string ExplanationLine(const FindExplanation& explanation);
+
+// A line for one of NearestPlaces, e.g. "near 412 300: 87.5%, largest
+// difference 34" ("near 412 300 (approximate): ..." past the budget).
+std::string NearPlaceLine(const FindExplanation& explanation);
 
 }  // namespace lansuo

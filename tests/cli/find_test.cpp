@@ -1,7 +1,12 @@
 // lansuo-cli find on picture and screen files it has never seen.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <random>
+#include <sstream>
+#include <utility>
+#include <vector>
 
 #include "base/files.h"
 #include "imagesearch/test_pictures.h"
@@ -43,6 +48,8 @@ class CliFind : public ::testing::Test {
   Pixels desktop_;
   Pixels noise_;
 };
+
+std::string Lines(const std::string& text, size_t first, size_t count);
 
 void ExpectFound(const testing::ProgramResult& r, const std::string& where) {
   EXPECT_EQ(r.exit_code, 0) << r.err;
@@ -131,12 +138,127 @@ TEST_F(CliFind, ExplainNamesTheNearestPlaceOrTheMatch) {
   const std::string screen = dir_ / "screen.bmp";
   auto miss = Cli({"find", picture, "--screen", screen, "--explain"});
   EXPECT_EQ(miss.exit_code, 1) << miss.err;
-  EXPECT_EQ(miss.out, "not found\nnearest 201 77: 87.5% of 80 pixels within tolerance, "
-                      "largest difference 30\n");
+  EXPECT_EQ(Lines(miss.out, 0, 2), "not found\nnearest 201 77: 87.5% of 80 pixels within tolerance, "
+                                   "largest difference 30\n");
+  EXPECT_EQ(Lines(miss.out, 2, 1), "near 201 77: 87.5%, largest difference 30\n");
   auto hit = Cli({"find", picture, "--screen", screen, "--accuracy", "80", "--explain"});
   EXPECT_EQ(hit.exit_code, 0) << hit.err;
-  EXPECT_EQ(hit.out, "found 201 77\nmatch 201 77: 100% of 80 pixels within tolerance, "
-                     "largest difference 30\n");
+  EXPECT_EQ(Lines(hit.out, 0, 3), "found 201 77\nmatch 201 77: 100% of 80 pixels within tolerance, "
+                                  "largest difference 30\nnear 201 77: 100%, largest difference 30\n");
+}
+
+// Lines `first` to `first + count` of a text.
+std::string Lines(const std::string& text, size_t first, size_t count) {
+  size_t begin = 0;
+  for (size_t i = 0; i < first && begin != std::string::npos; ++i) {
+    begin = text.find('\n', begin);
+    if (begin != std::string::npos) ++begin;
+  }
+  if (begin == std::string::npos) return "";
+  size_t end = begin;
+  for (size_t i = 0; i < count && end != std::string::npos; ++i) {
+    end = text.find('\n', end);
+    if (end != std::string::npos) ++end;
+  }
+  return text.substr(begin, end == std::string::npos ? std::string::npos : end - begin);
+}
+
+// A grey screen with copies of a random picture: exact, or with the red of
+// its top-left pixel raised by `nudge`.
+struct Copies {
+  Pixels picture;
+  Pixels screen{200, 120, 100, 100, 100};
+  explicit Copies(uint32_t seed) {
+    std::mt19937 random(seed);
+    picture = testing::RandomPixels(8, 6, random);
+    picture.Set(0, 0, 0, 0, 100);
+    picture.Set(7, 5, 255, 255, 255);
+  }
+  void Put(int32_t x, int32_t y, int nudge = 0) {
+    Pixels copy = picture;
+    copy.At(0, 0)[2] = static_cast<uint8_t>(copy.At(0, 0)[2] + nudge);
+    screen.Paste(copy, x, y);
+  }
+};
+
+TEST_F(CliFind, AllListsEveryMatchInScanOrderUpToTheCap) {
+  Copies copies(4);
+  // Side by side in one row (the second starts where the first ends), one
+  // further down, and one too far off at 100 %.
+  copies.Put(150, 80);
+  copies.Put(10, 10);
+  copies.Put(18, 10);
+  copies.Put(100, 50, 30);
+  const std::string picture = Write("p.bmp", testing::Bmp24(copies.picture));
+  const std::string screen = Write("s.bmp", testing::Bmp24(copies.screen));
+  auto all = Cli({"find", picture, "--screen", screen, "--all"});
+  EXPECT_EQ(all.exit_code, 0) << all.err;
+  EXPECT_EQ(all.out, "found 10 10\n"
+                     "match 10 10: 100% of 48 pixels within tolerance, largest difference 0\n"
+                     "match 18 10: 100% of 48 pixels within tolerance, largest difference 0\n"
+                     "match 150 80: 100% of 48 pixels within tolerance, largest difference 0\n");
+  auto wider = Cli({"find", picture, "--screen", screen, "--all", "--accuracy", "88"});
+  EXPECT_EQ(Lines(wider.out, 3, 2),
+            "match 100 50: 100% of 48 pixels within tolerance, largest difference 30\n"
+            "match 150 80: 100% of 48 pixels within tolerance, largest difference 0\n");
+  auto none = Cli({"find", Write("white.bmp", testing::Bmp24(Pixels(3, 3, 7, 7, 7))), "--screen",
+                   screen, "--all"});
+  EXPECT_EQ(none.exit_code, 1);
+  EXPECT_EQ(none.out, "not found\n");
+
+  // A flat picture on a flat screen matches at all 39 x 39 places: the first
+  // 100 are listed, then that there are more.
+  const std::string flat = Write("flat.bmp", testing::Bmp24(Pixels(2, 2)));
+  auto capped = Cli({"find", flat, "--screen", Write("black.bmp", testing::Bmp24(Pixels(40, 40))),
+                     "--all"});
+  EXPECT_EQ(capped.exit_code, 0);
+  EXPECT_EQ(Lines(capped.out, 0, 2), "found 0 0\nmatch 0 0: 100% of 4 pixels within tolerance, "
+                                     "largest difference 0\n");
+  EXPECT_EQ(Lines(capped.out, 100, 3),
+            "match 21 2: 100% of 4 pixels within tolerance, largest difference 0\n"
+            "... more matches, only the first 100 listed\n");
+}
+
+TEST_F(CliFind, ExplainSaysAtWhichAccuraciesTheMatchIsTheOnlyOne) {
+  // The match is 10 off, another copy 40: alone from tolerance 39 (84.4 %)
+  // down to 10 (96 %).
+  Copies copies(4);
+  copies.Put(10, 10, 10);
+  copies.Put(100, 50, 40);
+  const std::string picture = Write("p.bmp", testing::Bmp24(copies.picture));
+  const std::string screen = Write("s.bmp", testing::Bmp24(copies.screen));
+  auto r = Cli({"find", picture, "--screen", screen, "--accuracy", "90", "--explain"});
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(Lines(r.out, 2, 2), "near 10 10: 100%, largest difference 10\n"
+                                "near 100 50: 97.9%, largest difference 40\n");
+  EXPECT_EQ(Lines(r.out, 7, 2), "only match at accuracy 84.4 to 96\n");
+  // Two exact copies: at no accuracy is either alone.
+  copies.Put(150, 80, 10);
+  Write("s.bmp", testing::Bmp24(copies.screen));
+  r = Cli({"find", picture, "--screen", screen, "--accuracy", "90", "--explain"});
+  EXPECT_EQ(Lines(r.out, 7, 2),
+            "only match at no accuracy: another place matches wherever this one does\n");
+}
+
+TEST_F(CliFind, ExplainsFiveNearestPlacesOverlapNoneByMoreThanHalf) {
+  const std::string picture = Write("p.bmp", testing::Bmp24(noise_));
+  auto r = Cli({"find", picture, "--screen", dir_ / "screen.bmp", "--explain"});
+  std::istringstream lines(r.out);
+  std::string line;
+  std::vector<std::pair<int, int>> places;
+  while (std::getline(lines, line)) {
+    int x = 0, y = 0;
+    if (std::sscanf(line.c_str(), "near %d %d:", &x, &y) == 2) places.emplace_back(x, y);
+  }
+  ASSERT_EQ(places.size(), 5u) << r.out;
+  EXPECT_EQ(places[0], std::make_pair(201, 77));
+  for (size_t i = 0; i < places.size(); ++i) {
+    for (size_t j = 0; j < i; ++j) {
+      const int w = 10 - std::abs(places[i].first - places[j].first);
+      const int h = 8 - std::abs(places[i].second - places[j].second);
+      EXPECT_FALSE(w > 0 && h > 0 && 2 * w * h > 80) << r.out;
+    }
+  }
 }
 
 TEST_F(CliFind, Mistakes) {

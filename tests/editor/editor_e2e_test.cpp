@@ -2,6 +2,8 @@
 // "创建宏" opens the editor; a replay, a wait, a find-image and a loop command
 // are added and saved; the macro is listed, ticked and run with F8, and its
 // find-image command clicks the picture shown on the screen; F8 stops it.
+// Before the find-image command is added, "测试" shows it framed on the
+// screen's capture.
 // Every step waits for what it needs (a window shown, a popup closed, the
 // program through with the input sent so far), up to a generous deadline:
 // the machines that run this are busy.
@@ -17,6 +19,7 @@
 #include "base/files.h"
 #include "base/folders.h"
 #include "editor/editor_form.h"
+#include "editor/find_image_panel.h"
 #include "imagesearch/pixel_image.h"
 #include "imagesearch/test_pictures.h"
 #include "script/lines.h"
@@ -147,6 +150,10 @@ class EditorEndToEnd : public ::testing::Test {
     const Place at = DeclaredPlace(editor::MacroEditorForm(), control).MovedBy(editor.x, editor.y);
     Click(at.CentreX(), at.CentreY());
   }
+  void ClickIn(const Shown& window, const ui::FormSpec& form, const char* control) {
+    const Place at = DeclaredPlace(form, control).MovedBy(window.x, window.y);
+    Click(at.CentreX(), at.CentreY());
+  }
   void ChooseKind(const Shown& editor, int steps) {
     ClickIn(editor, editor::kKindSelector);
     ASSERT_TRUE(WaitFor([&] { return PopupShown(); }, kDeadline)) << "the kind list did not open";
@@ -232,6 +239,34 @@ TEST_F(EditorEndToEnd, MacroMadeInTheEditorRunsWithF8) {
   // while it shows it holds the pointer.
   ASSERT_TRUE(WaitFor([&] { return !PopupShown(); }, kDeadline))
       << "the file name's completion list did not close";
+  // "测试": the capture, scaled down, with the picture framed in green, then
+  // the message; the editor comes back with the keyboard.
+  ClickIn(editor, editor::kFindTest);
+  Shown shot;
+  ASSERT_TRUE(WaitFor([&] { return (shot = Shows(editor::FindTestForm())).window != 0; }, kDeadline))
+      << "the test's screenshot did not show";
+  const Place box_place = DeclaredPlace(editor::FindTestForm(), editor::kFindTestScreenshot)
+                              .MovedBy(shot.x, shot.y);
+  const auto framed = [&] {
+    return desktop_.CountPixels(box_place.x, box_place.y, box_place.width, box_place.height,
+                                [](int r, int g, int b) { return r == 0 && g == 200 && b == 0; });
+  };
+  EXPECT_TRUE(WaitFor([&] { return framed() >= 40; }, kDeadline))
+      << "the match is not framed on the screenshot (" << framed() << " green pixels)";
+  ClickIn(shot, editor::FindTestForm(), editor::kFindTestClose);
+  ASSERT_TRUE(WaitFor([&] { return Shows(editor::FindTestForm()).window == 0; }, kDeadline))
+      << "the screenshot did not close";
+  Shown message;
+  ASSERT_TRUE(WaitFor(
+      [&] {
+        message = desktop_.TopLevelTitled(ui::kMessageTitle);
+        return message.window != 0 && desktop_.HasFocus(message.window);
+      },
+      kDeadline))
+      << "the message did not show with the keyboard";
+  Key(XK_Return);
+  ASSERT_TRUE(WaitFor([&] { return desktop_.HasFocus(Editor().window); }, kDeadline))
+      << "the editor did not come back with the keyboard";
   ClickIn(editor, editor::kFindAppend);
   // Loop once.
   ASSERT_NO_FATAL_FAILURE(ChooseKind(editor, 1));

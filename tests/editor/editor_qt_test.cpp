@@ -126,6 +126,9 @@ TEST_F(EditorQtTest, FormAsDeclaredPanelsSwitchAndHidingKeepsItOpen) {
     EXPECT_EQ(Find<QLineEdit>(root, kFindAccuracy)->text().toStdString(), "100");
     EXPECT_EQ(Find<QComboBox>(root, kFindAction)->itemText(2).toStdString(), "鼠标移动到");
     EXPECT_EQ(Find<QCheckBox>(root, kFindUntilFound)->text().toStdString(), "直至找到为止");
+    auto* any_scale = Find<QCheckBox>(root, kFindAnyScaleBox);
+    EXPECT_EQ(any_scale->text().toStdString(), "任意缩放");
+    EXPECT_EQ(InWindow(root, any_scale), QPoint(412 + 4, 27 + 253));
     EXPECT_EQ(Find<QPushButton>(root, kSaveButton)->geometry(), QRect(494, 408, 80, 32));
 
     EXPECT_TRUE(replay->isVisibleTo(root));
@@ -250,6 +253,22 @@ std::string PngOfSize(int width, int height) {
   buffer.open(QIODevice::WriteOnly);
   image.save(&buffer, "PNG");
   return bytes.toStdString();
+}
+
+TEST_F(EditorQtTest, SetCheckedTicksTheBoxWithoutAnEvent) {
+  int events = 0;
+  auto* qt = dynamic_cast<ui::QtWindow*>(toolkit_.OpenWindow(
+      MacroEditorForm(), [&](ui::Window&, const ui::Event&) { ++events; }, nullptr, false));
+  ASSERT_NE(qt, nullptr);
+  events = 0;
+  qt->SetChecked(kFindAnyScaleBox, true);
+  EXPECT_TRUE(Find<QCheckBox>(qt->Root(), kFindAnyScaleBox)->isChecked());
+  EXPECT_TRUE(qt->Checked(kFindAnyScaleBox));
+  EXPECT_FALSE(qt->Checked(kFindUntilFound));
+  qt->SetChecked(kFindAnyScaleBox, false);
+  EXPECT_FALSE(qt->Checked(kFindAnyScaleBox));
+  qt->SetChecked(kFindAccuracy, true);  // no check box: nothing
+  EXPECT_EQ(events, 0);
 }
 
 TEST_F(EditorQtTest, PictureBoxKeepsTheBytesAndScalesOnlyWhatIsTooLarge) {

@@ -12,6 +12,7 @@
 #include "fakes/fake_picture_search.h"
 #include "fakes/fake_screen.h"
 #include "fakes/fake_toolkit.h"
+#include "imagesearch/pixel_image.h"
 #include "imagesearch/test_pictures.h"
 
 namespace lansuo::editor {
@@ -100,6 +101,92 @@ TEST(TestFindPictureTest, NothingFoundAddsTheNearestPlaceAndItsShare) {
   ASSERT_EQ(window.messages.size(), 1u);
   EXPECT_EQ(window.messages[0].text, "未能找到图片！\n最接近的位置：30, 12（87.5% 的像素在容差内）");
   EXPECT_EQ(window.messages[0].style, 16);
+}
+
+// The screenshot's pixel at (x, y) of the capture, scaled as it was.
+std::vector<uint8_t> ShownAt(const PixelImage& shown, int32_t screen_width, int32_t x, int32_t y) {
+  const double scale = static_cast<double>(shown.Width()) / screen_width;
+  const auto sx = static_cast<int32_t>(x * scale);
+  const auto sy = static_cast<int32_t>(y * scale);
+  return {static_cast<uint8_t>(shown.Blue(sx, sy)), static_cast<uint8_t>(shown.Green(sx, sy)),
+          static_cast<uint8_t>(shown.Red(sx, sy))};
+}
+
+TEST(TestFindPictureTest, ShowsTheCaptureWithEveryMatchFramedThenSaysWhere) {
+  std::mt19937 random(3);
+  const testing::Pixels picture = testing::RandomPixels(40, 30, random);
+  testing::Pixels capture = testing::DesktopPixels(1920, 1080, 2);
+  for (auto [x, y] : {std::pair{1500, 900}, {100, 200}, {700, 200}}) capture.Paste(picture, x, y);
+  testing::FakeToolkit toolkit;
+  WatchedScreen screen;
+  screen.size = {1920, 1080};
+  screen.capture = testing::Bmp24(capture);
+  testing::FakeWindow window(MacroEditorForm(), [](ui::Window&, const ui::Event&) {});
+  window.SetPicture(kFindPicture, testing::Png(picture));
+  std::string shown_text, shown_picture;
+  toolkit.on_modal = [&](FakeWindow& dialog) {
+    EXPECT_EQ(dialog.form().name, FindTestForm().name);
+    shown_text = dialog.Text(kFindTestText);
+    shown_picture = dialog.Picture(kFindTestScreenshot);
+    dialog.Click(kFindTestClose);
+    EXPECT_TRUE(dialog.closed());
+  };
+  TestFindPicture(toolkit, window, screen, ImagePictureSearch());
+  EXPECT_EQ(shown_text, "找到图片 - 图片坐标[100,200]");
+  ASSERT_EQ(window.messages.size(), 1u);
+  EXPECT_EQ(window.messages[0].text, "找到图片 - 图片坐标[100,200]");
+  EXPECT_EQ(window.log.back(), "show ");
+  PixelImage shown;
+  ASSERT_TRUE(shown.LoadFromBytes(shown_picture));
+  EXPECT_EQ(shown.Width(), kScreenshotWidth);
+  EXPECT_EQ(shown.Height(), kScreenshotHeight);
+  for (auto [x, y] : {std::pair{1500, 900}, {100, 200}, {700, 200}}) {
+    EXPECT_EQ(ShownAt(shown, 1920, x + 1, y + 1), (std::vector<uint8_t>{0, 200, 0})) << x;
+  }
+}
+
+TEST(TestFindPictureTest, TheNearestPlaceIsFramedWhenNothingIsFoundAndTheBoxAsksAnyScale) {
+  std::mt19937 random(4);
+  testing::Pixels picture = testing::RandomPixels(30, 20, random);
+  testing::Pixels capture = testing::DesktopPixels(400, 300, 6);
+  testing::Pixels nearby = picture;
+  nearby.At(0, 0)[1] = static_cast<uint8_t>(nearby.At(0, 0)[1] + 128);
+  capture.Paste(nearby, 200, 100);
+  testing::FakePictureSearch search;  // finds nothing
+  search.results.push_back({false, -1, -1});
+  const FindTestResult missed =
+      RunFindTest(testing::Bmp24(picture), testing::Bmp24(capture), 1.0f, 0, search);
+  EXPECT_EQ(missed.text, "未能找到图片！\n最接近的位置：200, 100（99.8% 的像素在容差内）");
+  EXPECT_EQ(missed.places, 1u);
+  PixelImage shown;
+  ASSERT_TRUE(shown.LoadFromBytes(missed.screenshot));
+  EXPECT_EQ(shown.Width(), 400);  // small enough already
+  EXPECT_EQ(ShownAt(shown, 400, 200, 100), (std::vector<uint8_t>{0, 0, 230}));
+  // No picture in the box: nothing to show, the message as before.
+  const FindTestResult empty = RunFindTest("", testing::Bmp24(capture), 1.0f, 0, search);
+  EXPECT_EQ(empty.text, "未能找到图片！");
+  EXPECT_TRUE(empty.screenshot.empty());
+
+  // At any scale: the option goes to the search, and only its match is framed.
+  testing::FakeToolkit toolkit;
+  WatchedScreen screen;
+  screen.size = {400, 300};
+  capture.Paste(picture, 10, 10);
+  capture.Paste(picture, 50, 10);
+  screen.capture = testing::Bmp24(capture);
+  testing::FakeWindow window(MacroEditorForm(), [](ui::Window&, const ui::Event&) {});
+  window.SetPicture(kFindPicture, testing::Bmp24(picture));
+  window.SetChecked(kFindAnyScaleBox, true);
+  search.results.push_back({true, 10, 10, 1.5});
+  TestFindPicture(toolkit, window, screen, search);
+  ASSERT_EQ(search.calls.size(), 3u);
+  EXPECT_EQ(search.calls[2].option, kFindAnyScale);
+  const FindTestResult one = RunFindTest(testing::Bmp24(picture), screen.capture, 1.0f,
+                                         kFindAnyScale, ImagePictureSearch());
+  EXPECT_EQ(one.places, 1u);
+  const FindTestResult exact =
+      RunFindTest(testing::Bmp24(picture), screen.capture, 1.0f, 0, ImagePictureSearch());
+  EXPECT_EQ(exact.places, 2u);
 }
 
 }  // namespace

@@ -541,6 +541,52 @@ TEST_F(MacroEditorTest, SavedRowsLoadBackTheSame) {
   EXPECT_EQ(Saved(), Utf8ToGbk("777,录制,1,0,0|150,ABCDEF0123456.bmp,0.875,1,1,2,0|160,3,4|001,2"));
 }
 
+TEST_F(MacroEditorTest, AnyScaleIsASeventhFieldOnlyWhenCheckedAndShowsAgainOnTheRow) {
+  std::mt19937 random(11);
+  const testing::Pixels pixels = testing::RandomPixels(7, 5, random);
+  toolkit_.chosen_file = dir_ / "pic.png";
+  WriteFileAtomic(toolkit_.chosen_file, testing::Png(pixels));
+  std::string exact_bmp;
+  Rows made;
+  Edit("", [&](FakeWindow& w) {
+    w.Click(kFindLoad);
+    w.Type(kFindAccuracy, "87.5");
+    w.Click(kFindAppend);  // unchecked: the six fields of old
+    w.SetChecked(kFindAnyScaleBox, true);
+    w.SetSelectedItem(kFindAction, 2);
+    w.Click(kFindAppend);
+    made = RowsOf(w);
+    ASSERT_EQ(made.size(), 2u);
+    EXPECT_EQ(made[0][2].substr(17), ",0.875,1,1,0,0");
+    EXPECT_EQ(made[1][2].substr(17), ",0.875,1,1,2,0,1");
+    exact_bmp = ReadWholeFile(editor_.folder() + "/Pic/" + made[0][2].substr(0, 17));
+    w.Click(kSaveButton);
+  });
+  EXPECT_EQ(Saved(), "150," + made[0][2] + "|150," + made[1][2]);
+
+  // Loaded again, a double click on a row puts its settings back in the panel.
+  const std::string name = testing::Utf8String(testing::Utf8Path(editor_.folder()).filename());
+  Edit(name, [&](FakeWindow& w) {
+    w.SetChecked(kFindUntilFound, true);
+    w.SetSelectedRow(kCommandList, 1);
+    w.Raise({ui::EventType::kDoubleClicked, kCommandList});
+    EXPECT_TRUE(w.Checked(kFindAnyScaleBox));
+    EXPECT_FALSE(w.Checked(kFindUntilFound));
+    EXPECT_EQ(w.Text(kFindAccuracy), "87.5");
+    EXPECT_EQ(w.SelectedItem(kFindAction), 2);
+    EXPECT_TRUE(w.Visible(kFindPanel));
+    EXPECT_EQ(w.menus_opened, (std::vector<std::string>{kRowMenu}));
+    w.SetSelectedRow(kCommandList, 0);
+    w.Raise({ui::EventType::kDoubleClicked, kCommandList});
+    EXPECT_FALSE(w.Checked(kFindAnyScaleBox));
+    EXPECT_EQ(w.SelectedItem(kFindAction), 0);
+    EXPECT_EQ(w.Picture(kFindPicture), exact_bmp);
+    // Added again unchanged, the row is the same but for its picture's name.
+    w.Click(kFindAppend);
+    EXPECT_EQ(w.ListGetCell(kCommandList, 2, 2).substr(17), ",0.875,1,1,0,0");
+  });
+}
+
 TEST_F(MacroEditorTest, FailedSaveKeepsTheEditorOpenWithItsRows) {
   Edit("", [&](FakeWindow& w) {
     AppendCommandRow(w, "等待", "1,0");

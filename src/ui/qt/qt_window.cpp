@@ -477,6 +477,10 @@ bool QtWindow::Checked(const std::string& check_box) {
   return box && box->isChecked();
 }
 
+void QtWindow::SetChecked(const std::string& check_box, bool checked) {
+  if (auto* box = qobject_cast<QCheckBox*>(Widget(check_box))) box->setChecked(checked);
+}
+
 std::string QtWindow::Picture(const std::string& picture_box) {
   if (!Widget(picture_box)) return {};
   auto it = pictures_.find(picture_box);

@@ -754,6 +754,11 @@ bool Win32Window::Checked(const std::string& check_box) {
   return c && SendMessageW(c->hwnd, BM_GETCHECK, 0, 0) == BST_CHECKED;
 }
 
+void Win32Window::SetChecked(const std::string& check_box, bool checked) {
+  Control* c = Find(check_box, ControlKind::kCheckBox, ControlKind::kCheckBox);
+  if (c) SendMessageW(c->hwnd, BM_SETCHECK, checked ? BST_CHECKED : BST_UNCHECKED, 0);
+}
+
 std::string Win32Window::Picture(const std::string& picture_box) {
   Control* c = Find(picture_box, ControlKind::kPicture, ControlKind::kPicture);
   return c ? c->picture : std::string();

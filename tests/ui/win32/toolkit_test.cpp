@@ -18,6 +18,7 @@
 
 #include "app/main_form.h"
 #include "editor/editor_form.h"
+#include "editor/find_image_panel.h"
 #include "imagesearch/bmp.h"
 #include "imagesearch/pixel_image.h"
 #include "support/wait.h"
@@ -102,10 +103,11 @@ class Win32ToolkitTest : public ::testing::Test {
   std::vector<Event> events_;
 };
 
-// Every control of both forms exists with its declared kind, place, size,
+// Every control of the forms exists with its declared kind, place, size,
 // texts, columns and items; the transparent labels draw in their colour.
 TEST_F(Win32ToolkitTest, FormsAreBuiltAsDeclared) {
-  for (const FormSpec* form : {&app::MainForm(), &editor::MacroEditorForm()}) {
+  for (const FormSpec* form :
+       {&app::MainForm(), &editor::MacroEditorForm(), &editor::FindTestForm()}) {
     SCOPED_TRACE(form->name);
     Win32Window* window = Open(*form);
     ASSERT_NE(window, nullptr);
@@ -464,6 +466,23 @@ TEST_F(Win32ToolkitTest, ModalFormHoldsItsOwnerUntilClosed) {
   EXPECT_TRUE(open_after_keys);
   EXPECT_TRUE(IsWindowEnabled(owner->Root()));
   EXPECT_EQ(seen, (std::vector<EventType>{EventType::kCreated, EventType::kClosed}));
+}
+
+// The program's own tick of a check box reads back and raises nothing.
+TEST_F(Win32ToolkitTest, SetCheckedTicksWithoutAnEvent) {
+  Win32Window* window = Open(editor::MacroEditorForm());
+  ASSERT_NE(window, nullptr);
+  events_.clear();
+  window->SetChecked(editor::kFindAnyScaleBox, true);
+  toolkit_.ProcessEvents();
+  EXPECT_TRUE(window->Checked(editor::kFindAnyScaleBox));
+  EXPECT_EQ(SendMessageW(window->ControlWindow(editor::kFindAnyScaleBox), BM_GETCHECK, 0, 0),
+            BST_CHECKED);
+  EXPECT_FALSE(window->Checked(editor::kFindUntilFound));
+  window->SetChecked(editor::kFindAnyScaleBox, false);
+  EXPECT_FALSE(window->Checked(editor::kFindAnyScaleBox));
+  window->SetChecked(editor::kFindAccuracy, true);  // no check box: nothing
+  EXPECT_TRUE(events_.empty());
 }
 
 // A name the form does not declare reads empty and changes nothing.
