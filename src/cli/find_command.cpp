@@ -25,16 +25,18 @@ bool ReadPercent(const std::string& word, double& percent) {
   return true;
 }
 
-// The whole primary display of the desktop, as a find-picture line captures it.
-bool CaptureLiveScreen(std::string& capture) {
+// The whole desktop, every monitor, as a find-picture line captures it;
+// `origin` is the screen point of the capture's top-left corner.
+bool CaptureLiveScreen(std::string& capture, ScreenRect& origin) {
   std::string error;
   auto screen = OpenDesktopScreen(&error);
   if (!screen) {
     Failure(error);
     return false;
   }
-  const ScreenSize size = screen->GetDisplaySize();
-  capture = screen->CaptureScreen(size.width, size.height);
+  DesktopCapture desktop = screen->CaptureDesktop();
+  capture = std::move(desktop.bmp);
+  origin = desktop.rect;
   if (capture.empty()) {
     Failure("cannot capture the screen of " + DesktopName());
     return false;
@@ -69,20 +71,24 @@ int Find(const std::vector<std::string>& words, const Context&) {
       return Failure(*path + ": " + kUnsupportedPictureFormat);
     }
   }
-  if (!screen_path && !CaptureLiveScreen(screen)) return kExitFailure;
+  ScreenRect origin;  // a picture given as the screen starts at 0, 0
+  if (!screen_path && !CaptureLiveScreen(screen, origin)) return kExitFailure;
   PixelImage holder;
   const auto accuracy = static_cast<float>(percent / 100.0);
   const PictureMatch match = FindPicture(picture, screen, kExactColours, accuracy, 0, holder, false);
   if (match.found) {
-    std::cout << "found " << match.x << " " << match.y << "\n";
+    std::cout << "found " << int64_t{match.x} + origin.left << " "
+              << int64_t{match.y} + origin.top << "\n";
   } else {
     std::cout << "not found\n";
   }
   // The explanation is a second pass of its own, after the answer.
   if (args->flags.count("--explain")) {
     std::cout.flush();
-    std::cout << ExplanationLine(ExplainFind(picture, screen, kExactColours, accuracy, match))
-              << "\n";
+    FindExplanation explanation = ExplainFind(picture, screen, kExactColours, accuracy, match);
+    explanation.x += origin.left;  // the place on the desktop
+    explanation.y += origin.top;
+    std::cout << ExplanationLine(explanation) << "\n";
   }
   return match.found ? kExitOk : kExitFailure;
 }

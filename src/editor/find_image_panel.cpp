@@ -66,16 +66,17 @@ void TestFindPicture(ui::Toolkit& toolkit, ui::Window& window, Screen& screen,
   window.SetVisible("", false);
   // Let the desktop redraw what the editor covered before it is captured.
   toolkit.ProcessEvents();
-  const ScreenSize size = screen.GetDisplaySize();
   const auto accuracy = static_cast<float>(ReadDecimal(window.Text(kFindAccuracy)) / 100.0);
-  const std::string capture = screen.CaptureScreen(size.width, size.height);
+  // Every monitor; a place in it is told as the screen point it shows.
+  const DesktopCapture desktop = screen.CaptureDesktop();
+  const std::string& capture = desktop.bmp;
   PixelImage screen_picture;
   const PictureMatch match =
       search.Find(window.Picture(kFindPicture), capture, kExactColours, accuracy, 0,
                   screen_picture, /*release_after_find=*/true, std::stop_token());
   if (match.found) {
-    window.ShowMessage(std::string(kPictureFound) + std::to_string(match.x) + "," +
-                           std::to_string(match.y) + "]",
+    window.ShowMessage(std::string(kPictureFound) + std::to_string(match.x + desktop.rect.left) +
+                           "," + std::to_string(match.y + desktop.rect.top) + "]",
                        ui::kMessageOk);
   } else {
     std::string text = kPictureNotFound;
@@ -83,8 +84,8 @@ void TestFindPicture(ui::Toolkit& toolkit, ui::Window& window, Screen& screen,
         ExplainFind(window.Picture(kFindPicture), capture, kExactColours, accuracy, match,
                     {.max_compares = kMaxExplainCompares});
     if (nearest.outcome == FindExplanation::Outcome::kPlace) {
-      text += "\n" + std::string(kNearestPlace) + std::to_string(nearest.x) + ", " +
-              std::to_string(nearest.y) + "（" + SharePercent(nearest.within, nearest.significant) +
+      text += "\n" + std::string(kNearestPlace) + std::to_string(nearest.x + desktop.rect.left) +
+              ", " + std::to_string(nearest.y + desktop.rect.top) + "（" + SharePercent(nearest.within, nearest.significant) +
               kShareWithin;
     }
     window.ShowMessage(text, ui::kMessageOk + ui::kMessageErrorIcon);
