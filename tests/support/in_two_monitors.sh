@@ -5,14 +5,12 @@
 # Wine takes the monitors from the RandR outputs (Xvfb has one, whatever its
 # RandR monitors) or, without RandR, from Xinerama. So the desktop is a
 # nested X server, Xephyr on $DISPLAY, with two Xinerama screens and no
-# RandR; Wine's PrimaryMonitor setting for this program makes the right one
-# primary. The program runs in a Wine session of its own, on a copy of the
+# RandR; Wine's PrimaryMonitor setting makes the right one primary. The program runs in a Wine session of its own, on a copy of the
 # prefix made once: a session that has a virtual desktop (the other desktop
 # tests) shows the screen differently to programs outside it.
 set -u
 wine=$1
 shift
-program=$(basename "$1")
 command -v Xephyr >/dev/null ||
   { echo "in_two_monitors.sh: Xephyr is missing (scripts/deps --windows installs it)" >&2; exit 1; }
 [ -n "${WINEPREFIX:-}" ] || { echo "in_two_monitors.sh: WINEPREFIX is not set" >&2; exit 1; }
@@ -46,9 +44,13 @@ display=$(head -n1 "$display_file")
 [ -n "$display" ] || { echo "in_two_monitors.sh: Xephyr did not start on $DISPLAY" >&2; exit 1; }
 
 export DISPLAY=:$display WINEPREFIX=$prefix
-"$wine" reg add "HKCU\\Software\\Wine\\AppDefaults\\$program\\X11 Driver" \
-  /v PrimaryMonitor /d 1 /f >/dev/null 2>&1 ||
-  { echo "in_two_monitors.sh: cannot set the primary monitor for $program" >&2; exit 1; }
+# The session's first process (its explorer) learns the monitors for all, so
+# the setting goes in for the whole prefix, and the session that set it ends
+# before the program's starts.
+"$wine" reg add "HKCU\\Software\\Wine\\X11 Driver" /v PrimaryMonitor /d 1 /f >/dev/null 2>&1 ||
+  { echo "in_two_monitors.sh: cannot make the right monitor primary in $prefix" >&2; exit 1; }
+"$wineserver" -k 2>/dev/null
+"$wineserver" -w 2>/dev/null
 "$wine" "$@"
 status=$?
 exit $status

@@ -87,10 +87,11 @@ TEST(Win32Monitors, APictureOnTheLeftMonitorIsFoundAtItsScreenPoint) {
   EXPECT_EQ(match.y + capture.rect.top, 100);
 }
 
-// Moves of the replay, with the recorder's mouse hook in (which Wine needs
-// the pointer placed for), land on either monitor; the hook sees the left
-// monitor's points negative, as they are recorded.
-TEST(Win32Monitors, MovesLandOnEitherMonitorAndTheHookSeesThemAsTheyAre) {
+// Moves of the replay land on either monitor, also with a mouse hook in
+// (which Wine needs the pointer placed for). Wine delivers no low-level hook
+// events outside a virtual desktop, which has one monitor only: what the
+// hook reports of a negative point is left to the translation's test.
+TEST(Win32Monitors, MovesLandOnEitherMonitorWithOrWithoutAHook) {
   auto sink = OpenWin32InputSink(nullptr);
   auto screen = OpenWin32Screen(nullptr);
   auto hooks = OpenWin32InputHooks(nullptr);
@@ -103,7 +104,9 @@ TEST(Win32Monitors, MovesLandOnEitherMonitorAndTheHookSeesThemAsTheyAre) {
 
   for (bool hooked : {false, true}) {
     HookLog log;
-    if (hooked) ASSERT_TRUE(hooks->InstallMouse(log.MouseHandler()));
+    if (hooked) {
+      ASSERT_TRUE(hooks->InstallMouse(log.MouseHandler()));
+    }
     const POINT points[] = {{-1000, 50}, {-1024, 0}, {1023, 767}, {-1, 384}, {300, 200}};
     for (POINT want : points) {
       key_mouse.MoveTo(want.x, want.y);
@@ -114,13 +117,9 @@ TEST(Win32Monitors, MovesLandOnEitherMonitorAndTheHookSeesThemAsTheyAre) {
       }, 20s)) << (hooked ? "hooked: " : "") << "the pointer never reached " << want.x << ","
                << want.y << "; it is at " << got.x << "," << got.y;
     }
-    if (!hooked) continue;
-    EXPECT_TRUE(WaitFor([&] {
-      return log.SawMouse([](const RawMouseEvent& e) {
-        return e.message == kWmMouseMove && e.x == -1000 && e.y == 50;
-      });
-    }, 20s)) << "the hook never saw the move to -1000,50";
-    EXPECT_TRUE(hooks->RemoveMouse());
+    if (hooked) {
+      EXPECT_TRUE(hooks->RemoveMouse());
+    }
   }
 }
 
