@@ -239,7 +239,7 @@ TEST_F(LiveCli, RunStopsOnF8AndOnSignals) {
     SCOPED_TRACE(stop);
     Motion(5, 5);
     Sync();
-    auto cli = Start({"run", file, "--loops", "1"});
+    auto cli = Start({"run", file});
     ASSERT_TRUE(cli->WaitForErrorLine(kRunning)) << cli->err();
     ASSERT_TRUE(WaitFor([&] { return input_->Pointer() == XClient::Point{300, 300}; }));
     if (std::string(stop) == "F8") {
@@ -261,7 +261,7 @@ TEST_F(LiveCli, RunHoldingAModifierStopsOnF8) {
     SCOPED_TRACE(XKeysymToString(modifier));
     const std::string file =
         Recording("101," + std::to_string(vk) + "|160,0|102," + std::to_string(vk) + "|160,600000");
-    auto cli = Start({"run", file, "--loops", "1"});
+    auto cli = Start({"run", file});
     ASSERT_TRUE(cli->WaitForErrorLine(kRunning)) << cli->err();
     ASSERT_TRUE(WaitFor([&] { return Held(modifier); }, 10s)) << "the run holds the key";
     Key(XK_F8);
@@ -279,7 +279,7 @@ TEST_F(LiveCli, RunHoldingAModifierStopsOnF8) {
 // The X server going away ends a run at once: a failure line, exit 1.
 TEST_F(LiveCli, RunEndsWhenTheDisplayGoesAway) {
   const std::string file = Recording("124,30,40|160,0|160,600000");
-  auto cli = Start({"run", file, "--loops", "1"});
+  auto cli = Start({"run", file});
   ASSERT_TRUE(cli->WaitForErrorLine(kRunning)) << cli->err();
   ASSERT_TRUE(WaitFor([&] { return input_->Pointer() == XClient::Point{30, 40}; }));
   const std::string display = server_.display();
