@@ -26,16 +26,18 @@ bool ReadPercent(const std::string& word, double& percent) {
   return true;
 }
 
-// The whole primary display of the desktop, as a find-picture line captures it.
-bool CaptureLiveScreen(std::string& capture) {
+// The whole desktop, every monitor, as a find-picture line captures it;
+// `origin` is the screen point of the capture's top-left corner.
+bool CaptureLiveScreen(std::string& capture, ScreenRect& origin) {
   std::string error;
   auto screen = OpenDesktopScreen(&error);
   if (!screen) {
     Failure(error);
     return false;
   }
-  const ScreenSize size = screen->GetDisplaySize();
-  capture = screen->CaptureScreen(size.width, size.height);
+  DesktopCapture desktop = screen->CaptureDesktop();
+  capture = std::move(desktop.bmp);
+  origin = desktop.rect;
   if (capture.empty()) {
     Failure("cannot capture the screen of " + DesktopName());
     return false;
@@ -43,16 +45,25 @@ bool CaptureLiveScreen(std::string& capture) {
   return true;
 }
 
+// An explanation's place on the desktop, from its place in the capture.
+FindExplanation OnDesktop(FindExplanation explanation, const ScreenRect& origin) {
+  explanation.x += origin.left;
+  explanation.y += origin.top;
+  return explanation;
+}
+
 // find --all: every match after the first line, in scan order, each with
 // its figures, at most kMaxListedMatches of them.
-void PrintAllMatches(std::string_view picture, std::string_view screen, float accuracy) {
+void PrintAllMatches(std::string_view picture, std::string_view screen, float accuracy,
+                     const ScreenRect& origin) {
   PixelImage picture_image, screen_image;
   if (!picture_image.LoadFromBytes(picture) || !screen_image.LoadFromBytes(screen)) return;
   const Tolerances tolerances = TolerancesFor(accuracy, kExactColours);
   const AllMatches all =
       FindAllLoaded(picture_image, screen_image, tolerances, kMaxListedMatches);
   for (const PictureMatch& match : all.matches) {
-    std::cout << ExplanationLine(ExplainLoadedFind(picture_image, screen_image, tolerances, match))
+    std::cout << ExplanationLine(OnDesktop(
+                     ExplainLoadedFind(picture_image, screen_image, tolerances, match), origin))
               << "\n";
   }
   if (all.more) {
@@ -63,7 +74,8 @@ void PrintAllMatches(std::string_view picture, std::string_view screen, float ac
 // find --explain's lines after the first: the five nearest places told
 // apart, and the accuracies at which the match would be the only one.
 void PrintNearestPlaces(std::string_view picture, std::string_view screen, float accuracy,
-                        const PictureMatch& match, const FindExplanation& first) {
+                        const PictureMatch& match, const FindExplanation& first,
+                        const ScreenRect& origin) {
   PixelImage picture_image, screen_image;
   if (first.outcome != FindExplanation::Outcome::kPlace ||
       !picture_image.LoadFromBytes(picture) || !screen_image.LoadFromBytes(screen)) {
@@ -72,7 +84,7 @@ void PrintNearestPlaces(std::string_view picture, std::string_view screen, float
   const Tolerances tolerances = TolerancesFor(accuracy, kExactColours);
   for (const FindExplanation& place :
        NearestPlaces(picture_image, screen_image, tolerances, first, 5)) {
-    std::cout << NearPlaceLine(place) << "\n";
+    std::cout << NearPlaceLine(OnDesktop(place, origin)) << "\n";
   }
   if (!match.found) return;
   if (const auto band = SoleMatchAccuracies(picture_image, screen_image, kExactColours, match)) {
@@ -109,23 +121,25 @@ int Find(const std::vector<std::string>& words, const Context&) {
       return Failure(*path + ": " + kUnsupportedPictureFormat);
     }
   }
-  if (!screen_path && !CaptureLiveScreen(screen)) return kExitFailure;
+  ScreenRect origin;  // a picture given as the screen starts at 0, 0
+  if (!screen_path && !CaptureLiveScreen(screen, origin)) return kExitFailure;
   PixelImage holder;
   const auto accuracy = static_cast<float>(percent / 100.0);
   const PictureMatch match = FindPicture(picture, screen, kExactColours, accuracy, 0, holder, false);
   if (match.found) {
-    std::cout << "found " << match.x << " " << match.y << "\n";
+    std::cout << "found " << int64_t{match.x} + origin.left << " "
+              << int64_t{match.y} + origin.top << "\n";
   } else {
     std::cout << "not found\n";
   }
-  if (args->flags.count("--all")) PrintAllMatches(picture, screen, accuracy);
+  if (args->flags.count("--all")) PrintAllMatches(picture, screen, accuracy, origin);
   // The explanation is a second pass of its own, after the answer.
   if (args->flags.count("--explain")) {
     std::cout.flush();
     const FindExplanation explanation =
         ExplainFind(picture, screen, kExactColours, accuracy, match);
-    std::cout << ExplanationLine(explanation) << "\n";
-    PrintNearestPlaces(picture, screen, accuracy, match, explanation);
+    std::cout << ExplanationLine(OnDesktop(explanation, origin)) << "\n";
+    PrintNearestPlaces(picture, screen, accuracy, match, explanation, origin);
   }
   return match.found ? kExitOk : kExitFailure;
 }

@@ -35,10 +35,10 @@ constexpr const char* kShareWithin = "% 的像素在容差内）";
 constexpr uint64_t kMaxExplainCompares = uint64_t{4} << 30;
 
 // "\n最接近的位置：X, Y（S% 的像素在容差内）", or nothing without a place.
-std::string NearestLine(const FindExplanation& nearest) {
+std::string NearestLine(const FindExplanation& nearest, const ScreenRect& desktop) {
   if (nearest.outcome != FindExplanation::Outcome::kPlace) return {};
-  return "\n" + std::string(kNearestPlace) + std::to_string(nearest.x) + ", " +
-         std::to_string(nearest.y) + "（" + SharePercent(nearest.within, nearest.significant) +
+  return "\n" + std::string(kNearestPlace) + std::to_string(nearest.x + desktop.left) + ", " +
+         std::to_string(nearest.y + desktop.top) + "（" + SharePercent(nearest.within, nearest.significant) +
          kShareWithin;
 }
 
@@ -78,15 +78,15 @@ void LoadFindPicture(ui::Toolkit& toolkit, ui::Window& window) {
 }
 
 FindTestResult RunFindTest(const std::string& picture, const std::string& capture, float accuracy,
-                           int32_t option, PictureSearch& search) {
+                           int32_t option, PictureSearch& search, const ScreenRect& desktop) {
   FindTestResult result;
   PixelImage screen_picture;
   result.match = search.Find(picture, capture, kExactColours, accuracy, option, screen_picture,
                              /*release_after_find=*/false, std::stop_token());
   const PictureMatch& match = result.match;
   if (match.found) {
-    result.text = std::string(kPictureFound) + std::to_string(match.x) + "," +
-                  std::to_string(match.y) + "]";
+    result.text = std::string(kPictureFound) + std::to_string(match.x + desktop.left) + "," +
+                  std::to_string(match.y + desktop.top) + "]";
   } else {
     result.text = kPictureNotFound;
   }
@@ -97,7 +97,8 @@ FindTestResult RunFindTest(const std::string& picture, const std::string& captur
       !picture_image.LoadFromBytes(picture)) {
     if (!match.found) {
       result.text += NearestLine(ExplainFind(picture, capture, kExactColours, accuracy, match,
-                                             {.max_compares = kMaxExplainCompares}));
+                                             {.max_compares = kMaxExplainCompares}),
+                                 desktop);
     }
     return result;
   }
@@ -129,7 +130,7 @@ FindTestResult RunFindTest(const std::string& picture, const std::string& captur
     const FindExplanation nearest =
         ExplainLoadedFind(picture_image, screen_picture, tolerances, match,
                           {.max_compares = kMaxExplainCompares});
-    result.text += NearestLine(nearest);
+    result.text += NearestLine(nearest, desktop);
     if (nearest.outcome == FindExplanation::Outcome::kPlace) {
       frame(nearest.x, nearest.y, 1.0, MarkKind::kNearest,
             SharePercent(nearest.within, nearest.significant) + "%");
@@ -168,12 +169,12 @@ void TestFindPicture(ui::Toolkit& toolkit, ui::Window& window, Screen& screen,
   window.SetVisible("", false);
   // Let the desktop redraw what the editor covered before it is captured.
   toolkit.ProcessEvents();
-  const ScreenSize size = screen.GetDisplaySize();
   const auto accuracy = static_cast<float>(ReadDecimal(window.Text(kFindAccuracy)) / 100.0);
   const int32_t option = window.Checked(kFindAnyScaleBox) ? lansuo::kFindAnyScale : 0;
-  const std::string capture = screen.CaptureScreen(size.width, size.height);
+  // Every monitor; a place in it is told as the screen point it shows.
+  const DesktopCapture desktop = screen.CaptureDesktop();
   const FindTestResult result =
-      RunFindTest(window.Picture(kFindPicture), capture, accuracy, option, search);
+      RunFindTest(window.Picture(kFindPicture), desktop.bmp, accuracy, option, search, desktop.rect);
   // The capture with what was found framed, then the answer in words.
   if (!result.screenshot.empty()) {
     toolkit.OpenWindow(

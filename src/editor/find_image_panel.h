@@ -43,9 +43,11 @@ struct FindTestResult {
   size_t places = 0;  // framed
 };
 
-// The search of "测试" on a capture: the panel's accuracy and option.
+// The search of "测试" on a capture: the panel's accuracy and option. The
+// capture shows `desktop`, so the texts name the screen points of places.
 FindTestResult RunFindTest(const std::string& picture, const std::string& capture, float accuracy,
-                           int32_t option, PictureSearch& search);
+                           int32_t option, PictureSearch& search,
+                           const ScreenRect& desktop = {});
 
 // The window that shows the result on the screenshot.
 inline constexpr const char* kFindTestScreenshot = "find_test_screenshot";

@@ -209,7 +209,6 @@ class Interpreter {
                        const std::string& base_folder) {
     std::string name = GbkToUtf8(line.Param(0));
     if (!IsPlainName(name)) return;
-    const ScreenSize display = setup_.screen.GetDisplaySize();
     std::string picture;  // what cannot be read is no picture, and never found
     ReadFileLimited(base_folder + "/" + kPictureFolderName + "/" + name, picture,
                     kMaxPictureFileBytes);
@@ -227,14 +226,15 @@ class Interpreter {
       const int32_t attempts = ReadInt(line.Param(2));
       for (int32_t k = 0; k < attempts; ++k) {
         if (pacer_.StopRequested()) return;
-        const std::string screen = setup_.screen.CaptureScreen(display.width, display.height);
+        const DesktopCapture screen = setup_.screen.CaptureDesktop();
         const PictureMatch match =
-            key_mouse.FindPicture(picture, screen, kExactColours, accuracy, 0);
+            key_mouse.FindPicture(picture, screen.bmp, kExactColours, accuracy, 0);
         // The capture and the search are not part of the wait that follows.
         pacer_.Resync();
         if (match.found && action) {
-          key_mouse.MoveTo(TruncToInt32(match.x + size.width / 2.0),
-                           TruncToInt32(match.y + size.height / 2.0));
+          // The centre pixel of the capture, then the screen point it shows.
+          key_mouse.MoveTo(TruncToInt32(std::trunc(match.x + size.width / 2.0) + screen.rect.left),
+                           TruncToInt32(std::trunc(match.y + size.height / 2.0) + screen.rect.top));
           if (*action == FindAction::kClick) key_mouse.LeftClick();
           if (*action == FindAction::kDoubleClick) key_mouse.LeftDoubleClick();
           acted = true;

@@ -64,7 +64,7 @@ InputRecord KeyInput(int32_t vk, bool up, InputSink& sink) {
 // The absolute coordinate of pixel `pixel` on an axis of `extent` pixels:
 // ceil(pixel * 65535 / (extent - 1)) in double precision, saturated to the
 // 32-bit range (a screen of one pixel, or none, divides by 0 or less).
-int32_t AbsoluteCoordinate(int32_t pixel, int32_t extent) {
+int32_t AbsoluteCoordinate(int64_t pixel, int32_t extent) {
   double value = std::ceil(static_cast<double>(pixel) * 65535.0 / (static_cast<double>(extent) - 1.0));
   if (std::isnan(value)) return 0;
   if (value >= static_cast<double>(std::numeric_limits<int32_t>::max())) {
@@ -118,8 +118,16 @@ void KeyMouse::MoveTo(int32_t x, int32_t y) {
   last_y_ = y;
   if (pacer_.StopRequested()) return;
   const ScreenSize screen = screen_.GetDisplaySize();
-  SendMouse(AbsoluteCoordinate(x, screen.width), AbsoluteCoordinate(y, screen.height), 0,
-            kMouseMove | kMouseAbsolute);
+  const ScreenRect desktop = screen_.GetVirtualDesktop();
+  if (desktop == ScreenRect{0, 0, screen.width, screen.height}) {
+    // One monitor: scaled over the primary screen, as every system takes it.
+    SendMouse(AbsoluteCoordinate(x, screen.width), AbsoluteCoordinate(y, screen.height), 0,
+              kMouseMove | kMouseAbsolute);
+    return;
+  }
+  SendMouse(AbsoluteCoordinate(int64_t{x} - desktop.left, desktop.width),
+            AbsoluteCoordinate(int64_t{y} - desktop.top, desktop.height), 0,
+            kMouseMove | kMouseAbsolute | kMouseVirtualDesk);
 }
 
 void KeyMouse::SendMouse(int32_t dx, int32_t dy, int32_t wheel, uint32_t flags) {

@@ -31,7 +31,8 @@ class KeyMouse {
   // a notch per kWheelDelta, so any other figure drifts over a long replay.
   static constexpr int32_t kWheelNotch = kWheelDelta;
 
-  // Absolute moves are scaled to `screen`'s display size.
+  // Absolute moves are scaled to `screen`'s display size, or over its whole
+  // virtual desktop when that is more than the primary display.
   KeyMouse(InputSink& sink, Screen& screen, Pacer& pacer, RandomSource& random,
            PictureSearch& search = ImagePictureSearch());
 
@@ -40,7 +41,7 @@ class KeyMouse {
   void KeyUp(int32_t vk);
   void KeyPress(int32_t vk);
 
-  // Moves the pointer to the screen point (x, y) of the primary screen.
+  // Moves the pointer to the screen point (x, y), on whichever monitor it lies.
   void MoveTo(int32_t x, int32_t y);
 
   void RightDown();

@@ -21,6 +21,9 @@ inline constexpr uint32_t kMouseMiddleUp = 0x0040;
 inline constexpr uint32_t kMouseXDown = 0x0080;  // the X button in `wheel`: 1 or 2
 inline constexpr uint32_t kMouseXUp = 0x0100;
 inline constexpr uint32_t kMouseWheel = 0x0800;
+// With kMouseAbsolute: 0..65535 spans the whole virtual desktop (every
+// monitor) rather than the primary screen.
+inline constexpr uint32_t kMouseVirtualDesk = 0x4000;
 inline constexpr uint32_t kMouseAbsolute = 0x8000;
 
 // Keyboard flags.

@@ -6,18 +6,50 @@
 
 namespace lansuo {
 
+// A rectangle in screen coordinates: pixels with (0, 0) at the primary
+// screen's top-left corner; a monitor left of or above the primary one lies
+// at negative coordinates.
+struct ScreenRect {
+  int32_t left = 0;
+  int32_t top = 0;
+  int32_t width = 0;
+  int32_t height = 0;
+  bool operator==(const ScreenRect&) const = default;
+};
+
+// A capture of the whole virtual desktop and the rectangle it shows: the
+// capture's pixel (cx, cy) is the screen point (cx + rect.left, cy + rect.top).
+struct DesktopCapture {
+  std::string bmp;
+  ScreenRect rect;
+};
+
 class Screen {
  public:
   virtual ~Screen() = default;
 
-  // The size of the primary display's current mode; 0, 0 when unknown. The
-  // one screen-size query: captures are taken at it and absolute pointer
-  // moves are scaled to it, read at every call.
+  // The size of the primary display's current mode; 0, 0 when unknown. Read
+  // at every call.
   virtual ScreenSize GetDisplaySize() = 0;
 
   // The rectangle (0, 0, width, height) of the screen as the bytes of a 24-bit
   // bottom-up BMP file (54-byte headers, rows padded to 4 bytes).
   virtual std::string CaptureScreen(int32_t width, int32_t height) = 0;
+
+  // The virtual desktop: the rectangle around every monitor, in screen
+  // coordinates, read at every call. A screen that knows one monitor only
+  // has the primary display for it.
+  virtual ScreenRect GetVirtualDesktop() {
+    const ScreenSize size = GetDisplaySize();
+    return {0, 0, size.width, size.height};
+  }
+
+  // The whole virtual desktop, captured as CaptureScreen captures, with the
+  // rectangle the capture covers (empty bytes when nothing could be taken).
+  virtual DesktopCapture CaptureDesktop() {
+    const ScreenSize size = GetDisplaySize();
+    return {CaptureScreen(size.width, size.height), {0, 0, size.width, size.height}};
+  }
 };
 
 }  // namespace lansuo

@@ -32,6 +32,7 @@
 #include "support/temp_dir.h"
 #include "support/wait.h"
 #include "support/x_client.h"
+#include "support/x_monitors.h"
 #include "support/xvfb.h"
 
 namespace lansuo {
@@ -102,6 +103,9 @@ constexpr const char* kRecording = "recording; press F8 to stop";
 
 class LiveCli : public ::testing::Test {
  protected:
+  LiveCli() = default;
+  explicit LiveCli(const Xvfb::Options& options) : server_(options) {}
+
   void SetUp() override {
     ::unsetenv(kScriptKeyVariable);
     ASSERT_TRUE(server_.running()) << server_.error();
@@ -137,6 +141,33 @@ class LiveCli : public ::testing::Test {
     KeyCode code = XKeysymToKeycode(input_->get(), keysym);
     return (keys[code / 8] >> (code % 8)) & 1;
   }
+  // Shows `picture` in a window of its own at (x, y) on the root window.
+  bool Show(const testing::Pixels& picture, int x, int y) {
+    Display* d = input_->get();
+    Window window = input_->OpenWindow(x, y, picture.width, picture.height, 0);
+    XImage* image = XCreateImage(d, DefaultVisual(d, DefaultScreen(d)),
+                                 DefaultDepth(d, DefaultScreen(d)), ZPixmap, 0, nullptr,
+                                 static_cast<unsigned>(picture.width),
+                                 static_cast<unsigned>(picture.height), 32, 0);
+    if (!image) return false;
+    image->data = static_cast<char*>(std::malloc(static_cast<size_t>(image->bytes_per_line) *
+                                                 static_cast<size_t>(picture.height)));
+    for (int row = 0; row < picture.height; ++row) {
+      for (int col = 0; col < picture.width; ++col) {
+        const uint8_t* bgr = picture.At(col, row);
+        XPutPixel(image, col, row,
+                  (unsigned long)bgr[2] << 16 | (unsigned long)bgr[1] << 8 | bgr[0]);
+      }
+    }
+    GC gc = XCreateGC(d, window, 0, nullptr);
+    XPutImage(d, window, gc, image, 0, 0, 0, 0, static_cast<unsigned>(picture.width),
+              static_cast<unsigned>(picture.height));
+    XSync(d, False);
+    XFreeGC(d, gc);
+    XDestroyImage(image);
+    return true;
+  }
+
   // The server goes away under the CLI; the test's own client leaves first.
   void EndServer() {
     input_.reset();
@@ -435,26 +466,7 @@ TEST_F(LiveCli, RecordThatCannotWriteSaysSoAndKeepsTheTake) {
 TEST_F(LiveCli, FindLocatesAPictureShownOnTheDisplay) {
   std::mt19937 random(11);
   const testing::Pixels picture = testing::RandomPixels(40, 30, random);
-  Display* d = input_->get();
-  Window window = input_->OpenWindow(123, 77, picture.width, picture.height, 0);
-  XImage* image = XCreateImage(d, DefaultVisual(d, DefaultScreen(d)), DefaultDepth(d, DefaultScreen(d)),
-                               ZPixmap, 0, nullptr, static_cast<unsigned>(picture.width),
-                               static_cast<unsigned>(picture.height), 32, 0);
-  ASSERT_NE(image, nullptr);
-  image->data = static_cast<char*>(
-      std::malloc(static_cast<size_t>(image->bytes_per_line) * static_cast<size_t>(picture.height)));
-  for (int y = 0; y < picture.height; ++y) {
-    for (int x = 0; x < picture.width; ++x) {
-      const uint8_t* bgr = picture.At(x, y);
-      XPutPixel(image, x, y, (unsigned long)bgr[2] << 16 | (unsigned long)bgr[1] << 8 | bgr[0]);
-    }
-  }
-  GC gc = XCreateGC(d, window, 0, nullptr);
-  XPutImage(d, window, gc, image, 0, 0, 0, 0, static_cast<unsigned>(picture.width),
-            static_cast<unsigned>(picture.height));
-  XSync(d, False);
-  XFreeGC(d, gc);
-  XDestroyImage(image);
+  ASSERT_TRUE(Show(picture, 123, 77));
 
   const std::string shown = dir_ / "shown.bmp";
   ASSERT_TRUE(WriteFileAtomic(shown, testing::Bmp24(picture)));
@@ -471,6 +483,67 @@ TEST_F(LiveCli, FindLocatesAPictureShownOnTheDisplay) {
   ASSERT_TRUE(code);
   EXPECT_EQ(*code, 1);
   EXPECT_EQ(missing->out(), "not found\n");
+}
+
+// A desktop of two monitors, 1024 x 768 each: the primary on the right, so
+// the left one spans x from -1024 to -1 in screen coordinates.
+class LiveCliTwoMonitors : public LiveCli {
+ protected:
+  LiveCliTwoMonitors() : LiveCli(Xvfb::Screen(2048, 768)) {}
+  void SetUp() override {
+    LiveCli::SetUp();
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(testing::SplitIntoTwoMonitors(input_->get(), 1024));
+  }
+};
+
+TEST_F(LiveCliTwoMonitors, FindGivesThePlaceOnTheLeftMonitorInScreenCoordinates) {
+  std::mt19937 random(12);
+  const testing::Pixels picture = testing::RandomPixels(40, 30, random);
+  ASSERT_TRUE(Show(picture, 123, 77));  // root coordinates
+  const std::string shown = dir_ / "shown.bmp";
+  ASSERT_TRUE(WriteFileAtomic(shown, testing::Bmp24(picture)));
+  auto found = Start({"find", shown});
+  auto code = found->WaitForExit();
+  ASSERT_TRUE(code);
+  EXPECT_EQ(*code, 0) << found->err();
+  EXPECT_EQ(found->out(), "found -901 77\n");
+}
+
+TEST_F(LiveCliTwoMonitors, RunMovesOntoEitherMonitor) {
+  input_->OpenWindow(0, 0, 2048, 768, PointerMotionMask);
+  const std::string file =
+      Recording("124,10,20|160,5|124,-1000,300|160,5|124,-1024,0|160,5|124,1023,767|160,5");
+  auto cli = Start({"run", file, "--loops", "1"});
+  auto code = cli->WaitForExit();
+  ASSERT_TRUE(code);
+  EXPECT_EQ(*code, 0) << cli->err();
+  EXPECT_EQ(DrainEvents(*input_), (std::vector<std::string>{"move 1034 20", "move 24 300",
+                                                            "move 0 0", "move 2047 767"}));
+}
+
+TEST_F(LiveCliTwoMonitors, AMoveRecordedOnTheLeftMonitorIsNegativeAndReplaysThere) {
+  const std::string out = dir_ / "out.l";
+  auto cli = Start({"record", out});
+  ASSERT_TRUE(cli->WaitForErrorLine(kRecording)) << cli->err();
+  Motion(50, 60);
+  Sync();
+  Key(XK_F8);
+  Sync();
+  auto code = cli->WaitForExit();
+  ASSERT_TRUE(code) << "F8 did not stop the recording";
+  ASSERT_EQ(*code, 0) << cli->err();
+  const std::string plaintext = ReadScriptFile(out);
+  ASSERT_FALSE(SplitLines(plaintext).empty()) << plaintext;
+  EXPECT_EQ(SplitLines(plaintext)[0], "124,-974,60");
+
+  Motion(1500, 500);
+  Sync();
+  auto run = Start({"run", out, "--loops", "1"});
+  code = run->WaitForExit();
+  ASSERT_TRUE(code);
+  EXPECT_EQ(*code, 0) << run->err();
+  EXPECT_EQ(input_->Pointer(), (XClient::Point{50, 60}));
 }
 
 // Without a display, or on one that lacks the extension the command needs:

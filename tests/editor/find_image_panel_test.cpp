@@ -101,6 +101,17 @@ TEST(TestFindPictureTest, NothingFoundAddsTheNearestPlaceAndItsShare) {
   ASSERT_EQ(window.messages.size(), 1u);
   EXPECT_EQ(window.messages[0].text, "未能找到图片！\n最接近的位置：30, 12（87.5% 的像素在容差内）");
   EXPECT_EQ(window.messages[0].style, 16);
+
+  // The same capture of two monitors, the primary one on the right: the
+  // place is told as the screen point it shows.
+  screen.desktop = {-50, -5, 80, 40};
+  search.results.push_back({false, -1, -1});
+  search.results.push_back({true, 7, 3});
+  TestFindPicture(toolkit, window, screen, search);
+  TestFindPicture(toolkit, window, screen, search);
+  ASSERT_EQ(window.messages.size(), 3u);
+  EXPECT_EQ(window.messages[1].text, "未能找到图片！\n最接近的位置：-20, 7（87.5% 的像素在容差内）");
+  EXPECT_EQ(window.messages[2].text, "找到图片 - 图片坐标[-43,-2]");
 }
 
 // The screenshot's pixel at (x, y) of the capture, scaled as it was.

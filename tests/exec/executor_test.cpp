@@ -251,6 +251,20 @@ TEST_F(FindPictureTest, ActionsMoveClickOrDoubleClick) {
   }
 }
 
+// The capture covers every monitor; a match in it is a place on the desktop,
+// left of or above the primary screen for a negative corner.
+TEST_F(FindPictureTest, AMatchIsMovedToOnTheMonitorItWasFoundOn) {
+  screen.desktop = {-800, -100, 1600, 700};
+  pictures.results = {At(100, 50)};
+  Macro("150,P.bmp,1,1,0,0,0");
+  // The centre (105, 53) of the capture is the screen point (-695, -47).
+  EXPECT_EQ(Sent(), (Lines{"0 mouse 4304 4970 0 0xc001", "0 mouse -695 -47 0 0x0002",
+                           "25 mouse -695 -47 0 0x0004"}));
+  ASSERT_EQ(screen.captures.size(), 1u);
+  EXPECT_EQ(screen.captures[0].width, 1600);
+  EXPECT_EQ(screen.captures[0].height, 700);
+}
+
 TEST_F(FindPictureTest, UntilFoundRepeatsWholePassesUntilOneActs) {
   pictures.results = {{}, {}, {}, At(0, 0)};
   Macro("150,P.bmp,1,2,1,2,1");

@@ -68,6 +68,44 @@ TEST_F(KeyMouseFixture, MoveToScalesToTheAbsoluteRangeOfThePrimaryScreen) {
   }
 }
 
+// With monitors beside the primary one, 0..65535 spans the whole virtual
+// desktop and the record says so; a desktop that is the primary screen alone
+// keeps the primary's records exactly.
+TEST_F(KeyMouseFixture, MoveToScalesOverTheVirtualDesktopWhenItIsMoreThanThePrimary) {
+  struct Case {
+    ScreenRect desktop;
+    int32_t x, y, dx, dy;
+    uint32_t flags;
+  } cases[] = {
+      // A 1920 x 1080 monitor left of the primary: x from -1920 to 1919.
+      {{-1920, 0, 3840, 1080}, -1920, 0, 0, 0, 0xC001},
+      {{-1920, 0, 3840, 1080}, 1919, 1079, 65535, 65535, 0xC001},
+      {{-1920, 0, 3840, 1080}, -1, 540, 32759, 32798, 0xC001},
+      {{-1920, 0, 3840, 1080}, 0, 0, 32777, 0, 0xC001},
+      // Above and to the right, taller than the primary.
+      {{0, -1200, 3520, 2280}, 2000, -1200, 37247, 0, 0xC001},
+      {{0, -1200, 3520, 2280}, 10, 10, 187, 34795, 0xC001},
+      // The primary alone: as without a virtual desktop.
+      {{0, 0, 1920, 1080}, 960, 540, 32785, 32798, 0x8001},
+  };
+  for (const Case& c : cases) {
+    sink.Clear();
+    screen.desktop = c.desktop;
+    key_mouse.MoveTo(c.x, c.y);
+    ASSERT_EQ(sink.sent().size(), 1u);
+    const MouseRecord& m = sink.sent()[0].record.mouse;
+    EXPECT_EQ(m.dx, c.dx) << c.x << "," << c.y;
+    EXPECT_EQ(m.dy, c.dy) << c.x << "," << c.y;
+    EXPECT_EQ(m.flags, c.flags) << c.x << "," << c.y;
+  }
+  // Far outside, the difference to the corner does not wrap.
+  sink.Clear();
+  screen.desktop = {-1920, 0, 3840, 1080};
+  key_mouse.MoveTo(INT32_MAX, INT32_MIN);
+  EXPECT_EQ(sink.sent()[0].record.mouse.dx, INT32_MAX);
+  EXPECT_EQ(sink.sent()[0].record.mouse.dy, INT32_MIN);
+}
+
 TEST_F(KeyMouseFixture, ButtonsCarryTheLastPointAndClicksHoldTwentyFiveToThirtyThree) {
   key_mouse.LeftDown();  // nothing moved yet: the point is 0, 0
   key_mouse.MoveTo(640, 360);

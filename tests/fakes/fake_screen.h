@@ -7,7 +7,9 @@
 
 namespace lansuo::testing {
 
-// A screen of a set size whose every capture gives the same bytes.
+// A screen of a set size whose every capture gives the same bytes; with a
+// `desktop` set (width above 0), a virtual desktop of more monitors around
+// the primary one, which desktop captures cover.
 class FakeScreen : public Screen {
  public:
   ScreenSize GetDisplaySize() override { return size; }
@@ -15,8 +17,16 @@ class FakeScreen : public Screen {
     captures.push_back({width, height});
     return capture;
   }
+  ScreenRect GetVirtualDesktop() override {
+    return desktop.width > 0 ? desktop : Screen::GetVirtualDesktop();
+  }
+  DesktopCapture CaptureDesktop() override {
+    if (desktop.width <= 0) return Screen::CaptureDesktop();
+    return {CaptureScreen(desktop.width, desktop.height), desktop};
+  }
 
   ScreenSize size{1920, 1080};
+  ScreenRect desktop;
   std::string capture;
   std::vector<ScreenSize> captures;  // the size asked for, per capture
 };

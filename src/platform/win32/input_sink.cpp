@@ -91,16 +91,21 @@ class Win32InputSink : public InputSink {
   static void PlaceBeforeMove(const MOUSEINPUT& mouse) {
     const DWORD absolute_move = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
     if ((mouse.dwFlags & absolute_move) != absolute_move ||
-        (mouse.dwFlags & MOUSEEVENTF_VIRTUALDESK) || win32::installed_mouse_hooks.load() == 0) {
+        win32::installed_mouse_hooks.load() == 0) {
       return;
     }
-    int width = GetSystemMetrics(SM_CXSCREEN), height = GetSystemMetrics(SM_CYSCREEN);
+    // The primary screen, or with MOUSEEVENTF_VIRTUALDESK every monitor.
+    const bool whole = (mouse.dwFlags & MOUSEEVENTF_VIRTUALDESK) != 0;
+    int left = whole ? GetSystemMetrics(SM_XVIRTUALSCREEN) : 0;
+    int top = whole ? GetSystemMetrics(SM_YVIRTUALSCREEN) : 0;
+    int width = GetSystemMetrics(whole ? SM_CXVIRTUALSCREEN : SM_CXSCREEN);
+    int height = GetSystemMetrics(whole ? SM_CYVIRTUALSCREEN : SM_CYSCREEN);
     if (width < 2 || height < 2) return;
     // The inverse of the scaling to 0..65535: ceil(x * 65535 / (width - 1)).
     auto pixel = [](LONG absolute, int size) {
       return static_cast<int>(std::floor(static_cast<double>(absolute) * (size - 1) / 65535.0));
     };
-    SetCursorPos(pixel(mouse.dx, width), pixel(mouse.dy, height));
+    SetCursorPos(left + pixel(mouse.dx, width), top + pixel(mouse.dy, height));
   }
 
   // A scan-code key with no virtual key: Wine reports it with virtual key 0

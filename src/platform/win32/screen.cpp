@@ -1,5 +1,5 @@
-// The screen through GDI: the size of display device 0's current mode, and
-// the capture copied into a bottom-up 24-bit DIB section, whose rows are the
+// The screen through GDI: the size of display device 0's current mode, the
+// virtual desktop of every monitor, and captures copied into a bottom-up 24-bit DIB section, whose rows are the
 // rows of the BMP file as they are.
 
 #include <windows.h>
@@ -29,9 +29,35 @@ class Win32Screen : public Screen {
     return {static_cast<int32_t>(mode.dmPelsWidth), static_cast<int32_t>(mode.dmPelsHeight)};
   }
 
-  // Always a whole file of the size asked for; what the platform could not
-  // copy stays black.
   std::string CaptureScreen(int32_t width, int32_t height) override {
+    return CaptureAt(0, 0, width, height);
+  }
+
+  // The rectangle around every monitor; a desktop that is the primary screen
+  // alone is the primary display, as GetDisplaySize tells it.
+  ScreenRect GetVirtualDesktop() override {
+    const ScreenRect desktop{GetSystemMetrics(SM_XVIRTUALSCREEN),
+                             GetSystemMetrics(SM_YVIRTUALSCREEN),
+                             GetSystemMetrics(SM_CXVIRTUALSCREEN),
+                             GetSystemMetrics(SM_CYVIRTUALSCREEN)};
+    if (desktop.width <= 0 || desktop.height <= 0 ||
+        desktop == ScreenRect{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)}) {
+      const ScreenSize size = GetDisplaySize();
+      return {0, 0, size.width, size.height};
+    }
+    return desktop;
+  }
+
+  DesktopCapture CaptureDesktop() override {
+    const ScreenRect rect = GetVirtualDesktop();
+    return {CaptureAt(rect.left, rect.top, rect.width, rect.height), rect};
+  }
+
+ private:
+  // The rectangle of `width` by `height` pixels from the screen point
+  // (left, top). Always a whole file of the size asked for; what the platform
+  // could not copy stays black.
+  static std::string CaptureAt(int32_t left, int32_t top, int32_t width, int32_t height) {
     std::string bmp = BlankBmp24(width, height, kLargestBmp);
     if (bmp.empty()) return bmp;
     BITMAPINFO info{};
@@ -50,7 +76,7 @@ class Win32Screen : public Screen {
         memory ? CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0) : nullptr;
     if (section && bits) {
       HGDIOBJ old = SelectObject(memory, section);
-      if (BitBlt(memory, 0, 0, width, height, screen, 0, 0, SRCCOPY)) {
+      if (BitBlt(memory, 0, 0, width, height, screen, left, top, SRCCOPY)) {
         GdiFlush();
         // A DIB section's rows are padded to 4 bytes, as the file's are.
         std::memcpy(bmp.data() + kBmp24HeaderBytes, bits, bmp.size() - kBmp24HeaderBytes);

@@ -196,6 +196,26 @@ Rect PrimaryRect(Display* display) {
       (major == 1 && minor < 3)) {
     return whole;
   }
+  if (major > 1 || minor >= 5) {
+    // The monitors the desktop uses: as many as the outputs that show
+    // something, or as the user set up (one wide screen split in two).
+    int count = 0;
+    XRRMonitorInfo* monitors = XRRGetMonitors(display, root, True, &count);
+    if (monitors) {
+      int chosen = -1;
+      for (int i = 0; i < count; ++i) {
+        if (monitors[i].width <= 0 || monitors[i].height <= 0) continue;
+        if (chosen < 0 || (monitors[i].primary && !monitors[chosen].primary)) chosen = i;
+      }
+      Rect found{};
+      if (chosen >= 0) {
+        found = Rect{monitors[chosen].x, monitors[chosen].y, monitors[chosen].width,
+                     monitors[chosen].height};
+      }
+      XRRFreeMonitors(monitors);
+      if (chosen >= 0) return found;
+    }
+  }
   XRRScreenResources* resources = XRRGetScreenResourcesCurrent(display, root);
   if (!resources) return whole;
   RROutput primary = XRRGetOutputPrimary(display, root);

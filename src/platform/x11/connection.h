@@ -43,9 +43,11 @@ bool RequireExtension(Display* display, const std::string& display_name, const c
 // The first event number of RandR, or -1 when the server lacks it.
 int RandrEventBase(Display* display);
 
-// The rectangle of the primary screen on the root window: the current mode of
-// the RandR primary output, else of the first output that shows something,
-// else the whole screen.
+// The rectangle of the primary screen on the root window: the RandR primary
+// monitor, else the first monitor; without RandR 1.5, the current mode of the
+// RandR primary output, else of the first output that shows something; else
+// the whole screen. The root window is the whole virtual desktop: screen
+// coordinates are root coordinates less the primary's corner.
 struct Rect {
   int x = 0;
   int y = 0;

@@ -86,15 +86,27 @@ class X11InputSink : public InputSink {
   x11::Rect Primary() {
     if (!primary_valid_) {
       primary_ = x11::PrimaryRect(display_);
+      Window root;
+      int x, y;
+      unsigned w = 0, h = 0, border, depth;
+      if (XGetGeometry(display_, connection_->root(), &root, &x, &y, &w, &h, &border, &depth)) {
+        desktop_ = x11::Rect{0, 0, static_cast<int>(w), static_cast<int>(h)};
+      }
       primary_valid_ = true;
     }
     return primary_;
   }
 
+  // The whole virtual desktop: the root window.
+  x11::Rect Desktop() {
+    Primary();
+    return desktop_;
+  }
+
   void SendMouse(const MouseRecord& m) {
     if (m.flags & kMouseMove) {
       if (m.flags & kMouseAbsolute) {
-        x11::Rect rect = Primary();
+        x11::Rect rect = (m.flags & kMouseVirtualDesk) ? Desktop() : Primary();
         int x = rect.x + x11::PixelFromAbsolute(m.dx, rect.width);
         int y = rect.y + x11::PixelFromAbsolute(m.dy, rect.height);
         XTestFakeMotionEvent(display_, DefaultScreen(display_), x, y, CurrentTime);
@@ -215,6 +227,7 @@ class X11InputSink : public InputSink {
   int randr_event_base_ = -1;
   bool primary_valid_ = false;
   x11::Rect primary_;
+  x11::Rect desktop_;
   std::list<Binding> bindings_;
   std::set<KeyCode> held_;
   std::vector<KeyCode> spares_;

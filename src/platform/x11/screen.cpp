@@ -45,16 +45,47 @@ class X11Screen : public Screen {
   // lies outside the root window stays black.
   std::string CaptureScreen(int32_t width, int32_t height) override {
     std::lock_guard lock(mutex_);
-    std::string bmp = BlankBmp24(width, height, x11::kLargestBmp);
-    if (bmp.empty() || connection_->lost()) return bmp;
+    if (connection_->lost()) return BlankBmp24(width, height, x11::kLargestBmp);
     ReadEvents();
     if (!layout_valid_) Refresh();
-    x11::Rect primary = layout_.primary;
+    return CaptureArea(layout_.primary.x, layout_.primary.y, width, height);
+  }
+
+  // The root window is the whole desktop, every monitor on it.
+  ScreenRect GetVirtualDesktop() override {
+    std::lock_guard lock(mutex_);
+    if (connection_->lost()) return {};
+    ReadEvents();
+    Refresh();
+    return DesktopRect();
+  }
+
+  DesktopCapture CaptureDesktop() override {
+    std::lock_guard lock(mutex_);
+    if (connection_->lost()) return {};
+    ReadEvents();
+    if (!layout_valid_) Refresh();
+    ScreenRect rect = DesktopRect();
+    return {CaptureArea(0, 0, rect.width, rect.height), rect};
+  }
+
+ private:
+  ScreenRect DesktopRect() const {
+    return {-layout_.primary.x, -layout_.primary.y, layout_.root_width, layout_.root_height};
+  }
+
+  // The rectangle of `width` by `height` pixels whose top-left corner is the
+  // root window's point (origin_x, origin_y); what of it lies outside the root
+  // window stays black.
+  std::string CaptureArea(int origin_x, int origin_y, int32_t width, int32_t height) {
+    std::string bmp = BlankBmp24(width, height, x11::kLargestBmp);
+    if (bmp.empty()) return bmp;
+    x11::Rect area{origin_x, origin_y, width, height};
     int root_width = layout_.root_width, root_height = layout_.root_height;
-    int64_t left = std::max<int64_t>(primary.x, 0);
-    int64_t top = std::max<int64_t>(primary.y, 0);
-    int64_t right = std::min<int64_t>(int64_t{primary.x} + width, root_width);
-    int64_t bottom = std::min<int64_t>(int64_t{primary.y} + height, root_height);
+    int64_t left = std::max<int64_t>(area.x, 0);
+    int64_t top = std::max<int64_t>(area.y, 0);
+    int64_t right = std::min<int64_t>(int64_t{area.x} + width, root_width);
+    int64_t bottom = std::min<int64_t>(int64_t{area.y} + height, root_height);
     if (right <= left || bottom <= top) return bmp;
     int x = static_cast<int>(left), y = static_cast<int>(top);
     int w = static_cast<int>(right - left), h = static_cast<int>(bottom - top);
@@ -85,15 +116,14 @@ class X11Screen : public Screen {
     uint64_t stride = Bmp24Stride(width);
     auto* rows = reinterpret_cast<uint8_t*>(bmp.data()) + kBmp24HeaderBytes;
     for (int r = 0; r < h; ++r) {
-      int64_t screen_row = y - int64_t{primary.y} + r;  // counted from the capture's top
+      int64_t screen_row = y - int64_t{area.y} + r;  // counted from the capture's top
       uint64_t bmp_row = static_cast<uint64_t>(height - 1 - screen_row);  // bottom row first
-      ConvertRow(pixels, r, rows + bmp_row * stride + static_cast<uint64_t>(x - primary.x) * 3);
+      ConvertRow(pixels, r, rows + bmp_row * stride + static_cast<uint64_t>(x - area.x) * 3);
     }
     if (own_image) XDestroyImage(image);
     return bmp;
   }
 
- private:
   // The primary screen and the root window's size, kept between captures
   // and learnt again when RandR says the screen changed.
   struct Layout {
