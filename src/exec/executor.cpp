@@ -16,6 +16,7 @@
 #include "exec/held_input.h"
 #include "exec/key_mouse.h"
 #include "exec/pacer.h"
+#include "imagesearch/any_scale_search.h"
 #include "imagesearch/picture_limits.h"
 #include "script/find_action.h"
 #include "script/line_codes.h"
@@ -217,6 +218,9 @@ class Interpreter {
     const float accuracy = ReadAccuracy(line.Param(1));
     const std::optional<FindAction> action = FindActionOf(line.Param(4));
     const bool until_found = line.Param(5) == "1";
+    // A seventh field "1": at any scale; without it (or anything else), at
+    // the picture's own size.
+    const int32_t option = line.Param(6) == "1" ? kFindAnyScale : 0;
     const int64_t wait_ms = static_cast<int64_t>(ReadInt(line.Param(3))) * 1000;
     bool acted = false;
     Activity before = Now();
@@ -229,12 +233,13 @@ class Interpreter {
         if (pacer_.StopRequested()) return;
         const std::string screen = setup_.screen.CaptureScreen(display.width, display.height);
         const PictureMatch match =
-            key_mouse.FindPicture(picture, screen, kExactColours, accuracy, 0);
+            key_mouse.FindPicture(picture, screen, kExactColours, accuracy, option);
         // The capture and the search are not part of the wait that follows.
         pacer_.Resync();
         if (match.found && action) {
-          key_mouse.MoveTo(TruncToInt32(match.x + size.width / 2.0),
-                           TruncToInt32(match.y + size.height / 2.0));
+          // The centre of the match at the size it was found at.
+          key_mouse.MoveTo(TruncToInt32(match.x + ScaledLength(size.width, match.scale) / 2.0),
+                           TruncToInt32(match.y + ScaledLength(size.height, match.scale) / 2.0));
           if (*action == FindAction::kClick) key_mouse.LeftClick();
           if (*action == FindAction::kDoubleClick) key_mouse.LeftDoubleClick();
           acted = true;
