@@ -25,77 +25,57 @@ bool SamePixel(const uint8_t* p, Colour c) {
 // range, in the picture's pixels (see the header).
 double Reach(double scale) { return 0.5 * std::max(1.0, 1.0 / scale) + 0.5 / scale; }
 
-// The picture as blocks of 1, 2, 4, ... pixels: the lowest and highest
-// value of each channel in each block and whether it holds the background
-// colour. A rectangle's range read from the blocks that cover it is never
-// narrower than its own.
-class GreyBlocks {
+// The picture's sums from its top-left corner, per channel and of its
+// background pixels, so that the mean over any rectangle (of whole or
+// fractional pixels) takes a few reads.
+class PictureSums {
  public:
-  GreyBlocks(const PixelImage& picture, std::optional<Colour> background) {
-    Level base;
-    base.w = picture.Width();
-    base.h = picture.Height();
-    const size_t n = static_cast<size_t>(base.w) * static_cast<size_t>(base.h);
-    base.lo.assign(picture.Pixels(), picture.Pixels() + 3 * n);
-    base.bg.resize(n);
+  PictureSums(const PixelImage& picture, std::optional<Colour> background)
+      : w_(picture.Width()), h_(picture.Height()) {
+    const size_t stride = static_cast<size_t>(w_) + 1;
+    sums_.assign(stride * (static_cast<size_t>(h_) + 1) * 4, 0);
     const uint8_t* p = picture.Pixels();
-    for (size_t i = 0; i < n; ++i, p += 3) base.bg[i] = background && SamePixel(p, *background);
-    base.hi = base.lo;
-    levels_.push_back(std::move(base));
-    while (levels_.size() < 7 && (levels_.back().w > 1 || levels_.back().h > 1)) {
-      const Level& below = levels_.back();
-      Level up;
-      up.w = (below.w + 1) / 2;
-      up.h = (below.h + 1) / 2;
-      const size_t m = static_cast<size_t>(up.w) * static_cast<size_t>(up.h);
-      up.lo.assign(3 * m, 255);
-      up.hi.assign(3 * m, 0);
-      up.bg.assign(m, 0);
-      for (int32_t y = 0; y < below.h; ++y) {
-        for (int32_t x = 0; x < below.w; ++x) {
-          const size_t from = static_cast<size_t>(y) * below.w + x;
-          const size_t to = static_cast<size_t>(y / 2) * up.w + x / 2;
-          for (int c = 0; c < 3; ++c) {
-            up.lo[3 * to + c] = std::min(up.lo[3 * to + c], below.lo[3 * from + c]);
-            up.hi[3 * to + c] = std::max(up.hi[3 * to + c], below.hi[3 * from + c]);
-          }
-          up.bg[to] |= below.bg[from];
+    for (int32_t y = 0; y < h_; ++y) {
+      int64_t row[4] = {0, 0, 0, 0};
+      for (int32_t x = 0; x < w_; ++x, p += 3) {
+        for (int c = 0; c < 3; ++c) row[c] += p[c];
+        row[3] += background && SamePixel(p, *background);
+        for (int c = 0; c < 4; ++c) {
+          At(x + 1, y + 1, c) = At(x + 1, y, c) + row[c];
         }
       }
-      levels_.push_back(std::move(up));
     }
   }
 
-  // The rectangle x0..x1, y0..y1 (inclusive, inside the picture).
-  void Range(int32_t x0, int32_t y0, int32_t x1, int32_t y1, int lo[3], int hi[3], bool& bg) const {
-    const int32_t side = std::min(x1 - x0 + 1, y1 - y0 + 1);
-    size_t k = 0;
-    while (k + 1 < levels_.size() && (int32_t{4} << k) <= side) ++k;
-    const Level& level = levels_[k];
-    for (int c = 0; c < 3; ++c) {
-      lo[c] = 255;
-      hi[c] = 0;
-    }
-    bg = false;
-    for (int32_t by = y0 >> k; by <= (y1 >> k); ++by) {
-      for (int32_t bx = x0 >> k; bx <= (x1 >> k); ++bx) {
-        const size_t at = static_cast<size_t>(by) * level.w + bx;
-        for (int c = 0; c < 3; ++c) {
-          lo[c] = std::min<int>(lo[c], level.lo[3 * at + c]);
-          hi[c] = std::max<int>(hi[c], level.hi[3 * at + c]);
-        }
-        bg = bg || level.bg[at];
-      }
+  // The means of the channels and the share of background over u0..u1,
+  // v0..v1 (inside the picture, in its pixels from its top-left corner).
+  void Mean(double u0, double v0, double u1, double v1, double out[4]) const {
+    const double area = (u1 - u0) * (v1 - v0);
+    for (int c = 0; c < 4; ++c) {
+      out[c] = (Sum(u1, v1, c) - Sum(u0, v1, c) - Sum(u1, v0, c) + Sum(u0, v0, c)) / area;
     }
   }
 
  private:
-  struct Level {
-    int32_t w = 0;
-    int32_t h = 0;
-    std::vector<uint8_t> lo, hi, bg;
-  };
-  std::vector<Level> levels_;
+  int64_t& At(int32_t x, int32_t y, int c) {
+    return sums_[(static_cast<size_t>(y) * (static_cast<size_t>(w_) + 1) + x) * 4 + c];
+  }
+  int64_t Get(int32_t x, int32_t y, int c) const {
+    return sums_[(static_cast<size_t>(y) * (static_cast<size_t>(w_) + 1) + x) * 4 + c];
+  }
+  // Exact for pixels of one value each: the sum is bilinear within a pixel.
+  double Sum(double u, double v, int c) const {
+    u = std::clamp(u, 0.0, static_cast<double>(w_));
+    v = std::clamp(v, 0.0, static_cast<double>(h_));
+    const int32_t x = std::min(Floor(u), w_ - 1), y = std::min(Floor(v), h_ - 1);
+    const double fx = u - x, fy = v - y;
+    const double top = Get(x, y, c) * (1 - fx) + Get(x + 1, y, c) * fx;
+    const double bottom = Get(x, y + 1, c) * (1 - fx) + Get(x + 1, y + 1, c) * fx;
+    return top * (1 - fy) + bottom * fy;
+  }
+
+  int32_t w_, h_;
+  std::vector<int64_t> sums_;
 };
 
 // The screen as cells of f x f pixels, the mean of each channel in a plane
@@ -106,7 +86,20 @@ struct Cells {
   int32_t w = 0;
   int32_t h = 0;
   std::vector<uint8_t> plane[3];
-  uint32_t below[3][257] = {};
+  // Cells counted by colour in steps of 16 per channel, summed from the
+  // lowest: sums[b][g][r] cells have blue < 16 b, green < 16 g, red < 16 r.
+  std::vector<uint32_t> sums = std::vector<uint32_t>(17 * 17 * 17, 0);
+
+  // Cells that may lie within lo..hi (all those in the steps it touches).
+  uint32_t Within(const uint8_t lo[3], const uint8_t hi[3]) const {
+    const int a[3] = {lo[0] >> 4, lo[1] >> 4, lo[2] >> 4};
+    const int b[3] = {(hi[0] >> 4) + 1, (hi[1] >> 4) + 1, (hi[2] >> 4) + 1};
+    auto at = [&](int x, int y, int z) { return int64_t{sums[(x * 17 + y) * 17 + z]}; };
+    const int64_t n = at(b[0], b[1], b[2]) - at(a[0], b[1], b[2]) - at(b[0], a[1], b[2]) -
+                      at(b[0], b[1], a[2]) + at(a[0], a[1], b[2]) + at(a[0], b[1], a[2]) +
+                      at(b[0], a[1], a[2]) - at(a[0], a[1], a[2]);
+    return static_cast<uint32_t>(n);
+  }
 };
 
 bool BuildCells(const PixelImage& screen, int32_t f, Cells& cells, const std::stop_token& stop) {
@@ -118,7 +111,8 @@ bool BuildCells(const PixelImage& screen, int32_t f, Cells& cells, const std::st
   for (auto& plane : cells.plane) plane.assign(static_cast<size_t>(cells.w) * cells.h, 0);
   const size_t row_bytes = 3 * static_cast<size_t>(W);
   std::vector<uint16_t> sums(row_bytes);
-  uint32_t counts[3][256] = {};
+  std::fill(cells.sums.begin(), cells.sums.end(), 0u);
+  auto sum_at = [&](int x, int y, int z) -> uint32_t& { return cells.sums[(x * 17 + y) * 17 + z]; };
   for (int32_t cy = 0; cy < cells.h; ++cy) {
     if (stop.stop_requested()) return false;
     const int32_t y0 = cy * f;
@@ -138,16 +132,24 @@ bool BuildCells(const PixelImage& screen, int32_t f, Cells& cells, const std::st
         for (int c = 0; c < 3; ++c) sum[c] += s[3 * static_cast<size_t>(x) + c];
       }
       const uint32_t n = static_cast<uint32_t>(cols * rows);
+      uint8_t v[3];
       for (int c = 0; c < 3; ++c) {
-        const auto v = static_cast<uint8_t>((sum[c] + n / 2) / n);
-        cells.plane[c][out + cx] = v;
-        ++counts[c][v];
+        v[c] = static_cast<uint8_t>((sum[c] + n / 2) / n);
+        cells.plane[c][out + cx] = v[c];
       }
+      ++sum_at((v[0] >> 4) + 1, (v[1] >> 4) + 1, (v[2] >> 4) + 1);
     }
   }
-  for (int c = 0; c < 3; ++c) {
-    cells.below[c][0] = 0;
-    for (int v = 0; v < 256; ++v) cells.below[c][v + 1] = cells.below[c][v] + counts[c][v];
+  for (int axis = 0; axis < 3; ++axis) {
+    for (int x = 1; x <= 16; ++x) {
+      for (int y = 0; y <= 16; ++y) {
+        for (int z = 0; z <= 16; ++z) {
+          if (axis == 0) sum_at(x, y, z) += sum_at(x - 1, y, z);
+          if (axis == 1) sum_at(y, x, z) += sum_at(y, x - 1, z);
+          if (axis == 2) sum_at(y, z, x) += sum_at(y, z, x - 1);
+        }
+      }
+    }
   }
   return true;
 }
@@ -169,29 +171,39 @@ struct Band {
   std::vector<Probe> probes;
 };
 
-// The grey range a screen cell (di, dj) from the centre's cell may show when
-// the picture is shown at a scale from lo to hi; none when the cell may
-// reach past the picture or into its background.
-bool CellRange(const GreyBlocks& blocks, int32_t pw, int32_t ph,
-              int32_t f, double lo, double hi, int32_t di, int32_t dj, int range_lo[3],
-              int range_hi[3]) {
-  const double margin = 0.5 * std::max(1.0, 1.0 / lo) + 1.0 / lo;
-  int32_t a[2], b[2];
-  const int32_t d[2] = {di, dj};
-  const int32_t size[2] = {pw, ph};
-  for (int axis = 0; axis < 2; ++axis) {
-    const double centre = size[axis] / 2.0;
-    const double near = static_cast<double>(d[axis] * f - f);
-    const double far = static_cast<double>(d[axis] * f + f);
-    const double from = centre + near / (near >= 0 ? hi : lo) - margin;
-    const double to = centre + far / (far >= 0 ? lo : hi) + margin;
-    if (from < 0 || to > size[axis]) return false;
-    a[axis] = Floor(from);
-    b[axis] = std::min(Ceil(to) - 1, size[axis] - 1);
+// The range of the mean colour that the screen cell (di, dj) from the cell
+// of the picture's centre shows when the picture is shown at a scale from
+// lo to hi, wherever in its cell the centre lies: the means of the picture
+// under the cell at both scales and at several places of the centre, and how
+// much of it is background at most. False when the cell may reach past the
+// picture (or as far as resampling carries what lies beyond it).
+bool CellRange(const PictureSums& sums, int32_t pw, int32_t ph, int32_t f, double lo, double hi,
+               int32_t di, int32_t dj, double range_lo[3], double range_hi[3], double& background) {
+  const int phases = std::min(f, 3);
+  for (int c = 0; c < 3; ++c) {
+    range_lo[c] = 255;
+    range_hi[c] = 0;
   }
-  bool bg = false;
-  blocks.Range(a[0], a[1], b[0], b[1], range_lo, range_hi, bg);
-  return !bg;
+  background = 0;
+  for (double s : {lo, hi}) {
+    const double reach = 0.5 * std::max(1.0, 1.0 / s);
+    for (int py = 0; py < phases; ++py) {
+      for (int px = 0; px < phases; ++px) {
+        const double phase_x = f * (px + 0.5) / phases, phase_y = f * (py + 0.5) / phases;
+        const double u0 = pw / 2.0 + (di * f - phase_x) / s, u1 = u0 + f / s;
+        const double v0 = ph / 2.0 + (dj * f - phase_y) / s, v1 = v0 + f / s;
+        if (u0 < reach || v0 < reach || u1 > pw - reach || v1 > ph - reach) return false;
+        double mean[4];
+        sums.Mean(u0, v0, u1, v1, mean);
+        for (int c = 0; c < 3; ++c) {
+          range_lo[c] = std::min(range_lo[c], mean[c]);
+          range_hi[c] = std::max(range_hi[c], mean[c]);
+        }
+        background = std::max(background, mean[3]);
+      }
+    }
+  }
+  return true;
 }
 
 // Up to kOffsetsPerAxis offsets spread over -reach..reach.
@@ -205,36 +217,40 @@ std::vector<int32_t> Offsets(int32_t reach) {
   return out;
 }
 
-std::vector<Probe> ProbesOf(const GreyBlocks& blocks, int32_t pw, int32_t ph, int32_t f,
-                            int32_t longer, const Band& band, const int grey_tolerance[3],
+std::vector<Probe> ProbesOf(const PictureSums& sums, int32_t pw, int32_t ph, int32_t f,
+                            int32_t longer, const Band& band, const int tolerance[3],
                             const Cells* cells) {
   const double lo = static_cast<double>(band.first) / longer;
   const double hi = static_cast<double>(band.last) / longer;
   const int32_t reach_x = Ceil(pw * hi / (2.0 * f)) + 1;
   const int32_t reach_y = Ceil(ph * hi / (2.0 * f)) + 1;
-  std::vector<Probe> probes;
+  std::vector<Probe> subject, mixed;
   for (int32_t dj : Offsets(reach_y)) {
     for (int32_t di : Offsets(reach_x)) {
-      int range_lo[3], range_hi[3];
-      if (!CellRange(blocks, pw, ph, f, lo, hi, di, dj, range_lo, range_hi)) continue;
+      double range_lo[3], range_hi[3], background = 0;
+      if (!CellRange(sums, pw, ph, f, lo, hi, di, dj, range_lo, range_hi, background)) continue;
+      if (background > 0.99) continue;  // the picture's frame, whatever is shown there
       Probe p;
       p.di = di;
       p.dj = dj;
-      p.passing = 1;
       for (int c = 0; c < 3; ++c) {
-        p.lo[c] = static_cast<uint8_t>(std::max(0, range_lo[c] - grey_tolerance[c]));
-        p.hi[c] = static_cast<uint8_t>(std::min(255, range_hi[c] + grey_tolerance[c]));
-        if (cells) {
-          p.passing *= static_cast<double>(cells->below[c][p.hi[c] + 1] - cells->below[c][p.lo[c]]) /
-                       static_cast<double>(cells->below[c][256]);
-        }
+        // The centre's places between those measured, and the resampling.
+        const double slack = (range_hi[c] - range_lo[c]) / 2 + tolerance[c];
+        p.lo[c] = static_cast<uint8_t>(std::clamp(std::floor(range_lo[c] - slack), 0.0, 255.0));
+        p.hi[c] = static_cast<uint8_t>(std::clamp(std::ceil(range_hi[c] + slack), 0.0, 255.0));
       }
-      probes.push_back(p);
+      if (cells) p.passing = cells->Within(p.lo, p.hi) / static_cast<double>(cells->w * cells->h);
+      (background > 0 ? mixed : subject).push_back(p);
     }
   }
-  // The rarest on this screen first.
-  std::stable_sort(probes.begin(), probes.end(),
-                   [](const Probe& x, const Probe& y) { return x.passing < y.passing; });
+  // Cells of the subject alone where there are enough, since the picture's
+  // background colour need not show on the screen; the rarest first.
+  auto rarest = [](const Probe& x, const Probe& y) { return x.passing < y.passing; };
+  std::stable_sort(subject.begin(), subject.end(), rarest);
+  std::stable_sort(mixed.begin(), mixed.end(), rarest);
+  std::vector<Probe> probes = subject;
+  if (probes.size() < 4) probes.insert(probes.end(), mixed.begin(), mixed.end());
+  std::stable_sort(probes.begin(), probes.end(), rarest);
   if (probes.size() > kMaxProbes) probes.resize(kMaxProbes);
   return probes;
 }
@@ -326,12 +342,35 @@ class ScaledModel {
     first_last(rows_, j0, j1);
     if (i0 < 0 || j0 < 0) return;
     if (!background_ && int64_t{i1 - i0 + 1} * (j1 - j0 + 1) < kMinComparedPixels) return;
-    for (int gy = 0; gy < kSampleGrid; ++gy) {
-      for (int gx = 0; gx < kSampleGrid; ++gx) {
-        const int32_t i = i0 + static_cast<int32_t>((gx + 0.5) * (i1 - i0 + 1) / kSampleGrid);
-        const int32_t j = j0 + static_cast<int32_t>((gy + 0.5) * (j1 - j0 + 1) / kSampleGrid);
+    // Samples: a grid over the compared pixels, then from a finer grid the
+    // pixels where the picture changes most (its edges, which tell one size
+    // and place from the next).
+    Points fine;
+    for (int gy = 0; gy < 2 * kSampleGrid; ++gy) {
+      for (int gx = 0; gx < 2 * kSampleGrid; ++gx) {
+        const int32_t i = i0 + static_cast<int32_t>((gx + 0.5) * (i1 - i0 + 1) / (2 * kSampleGrid));
+        const int32_t j = j0 + static_cast<int32_t>((gy + 0.5) * (j1 - j0 + 1) / (2 * kSampleGrid));
         if (!Compared(i, j)) continue;
-        Add(i, j, samples_);
+        Add(i, j, fine);
+        if (gx % 2 == 0 && gy % 2 == 0) Add(i, j, samples_);
+      }
+    }
+    std::vector<std::pair<int, size_t>> contrast;
+    for (size_t k = 0; k < fine.Count(); ++k) {
+      int spread = 0;
+      for (int c = 0; c < 3; ++c) spread += fine.hi[3 * k + c] - fine.lo[3 * k + c];
+      contrast.emplace_back(-spread, k);
+    }
+    const size_t edges = std::min(contrast.size(), static_cast<size_t>(kSampleGrid * kSampleGrid / 2));
+    std::partial_sort(contrast.begin(), contrast.begin() + static_cast<ptrdiff_t>(edges), contrast.end());
+    for (size_t e = 0; e < edges; ++e) {
+      const size_t k = contrast[e].second;
+      samples_.i.push_back(fine.i[k]);
+      samples_.j.push_back(fine.j[k]);
+      for (int c = 0; c < 3; ++c) {
+        samples_.lo.push_back(fine.lo[3 * k + c]);
+        samples_.hi.push_back(fine.hi[3 * k + c]);
+        samples_.mid.push_back(fine.mid[3 * k + c]);
       }
     }
     usable = samples_.Count() >= 8;
@@ -563,7 +602,7 @@ PictureMatch FindAnyScale(const PixelImage& picture, const PixelImage& screen,
   if (last < first) return none;
 
   const std::optional<Colour> background = BackgroundColour(picture);
-  const GreyBlocks blocks(picture, background);
+  const PictureSums sums(picture, background);
   std::vector<int32_t> bg_prefix;
   if (background) {
     const size_t stride = static_cast<size_t>(pw) + 1;
@@ -576,9 +615,9 @@ PictureMatch FindAnyScale(const PixelImage& picture, const PixelImage& screen,
       }
     }
   }
-  const int grey_tolerance[3] = {std::max(tolerances.blue, 0) + kResamplingAllowance + 1,
-                                 std::max(tolerances.green, 0) + kResamplingAllowance + 1,
-                                 std::max(tolerances.red, 0) + kResamplingAllowance + 1};
+  const int grey_tolerance[3] = {std::max(tolerances.blue, 0) + kResamplingAllowance / 2 + 1,
+                                 std::max(tolerances.green, 0) + kResamplingAllowance / 2 + 1,
+                                 std::max(tolerances.red, 0) + kResamplingAllowance / 2 + 1};
 
   // The cell size: the smallest picture at least 4 cells across, and every
   // band with a probe where a smaller size gives that.
@@ -610,12 +649,12 @@ PictureMatch FindAnyScale(const PixelImage& picture, const PixelImage& screen,
   for (size_t b = 0; b < bands.size(); ++b) {
     Band& band = bands[b];
     for (band.f = f; band.f >= 1; band.f /= 2) {
-      if (!ProbesOf(blocks, pw, ph, band.f, longer, band, grey_tolerance, nullptr).empty()) break;
+      if (!ProbesOf(sums, pw, ph, band.f, longer, band, grey_tolerance, nullptr).empty()) break;
     }
     if (band.f < 1) continue;  // too small to tell at these sizes
     const Cells* cells = cells_for(band.f);
     if (!cells) return none;
-    band.probes = ProbesOf(blocks, pw, ph, band.f, longer, band, grey_tolerance, cells);
+    band.probes = ProbesOf(sums, pw, ph, band.f, longer, band, grey_tolerance, cells);
     if (!ScanBand(*cells, band, static_cast<int32_t>(b), coarse, stop)) return none;
     if (static_cast<int64_t>(coarse.size()) >= kMaxCoarsePlaces) break;
   }
@@ -678,9 +717,12 @@ PictureMatch FindAnyScale(const PixelImage& picture, const PixelImage& screen,
     const ScaledModel& m = model(p.length);
     const bool near_a_match = std::any_of(matches.begin(), matches.end(), [&](const Place& q) {
       const ScaledModel& n = model(q.length);
-      const double dx = (p.x + m.w / 2.0) - (q.x + n.w / 2.0);
-      const double dy = (p.y + m.h / 2.0) - (q.y + n.h / 2.0);
-      return std::abs(dx) < std::min(m.w, n.w) / 2.0 && std::abs(dy) < std::min(m.h, n.h) / 2.0;
+      // One holds the other's centre.
+      auto holds = [](int32_t x, int32_t y, int32_t w, int32_t h, double cx, double cy) {
+        return cx >= x && cx < x + w && cy >= y && cy < y + h;
+      };
+      return holds(p.x, p.y, m.w, m.h, q.x + n.w / 2.0, q.y + n.h / 2.0) ||
+             holds(q.x, q.y, n.w, n.h, p.x + m.w / 2.0, p.y + m.h / 2.0);
     });
     if (!near_a_match) matches.push_back(p);
   }
