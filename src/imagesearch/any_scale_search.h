@@ -21,25 +21,30 @@
 // scaled picture lie within their ranges. The compared pixels are those whose
 // neighbourhood lies wholly inside the picture (the outer ring of a resized
 // screen mixes in what surrounds the picture) and, for a picture with a
-// background colour (BackgroundColour), holds none of it: a subject is
-// matched on itself alone, as at its own size. A size with fewer than
+// background colour (BackgroundColour), holds some of its subject: the
+// subject and its outline count, the background further out does not (at
+// another size only the outline tells the size). A size with fewer than
 // kMinComparedPixels compared pixels is not tried.
 //
 // Which match. The picture at its own size by the exact rule of
 // FindLoadedPicture comes first (scale 1). Otherwise the scale nearest 100 %
 // wins, then the place first in scan order (rows from the top, left to
 // right). One occurrence passes the rule at a few neighbouring sizes and
-// places; of those, the one whose resampled picture lies closest to the
-// screen stands for it.
+// places (matches one of which holds the other's centre); of those, the one
+// whose resampled picture lies closest to the screen stands for it.
 //
-// How. The screen is averaged into grey cells of F x F pixels (F from 1 to
-// 8, by the picture's size); for each band of about F sizes, a dozen cells
-// whose range of grey is narrowest and rarest on this screen reject the
-// places, many at a time; the places that pass are checked at full size on
-// 64 spread pixels, and the best of those near each other in full.
+// How. The screen is averaged into cells of F x F pixels (F from 1 to 8,
+// by the picture's size). For each band of about F sizes, up to a dozen
+// cells around the one that would hold the picture's centre are tested
+// against the range of the picture's mean colour under them (over the band's
+// sizes and the places of the centre within its cell, exact from the
+// picture's summed pixels), preferring cells of the subject alone and those
+// whose colour is rarest on this screen; they reject the places many at a
+// time. The places that pass are checked at full size on 64 samples (a grid
+// and the picture's sharpest edges), and the closest of those in full.
 //
 // Worst case. A screen where every place looks like the picture (one flat
-// colour) costs at most: the grey cells (one pass over the capture); the
+// colour) costs at most: the cells (one pass over the capture); the
 // cell tests (screen cells x size bands x probes); kMaxCoarsePlaces places
 // sampled, each at about F x F places and F sizes; kMaxFullChecks full
 // comparisons. Past those caps the places left are not looked at, and such a
@@ -58,9 +63,11 @@ namespace lansuo {
 inline constexpr double kMinFindScale = 0.5;
 inline constexpr double kMaxFindScale = 2.0;
 
-// Added to the tolerance of each channel for a scaled match: the largest
-// distance from the ranges above measured on screens resized by nearest,
-// triangle and Lanczos filters at 75 % to 200 %, with room to spare.
+// Added to the tolerance of each channel for a scaled match. Measured on
+// the 60 cases of tests/imagesearch/scaled (4 pictures on a desktop resized
+// by nearest, triangle and Lanczos filters to 75, 125, 137, 150 and 200 %),
+// at accuracy 100: with 0 the right place is found in 40 of them, with 8 in
+// 53, with 16 in all; 24 leaves room for filters and content not measured.
 inline constexpr int32_t kResamplingAllowance = 24;
 // The share of the compared pixels that must lie within their ranges.
 inline constexpr double kMinWithinShare = 0.9;

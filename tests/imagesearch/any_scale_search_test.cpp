@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <random>
+#include <stop_token>
 #include <string>
 
 #include "imagesearch/any_scale_search.h"
@@ -92,5 +93,16 @@ TEST(FindAnyScale, APictureNotShownIsNotFoundAtAnyScale) {
     }
   }
 }
+TEST(FindAnyScale, AStopEndsItNotFound) {
+  std::stop_source stop;
+  stop.request_stop();
+  const PixelImage screen = Fixture("screen-lanczos-150.png");
+  const PixelImage icon = Fixture("icon.png");
+  ASSERT_TRUE(FindAnyScale(icon, screen, TolerancesFor(1.0f, "000000-000000")).found);
+  const PictureMatch m = FindAnyScale(icon, screen, TolerancesFor(1.0f, "000000-000000"), stop.get_token());
+  EXPECT_FALSE(m.found);
+  EXPECT_EQ(m.x, -1);
+}
+
 }  // namespace
 }  // namespace lansuo
