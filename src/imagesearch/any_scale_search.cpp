@@ -60,8 +60,8 @@ class PictureSums {
   int64_t& At(int32_t x, int32_t y, int c) {
     return sums_[(static_cast<size_t>(y) * (static_cast<size_t>(w_) + 1) + x) * 4 + c];
   }
-  int64_t Get(int32_t x, int32_t y, int c) const {
-    return sums_[(static_cast<size_t>(y) * (static_cast<size_t>(w_) + 1) + x) * 4 + c];
+  double Get(int32_t x, int32_t y, int c) const {
+    return static_cast<double>(sums_[(static_cast<size_t>(y) * (static_cast<size_t>(w_) + 1) + x) * 4 + c]);
   }
   // Exact for pixels of one value each: the sum is bilinear within a pixel.
   double Sum(double u, double v, int c) const {
@@ -623,7 +623,7 @@ PictureMatch FindAnyScale(const PixelImage& picture, const PixelImage& screen,
   // band with a probe where a smaller size gives that.
   auto bands_of = [&](int32_t f) {
     std::vector<Band> bands;
-    for (int32_t a = first; a <= last; a += f) bands.push_back({a, std::min(last, a + f - 1), {}});
+    for (int32_t a = first; a <= last; a += f) bands.push_back({a, std::min(last, a + f - 1), 1, {}});
     // Nearest 100 % first.
     std::stable_sort(bands.begin(), bands.end(), [&](const Band& x, const Band& y) {
       auto distance = [&](const Band& b) {
@@ -671,12 +671,12 @@ PictureMatch FindAnyScale(const PixelImage& picture, const PixelImage& screen,
   for (const CoarsePlace& c : coarse) {
     if (stop.stop_requested()) return none;
     const Band& band = bands[static_cast<size_t>(c.band)];
-    const int32_t f = band.f;
+    const int32_t cell = band.f;
     for (int32_t length = band.first; length <= band.last; ++length) {
       const ScaledModel& m = model(length);
       if (!m.usable) continue;
-      const int32_t x_from = c.ci * f - (m.w + 1) / 2 - 1, x_to = c.ci * f + f - m.w / 2 + 1;
-      const int32_t y_from = c.cj * f - (m.h + 1) / 2 - 1, y_to = c.cj * f + f - m.h / 2 + 1;
+      const int32_t x_from = c.ci * cell - (m.w + 1) / 2 - 1, x_to = c.ci * cell + cell - m.w / 2 + 1;
+      const int32_t y_from = c.cj * cell - (m.h + 1) / 2 - 1, y_to = c.cj * cell + cell - m.h / 2 + 1;
       for (int32_t y = y_from; y <= y_to; ++y) {
         for (int32_t x = x_from; x <= x_to; ++x) {
           double error = 0;
