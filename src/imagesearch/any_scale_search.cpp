@@ -417,11 +417,11 @@ class ScaledModel {
     const int32_t W = screen.Width();
     int64_t fails = 0;
     int64_t sum = 0;
-    for (int64_t k = 0; k < n; ++k) {
+    for (size_t k = 0; k < all_.Count(); ++k) {
       const uint8_t* p =
           screen.Pixels() + (static_cast<size_t>(y + all_.j[k]) * W + x + all_.i[k]) * 3;
-      sum += all_.Distance(static_cast<size_t>(k), p);
-      if (all_.Within(static_cast<size_t>(k), p)) {
+      sum += all_.Distance(k, p);
+      if (all_.Within(k, p)) {
         ++within;
       } else if (++fails > n - needed && !count_all) {
         return;
