@@ -1,4 +1,6 @@
+#include <cmath>
 #include <iostream>
+#include <string>
 
 #include "base/files.h"
 #include "base/integers.h"
@@ -6,6 +8,7 @@
 #include "cli/commands.h"
 #include "cli/usage.h"
 #include "exec/picture_search.h"
+#include "imagesearch/any_scale_search.h"
 #include "imagesearch/find_all.h"
 #include "imagesearch/find_explanation.h"
 #include "imagesearch/find_picture.h"
@@ -94,6 +97,34 @@ void PrintNearestPlaces(std::string_view picture, std::string_view screen, float
   }
 }
 
+// The explanation of a find at any scale: the place and scale of the match,
+// or the nearest place the search compared in full, and the share of the
+// compared pixels within their ranges there.
+std::string AnyScaleExplanation(std::string_view picture, std::string_view screen, float accuracy,
+                                const PictureMatch& match, const ScreenRect& origin) {
+  PixelImage picture_image, screen_image;
+  if (!picture_image.LoadFromBytes(picture) || !screen_image.LoadFromBytes(screen)) {
+    return ExplanationLine(
+        OnDesktop(ExplainFind(picture, screen, kExactColours, accuracy, match), origin));
+  }
+  const Tolerances tolerances = TolerancesFor(accuracy, kExactColours);
+  if (match.found && match.scale == 1.0) {
+    return ExplanationLine(
+               OnDesktop(ExplainLoadedFind(picture_image, screen_image, tolerances, match), origin)) +
+           ", scale 100%";
+  }
+  ScaledNearest nearest;
+  FindAnyScale(picture_image, screen_image, tolerances, {}, &nearest);
+  if (!nearest.any) return "nearest: none at any scale";
+  const std::string scale =
+      SharePercent(static_cast<int64_t>(std::lround(nearest.scale * 1000)), 1000);
+  return std::string(match.found ? "match " : "nearest ") +
+         std::to_string(int64_t{nearest.x} + origin.left) + " " +
+         std::to_string(int64_t{nearest.y} + origin.top) + ", scale " + scale + "%: " +
+         SharePercent(nearest.within, nearest.compared) + "% of " +
+         std::to_string(nearest.compared) + " pixels within tolerance and resampling allowance";
+}
+
 }  // namespace
 
 int Find(const std::vector<std::string>& words, const Context&) {
@@ -125,7 +156,9 @@ int Find(const std::vector<std::string>& words, const Context&) {
   if (!screen_path && !CaptureLiveScreen(screen, origin)) return kExitFailure;
   PixelImage holder;
   const auto accuracy = static_cast<float>(percent / 100.0);
-  const PictureMatch match = FindPicture(picture, screen, kExactColours, accuracy, 0, holder, false);
+  const bool any_scale = args->flags.count("--any-scale") != 0;
+  const PictureMatch match = FindPicture(picture, screen, kExactColours, accuracy,
+                                         any_scale ? kFindAnyScale : 0, holder, false);
   if (match.found) {
     std::cout << "found " << int64_t{match.x} + origin.left << " "
               << int64_t{match.y} + origin.top << "\n";
@@ -136,10 +169,14 @@ int Find(const std::vector<std::string>& words, const Context&) {
   // The explanation is a second pass of its own, after the answer.
   if (args->flags.count("--explain")) {
     std::cout.flush();
-    const FindExplanation explanation =
-        ExplainFind(picture, screen, kExactColours, accuracy, match);
-    std::cout << ExplanationLine(OnDesktop(explanation, origin)) << "\n";
-    PrintNearestPlaces(picture, screen, accuracy, match, explanation, origin);
+    if (any_scale) {
+      std::cout << AnyScaleExplanation(picture, screen, accuracy, match, origin) << "\n";
+    } else {
+      const FindExplanation explanation =
+          ExplainFind(picture, screen, kExactColours, accuracy, match);
+      std::cout << ExplanationLine(OnDesktop(explanation, origin)) << "\n";
+      PrintNearestPlaces(picture, screen, accuracy, match, explanation, origin);
+    }
   }
   return match.found ? kExitOk : kExitFailure;
 }

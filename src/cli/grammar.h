@@ -20,7 +20,7 @@ inline const std::vector<CommandOptions>& CommandGrammar() {
   static const std::vector<CommandOptions> grammar = {
       {"decode", {}, {}},
       {"encode", {}, {}},
-      {"find", {"--screen", "--accuracy"}, {"--explain", "--all"}},
+      {"find", {"--screen", "--accuracy"}, {"--explain", "--all", "--any-scale"}},
       {"record", {}, {}},
       {"run", {"--macro", "--loops", "--seed", "--screen-size", "--screen", "--stop-at"},
        {"--dry-run", "--explain"}},

@@ -16,6 +16,7 @@
 #include "exec/held_input.h"
 #include "exec/key_mouse.h"
 #include "exec/pacer.h"
+#include "imagesearch/any_scale_search.h"
 #include "imagesearch/picture_limits.h"
 #include "script/find_action.h"
 #include "script/line_codes.h"
@@ -216,6 +217,9 @@ class Interpreter {
     const float accuracy = ReadAccuracy(line.Param(1));
     const std::optional<FindAction> action = FindActionOf(line.Param(4));
     const bool until_found = line.Param(5) == "1";
+    // A seventh field "1": at any scale; without it (or anything else), at
+    // the picture's own size.
+    const int32_t option = line.Param(6) == "1" ? kFindAnyScale : 0;
     const int64_t wait_ms = static_cast<int64_t>(ReadInt(line.Param(3))) * 1000;
     bool acted = false;
     Activity before = Now();
@@ -228,13 +232,17 @@ class Interpreter {
         if (pacer_.StopRequested()) return;
         const DesktopCapture screen = setup_.screen.CaptureDesktop();
         const PictureMatch match =
-            key_mouse.FindPicture(picture, screen.bmp, kExactColours, accuracy, 0);
+            key_mouse.FindPicture(picture, screen.bmp, kExactColours, accuracy, option);
         // The capture and the search are not part of the wait that follows.
         pacer_.Resync();
         if (match.found && action) {
-          // The centre pixel of the capture, then the screen point it shows.
-          key_mouse.MoveTo(TruncToInt32(std::trunc(match.x + size.width / 2.0) + screen.rect.left),
-                           TruncToInt32(std::trunc(match.y + size.height / 2.0) + screen.rect.top));
+          // The centre pixel of the match at the size it was found at, then
+          // the screen point that pixel of the capture shows.
+          key_mouse.MoveTo(
+              TruncToInt32(std::trunc(match.x + ScaledLength(size.width, match.scale) / 2.0) +
+                           screen.rect.left),
+              TruncToInt32(std::trunc(match.y + ScaledLength(size.height, match.scale) / 2.0) +
+                           screen.rect.top));
           if (*action == FindAction::kClick) key_mouse.LeftClick();
           if (*action == FindAction::kDoubleClick) key_mouse.LeftDoubleClick();
           acted = true;

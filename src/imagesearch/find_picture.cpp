@@ -5,6 +5,7 @@
 #include <cstring>
 #include <iterator>
 
+#include "imagesearch/any_scale_search.h"
 #include "imagesearch/byte_math.h"
 #include "imagesearch/search_routines.h"
 
@@ -202,6 +203,8 @@ PictureMatch FindLoadedPicture(const PixelImage& picture, const PixelImage& scre
   if (match.found) {
     match.x = x;
     match.y = y;
+  } else if ((option & kFindAnyScale) != 0 && !stop.stop_requested()) {
+    match = FindAnyScale(picture, screen, t, stop);
   }
   return match;
 }

@@ -34,7 +34,9 @@ PictureMatch FindPicture(std::string_view picture, std::string_view screen,
                          std::stop_token stop = {});
 
 // The search itself, on pictures already loaded: tolerances, background
-// colour, then the plain or the point-list search routine.
+// colour, then the plain or the point-list search routine; with
+// kFindAnyScale and nothing found at the picture's own size, the search at
+// any scale (any_scale_search.h).
 PictureMatch FindLoadedPicture(const PixelImage& picture, const PixelImage& screen,
                                std::string_view colour_deviation, float accuracy, int32_t option,
                                std::stop_token stop = {});

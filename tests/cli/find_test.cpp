@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "base/files.h"
+#include "imagesearch/scaled_fixtures.h"
 #include "imagesearch/test_pictures.h"
 #include "support/run_program.h"
 
@@ -259,6 +260,35 @@ TEST_F(CliFind, ExplainsFiveNearestPlacesOverlapNoneByMoreThanHalf) {
       EXPECT_FALSE(w > 0 && h > 0 && 2 * w * h > 80) << r.out;
     }
   }
+}
+
+TEST_F(CliFind, AnyScaleFindsTheScaledPictureAndExplainNamesTheScale) {
+  const auto& files = testing::ScaledFixtures();
+  const std::string picture = Write("icon.png", files.at("icon.png"));
+  const std::string screen = Write("screen.png", files.at("screen-point-150.png"));
+  ExpectNotFound(FindIn(picture, screen));
+  auto r = Cli({"find", picture, "--screen", screen, "--any-scale"});
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  std::istringstream words(r.out);
+  std::string found;
+  int x = -1, y = -1;
+  words >> found >> x >> y;
+  EXPECT_EQ(found, "found") << r.out;
+  EXPECT_NEAR(x, 164 * 1.5, 2) << r.out;  // cut at (164, 122) of the screen before
+  EXPECT_NEAR(y, 122 * 1.5, 2) << r.out;
+  auto explained = Cli({"find", picture, "--screen", screen, "--any-scale", "--explain"});
+  EXPECT_EQ(explained.out.rfind(r.out + "match ", 0), 0u) << explained.out;
+  EXPECT_NE(explained.out.find(", scale 1"), std::string::npos) << explained.out;
+  // Not shown at any size: the nearest place and its scale, or none.
+  const std::string absent = Write("absent.png", files.at("absent.png"));
+  auto miss = Cli({"find", absent, "--screen", screen, "--any-scale", "--explain"});
+  EXPECT_EQ(miss.exit_code, 1);
+  EXPECT_TRUE(miss.out.rfind("not found\nnearest ", 0) == 0) << miss.out;
+  // Found at its own size: the line of the search without --any-scale, and the scale.
+  auto own = Cli({"find", picture, "--screen", Write("desktop.png", files.at("desktop.png")),
+                  "--any-scale", "--explain"});
+  EXPECT_EQ(own.out, "found 164 122\nmatch 164 122: 100% of 735 pixels within tolerance, "
+                     "largest difference 0, scale 100%\n");
 }
 
 TEST_F(CliFind, Mistakes) {

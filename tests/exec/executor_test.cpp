@@ -1,6 +1,7 @@
 // The executor on the fake platform and virtual time: the records a script
 // sends and when.
 #include "exec/executor.h"
+#include "imagesearch/any_scale_search.h"
 
 #include <gtest/gtest.h>
 
@@ -228,6 +229,36 @@ TEST_F(FindPictureTest, EveryAttemptSearchesActsAndWaits) {
   EXPECT_EQ(screen.captures.size(), 3u);
   EXPECT_EQ(screen.captures[0].width, 800);
   EXPECT_EQ(screen.captures[0].height, 600);
+}
+
+// A seventh field "1" looks at any scale and moves to the centre of the
+// match at the size found; any other seventh field, or none, is the search
+// at the picture's own size.
+TEST_F(FindPictureTest, SeventhFieldOneSearchesAtAnyScaleAndActsOnTheScaledCentre) {
+  struct Case {
+    const char* fields;
+    int32_t option;
+    double scale;
+    const char* move;
+  } cases[] = {
+      // 11 x 7 at 150 %: 17 x 11 (16.5 and 10.5 rounded up), centre (108.5, 55.5).
+      {"150,P.bmp,1,1,0,2,0,1", kFindAnyScale, 1.5, "0 mouse 8859 6018 0 0x8001"},
+      {"150,P.bmp,1,1,0,2,0", 0, 1.0, "0 mouse 8613 5799 0 0x8001"},
+      {"150,P.bmp,1,1,0,2,0,0", 0, 1.0, "0 mouse 8613 5799 0 0x8001"},
+      {"150,P.bmp,1,1,0,2,0,yes", 0, 1.0, "0 mouse 8613 5799 0 0x8001"},
+  };
+  for (const Case& c : cases) {
+    sink.Clear();
+    clock = FakeClock();
+    pictures.calls.clear();
+    PictureMatch match = At(100, 50);
+    match.scale = c.scale;
+    pictures.results = {match};
+    Macro(c.fields);
+    ASSERT_EQ(pictures.calls.size(), 1u) << c.fields;
+    EXPECT_EQ(pictures.calls[0].option, c.option) << c.fields;
+    EXPECT_EQ(Sent(), (Lines{c.move})) << c.fields;
+  }
 }
 
 TEST_F(FindPictureTest, ActionsMoveClickOrDoubleClick) {
