@@ -32,6 +32,16 @@ class Win32Screen : public Screen {
   // Always a whole file of the size asked for; what the platform could not
   // copy stays black.
   std::string CaptureScreen(int32_t width, int32_t height) override {
+    return Capture(0, 0, width, height);
+  }
+
+  std::string CaptureRectangle(int32_t x, int32_t y, int32_t width, int32_t height) override {
+    if (width < 1 || height < 1) return {};
+    return Capture(x, y, width, height);
+  }
+
+ private:
+  std::string Capture(int32_t x, int32_t y, int32_t width, int32_t height) {
     std::string bmp = BlankBmp24(width, height, kLargestBmp);
     if (bmp.empty()) return bmp;
     BITMAPINFO info{};
@@ -50,7 +60,7 @@ class Win32Screen : public Screen {
         memory ? CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0) : nullptr;
     if (section && bits) {
       HGDIOBJ old = SelectObject(memory, section);
-      if (BitBlt(memory, 0, 0, width, height, screen, 0, 0, SRCCOPY)) {
+      if (BitBlt(memory, 0, 0, width, height, screen, x, y, SRCCOPY)) {
         GdiFlush();
         // A DIB section's rows are padded to 4 bytes, as the file's are.
         std::memcpy(bmp.data() + kBmp24HeaderBytes, bits, bmp.size() - kBmp24HeaderBytes);

@@ -93,6 +93,49 @@ class X11Screen : public Screen {
     return bmp;
   }
 
+  // Through the plain image request: the areas are small (an anchor) or one
+  // window, and the shared-memory image stays sized for whole captures.
+  std::string CaptureRectangle(int32_t x, int32_t y, int32_t width, int32_t height) override {
+    std::lock_guard lock(mutex_);
+    if (width < 1 || height < 1 || connection_->lost()) return {};
+    std::string bmp = BlankBmp24(width, height, x11::kLargestBmp);
+    if (bmp.empty()) return bmp;
+    ReadEvents();
+    if (!layout_valid_) Refresh();
+    const int64_t left = std::max<int64_t>(x, 0);
+    const int64_t top = std::max<int64_t>(y, 0);
+    const int64_t right = std::min<int64_t>(int64_t{x} + width, layout_.root_width);
+    const int64_t bottom = std::min<int64_t>(int64_t{y} + height, layout_.root_height);
+    if (right <= left || bottom <= top) return bmp;
+    const int w = static_cast<int>(right - left), h = static_cast<int>(bottom - top);
+    XImage* image = XGetImage(display_, connection_->root(), static_cast<int>(left),
+                              static_cast<int>(top), static_cast<unsigned>(w),
+                              static_cast<unsigned>(h), AllPlanes, ZPixmap);
+    if (!image) {
+      connection_->SyncAndTakeError();
+      layout_valid_ = false;
+      return {};
+    }
+    x11::ServerImage pixels{reinterpret_cast<const uint8_t*>(image->data),
+                            w,
+                            h,
+                            image->bytes_per_line,
+                            image->bits_per_pixel,
+                            image->byte_order == MSBFirst,
+                            static_cast<uint32_t>(image->red_mask),
+                            static_cast<uint32_t>(image->green_mask),
+                            static_cast<uint32_t>(image->blue_mask)};
+    const uint64_t stride = Bmp24Stride(width);
+    auto* rows = reinterpret_cast<uint8_t*>(bmp.data()) + kBmp24HeaderBytes;
+    for (int r = 0; r < h; ++r) {
+      const int64_t row = top - y + r;  // from the rectangle's top
+      const uint64_t bmp_row = static_cast<uint64_t>(height - 1 - row);
+      ConvertRow(pixels, r, rows + bmp_row * stride + static_cast<uint64_t>(left - x) * 3);
+    }
+    XDestroyImage(image);
+    return bmp;
+  }
+
  private:
   // The primary screen and the root window's size, kept between captures
   // and learnt again when RandR says the screen changed.
