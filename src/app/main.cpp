@@ -135,6 +135,13 @@ int main(int argc, char** argv) {
   SystemClock record_clock;
   RecordBuffer record_buffer(record_clock);
   HookRegistry hook_registry(*hooks);
+  // The anchors of a take (record/anchor_taker.h), read on connections of
+  // their own; without a screen a take keeps none.
+  std::string anchor_error;
+  auto anchor_screen = OpenDesktopScreen(&anchor_error);
+  auto top_windows = OpenDesktopTopWindows(&anchor_error);
+  std::unique_ptr<AnchorTaker> anchor_taker;
+  if (anchor_screen) anchor_taker = std::make_unique<AnchorTaker>(*anchor_screen, top_windows.get());
 
   // 3. The data folders.
   app::AppState state;
@@ -173,7 +180,7 @@ int main(int argc, char** argv) {
     return RunCheckedMacro(RunSetup{own_clicks, clock, *screen, random, state.data_root, stop}, name);
   };
   actions.start_recording = [&] {
-    const RecordingStarted started = StartRecording(record_buffer, hook_registry, state.hotkey);
+    const RecordingStarted started = StartRecording(record_buffer, hook_registry, state.hotkey, anchor_taker.get());
     if (started.mouse && started.keyboard) return app::HooksStarted{};
     const std::string reason = hooks->InstallError();
     hook_registry.RemoveMouseHook();
@@ -181,7 +188,7 @@ int main(int argc, char** argv) {
     return app::HooksStarted{.watching = false, .reason = reason};
   };
   actions.stop_recording = [&] {
-    return StopRecording(record_buffer, hook_registry, state.data_root);
+    return StopRecording(record_buffer, hook_registry, state.data_root, anchor_taker.get());
   };
 
   // 4. The main window, then the event loop until it closes.
