@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -68,11 +70,14 @@ class FakeDesktop : public Screen, public TopWindows {
   }
 
   std::vector<TopWindow> windows;  // bottom first
+  // Called before each capture: a test changes the desktop as time passes.
+  std::function<void()> before_capture;
   int screen_captures = 0;
   int rectangle_captures = 0;
 
  private:
-  std::string Crop(int32_t left, int32_t top, int32_t width, int32_t height) const {
+  std::string Crop(int32_t left, int32_t top, int32_t width, int32_t height) {
+    if (before_capture) before_capture();
     if (width < 1 || height < 1) return {};
     std::vector<uint8_t> out(static_cast<size_t>(width) * height * 3, 0);
     for (int32_t y = 0; y < height; ++y) {
