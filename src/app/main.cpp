@@ -9,6 +9,7 @@
 
 #include "app/app_state.h"
 #include "app/clicker.h"
+#include "app/follow_window.h"
 #include "app/logo.h"
 #include "app/main_form.h"
 #include "app/main_window.h"
@@ -158,6 +159,9 @@ int main(int argc, char** argv) {
   // Temporary files of writes that a crash or a kill cut short.
   RemoveStaleTemporaryFilesUnder(state.data_root);
   state.UseHotkey(ChooseHotkey(options, state.data_root));
+  const app::FollowWindowChoice follow = app::RememberedFollowWindow(state.data_root);
+  state.follow_window = follow.on;
+  state.anchor_wait_ms = follow.wait_ms;
 
   // What F8 starts. Each run gets its own clock and random draws, and sends
   // through OwnClicks, so that its clicks on the tray icon open no menu.
@@ -168,16 +172,25 @@ int main(int argc, char** argv) {
     SystemClock clock;
     app::ClickerLoop(own_clicks, clock, interval, stop);
   };
+  // "跟随窗口" as ticked when F8 started the run (read on the UI thread
+  // before this thread began).
+  auto anchored = [&] {
+    return AnchoredReplay{.on = state.follow_window, .wait_ms = state.anchor_wait_ms,
+                          .windows = top_windows.get()};
+  };
   actions.replay = [&](const std::string& name, std::stop_token stop) {
     SystemClock clock;
     SeededRandom random(std::random_device{}());
-    return ReplayCheckedRecording(RunSetup{own_clicks, clock, *screen, random, state.data_root, stop},
+    return ReplayCheckedRecording(RunSetup{own_clicks, clock, *screen, random, state.data_root, stop,
+                                           ImagePictureSearch(), anchored()},
                                   name);
   };
   actions.run_macro = [&](const std::string& name, std::stop_token stop) {
     SystemClock clock;
     SeededRandom random(std::random_device{}());
-    return RunCheckedMacro(RunSetup{own_clicks, clock, *screen, random, state.data_root, stop}, name);
+    return RunCheckedMacro(RunSetup{own_clicks, clock, *screen, random, state.data_root, stop,
+                                    ImagePictureSearch(), anchored()},
+                           name);
   };
   actions.start_recording = [&] {
     const RecordingStarted started = StartRecording(record_buffer, hook_registry, state.hotkey, anchor_taker.get());

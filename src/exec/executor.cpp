@@ -440,7 +440,11 @@ RunStart RunPlacedScript(const RunSetup& setup, const std::optional<ScriptPlace>
   start.read = ReadScriptFileChecked(place->path, plaintext);
   if (!start.read) return start;
   start.started = true;
-  RunRepeatedly(setup, plaintext, place->base_folder, place->kind, passes, place->path);
+  // The run's miss, when the caller does not ask for it itself.
+  RunSetup run_setup = setup;
+  if (!run_setup.miss) run_setup.miss = &start.miss;
+  RunRepeatedly(run_setup, plaintext, place->base_folder, place->kind, passes, place->path);
+  if (run_setup.miss != &start.miss) start.miss = *run_setup.miss;
   return start;
 }
 

@@ -100,6 +100,7 @@ struct RunStart {
   bool started = false;
   std::string path = {};
   IoResult read = {};
+  AnchorMiss miss = {};  // the press an anchored run stopped at, if it did
 
   explicit operator bool() const { return started; }
 };

@@ -118,6 +118,7 @@ class Window {
   virtual void SetColour(const std::string& control, uint32_t colour) = 0;
   virtual int CurrentPage(const std::string& tab) = 0;
   virtual bool Checked(const std::string& check_box) = 0;
+  virtual void SetChecked(const std::string& check_box, bool checked) = 0;
   virtual std::string Picture(const std::string& picture_box) = 0;
   virtual void SetPicture(const std::string& picture_box, const std::string& bytes) = 0;
 

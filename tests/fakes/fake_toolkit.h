@@ -120,7 +120,7 @@ class FakeWindow : public ui::Window {
     c->selected = page;
     Raise({ui::EventType::kPageChanged, tab, -1, page});
   }
-  void SetChecked(const std::string& check_box, bool checked) {
+  void SetChecked(const std::string& check_box, bool checked) override {
     if (Control* c = Find(check_box, "SetChecked", {ui::ControlKind::kCheckBox})) {
       c->checked = checked;
     }

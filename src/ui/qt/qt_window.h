@@ -39,6 +39,7 @@ class QtWindow : public QObject, public Window {
   void SetColour(const std::string& control, uint32_t colour) override;
   int CurrentPage(const std::string& tab) override;
   bool Checked(const std::string& check_box) override;
+  void SetChecked(const std::string& check_box, bool checked) override;
   std::string Picture(const std::string& picture_box) override;
   void SetPicture(const std::string& picture_box, const std::string& bytes) override;
 

@@ -749,6 +749,11 @@ int Win32Window::CurrentPage(const std::string& tab) {
   return c ? TabCtrl_GetCurSel(c->hwnd) : -1;
 }
 
+void Win32Window::SetChecked(const std::string& check_box, bool checked) {
+  Control* c = Find(check_box, ControlKind::kCheckBox, ControlKind::kCheckBox);
+  if (c) SendMessageW(c->hwnd, BM_SETCHECK, checked ? BST_CHECKED : BST_UNCHECKED, 0);
+}
+
 bool Win32Window::Checked(const std::string& check_box) {
   Control* c = Find(check_box, ControlKind::kCheckBox, ControlKind::kCheckBox);
   return c && SendMessageW(c->hwnd, BM_GETCHECK, 0, 0) == BST_CHECKED;
