@@ -42,7 +42,7 @@ FollowWindowChoice RememberedFollowWindow(const std::string& data_root) {
 IoResult RememberFollowWindow(const std::string& data_root, bool on) {
   SettingsRead read = ReadSettings(data_root);
   if (!read.problem.empty() && IsFile(SettingsPath(data_root))) return {};
-  read.values[kFollowWindowSetting] = on ? "1" : "0";
+  read.values[kFollowWindowSetting] = std::string(on ? "1" : "0");
   return WriteSettings(data_root, read.values);
 }
 

@@ -22,11 +22,11 @@ struct Anchor {
   int32_t x = 0;  // the press's screen point, as in the recording's lines
   int32_t y = 0;
   // The picture, a 24-bit BMP file, and the pointer's place inside it.
-  std::string picture;
+  std::string picture = {};
   int32_t offset_x = 0;
   int32_t offset_y = 0;
   // The top-level window under the pointer; none over the bare desktop.
-  std::optional<TopWindow> window;
+  std::optional<TopWindow> window = {};
 };
 
 // The anchors of a recording live beside it in one file, the recording's

@@ -219,7 +219,9 @@ TEST_F(AnchoredReplayTest, WithoutUsableAnchorsARecordingReplaysAsRecorded) {
     const char* anchors;  // null: no file
   } cases[] = {{"no file", nullptr}, {"a damaged file", "lansuo anchors 1\nbroken"}};
   for (const auto& c : cases) {
-    if (c.anchors) ASSERT_TRUE(WriteFileAtomic(AnchorsPathOf(path), c.anchors));
+    if (c.anchors) {
+      ASSERT_TRUE(WriteFileAtomic(AnchorsPathOf(path), c.anchors));
+    }
     sink.Clear();
     Replay();
     EXPECT_EQ(Sent(), (Events{"move 150,120", "left down", "move 170,130", "left up"})) << c.what;
