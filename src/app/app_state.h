@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "app/status_texts.h"
@@ -13,6 +14,10 @@ struct AppState {
   // The key that starts and stops, and the status texts that name it.
   HotkeyChord hotkey = kDefaultHotkey;
   StatusTexts texts = StatusTextsFor(HotkeyName(kDefaultHotkey));
+  // "跟随窗口" (follow_window.h), as ticked when the last replay or macro
+  // run started; written on the UI thread before the run's thread starts.
+  bool follow_window = false;
+  int64_t anchor_wait_ms = 10000;
 
   void UseHotkey(const HotkeyChord& key) {
     hotkey = key;

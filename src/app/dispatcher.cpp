@@ -1,6 +1,7 @@
 #include "app/dispatcher.h"
 
 #include "app/clicker.h"
+#include "app/follow_window.h"
 #include "app/main_form.h"
 #include "app/script_lists.h"
 #include "base/files.h"
@@ -39,13 +40,38 @@ void Dispatcher::StopTask() {
 void Dispatcher::StartScript(
     int page, const std::string& name,
     const std::function<RunStart(const std::string&, std::stop_token)>& run) {
+  RememberTick(window_);
   StartTask([this, page, name, run, id = ++run_](std::stop_token stop) {
     RunStart start = run(name, stop);
     // Only a run that ended by itself reports; a stopped one has nothing to say.
     if (!start.read && !stop.stop_requested()) {
       toolkit_.Post([this, id, page, start] { OnScriptUnreadable(id, page, start); });
     }
+    if (start.miss.missed && !stop.stop_requested()) {
+      toolkit_.Post([this, id, page, start] { OnAnchorMissed(id, page, start); });
+    }
   });
+}
+
+void Dispatcher::RememberTick(ui::Window& window) {
+  const bool on = window.Checked(kFollowWindow);
+  if (on == state_.follow_window) return;
+  state_.follow_window = on;
+  RememberFollowWindow(state_.data_root, on);
+}
+
+void Dispatcher::OnAnchorMissed(uint64_t run, int page, const RunStart& start) {
+  const StatusTexts& texts = state_.texts;
+  const bool recorder = page == kRecorderPage;
+  const char* status = recorder ? kRecorderStatus : kMacroStatus;
+  const std::string& running = recorder ? texts.recorder_replaying : texts.macro_running;
+  if (run != run_ || window_.Text(status) != running) return;  // stopped meanwhile
+  StopTask();
+  Set(status, recorder ? texts.recorder_ready : texts.macro_ready,
+      recorder ? ui::kBlue : ui::kDarkGreen, kStopped);
+  Show();
+  window_.ShowMessage(AnchorMissMessage(start.miss, state_.anchor_wait_ms),
+                      ui::kMessageOk | ui::kMessageErrorIcon);
 }
 
 void Dispatcher::OnScriptUnreadable(uint64_t run, int page, const RunStart& start) {

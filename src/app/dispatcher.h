@@ -54,6 +54,9 @@ class Dispatcher {
   // Called after every change of a status text made here.
   void OnStatusChanged(std::function<void()> listener) { status_changed_ = std::move(listener); }
 
+  // "跟随窗口" as ticked now, into the state and, when it changed, settings.ini.
+  void RememberTick(ui::Window& window);
+
  private:
   // Whether a transition leaves a task running.
   enum Activity { kStopped, kRuns };
@@ -70,6 +73,9 @@ class Dispatcher {
   void StartScript(int page, const std::string& name,
                    const std::function<RunStart(const std::string&, std::stop_token)>& run);
   void OnScriptUnreadable(uint64_t run, int page, const RunStart& start);
+  // A run that stopped at a press it could not match: back to ready, the
+  // window shown, and a message naming the press.
+  void OnAnchorMissed(uint64_t run, int page, const RunStart& start);
   // Offers to save a take that could not be written somewhere else, until it
   // is saved or the user declines.
   void SaveTakeElsewhere(const RecordingSaved& saved);

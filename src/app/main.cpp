@@ -9,6 +9,7 @@
 
 #include "app/app_state.h"
 #include "app/clicker.h"
+#include "app/follow_window.h"
 #include "app/logo.h"
 #include "app/main_form.h"
 #include "app/main_window.h"
@@ -135,6 +136,13 @@ int main(int argc, char** argv) {
   SystemClock record_clock;
   RecordBuffer record_buffer(record_clock);
   HookRegistry hook_registry(*hooks);
+  // The anchors of a take (record/anchor_taker.h), read on connections of
+  // their own; without a screen a take keeps none.
+  std::string anchor_error;
+  auto anchor_screen = OpenDesktopScreen(&anchor_error);
+  auto top_windows = OpenDesktopTopWindows(&anchor_error);
+  std::unique_ptr<AnchorTaker> anchor_taker;
+  if (anchor_screen) anchor_taker = std::make_unique<AnchorTaker>(*anchor_screen, top_windows.get());
 
   // 3. The data folders.
   app::AppState state;
@@ -151,6 +159,9 @@ int main(int argc, char** argv) {
   // Temporary files of writes that a crash or a kill cut short.
   RemoveStaleTemporaryFilesUnder(state.data_root);
   state.UseHotkey(ChooseHotkey(options, state.data_root));
+  const app::FollowWindowChoice follow = app::RememberedFollowWindow(state.data_root);
+  state.follow_window = follow.on;
+  state.anchor_wait_ms = follow.wait_ms;
 
   // What F8 starts. Each run gets its own clock and random draws, and sends
   // through OwnClicks, so that its clicks on the tray icon open no menu.
@@ -161,19 +172,28 @@ int main(int argc, char** argv) {
     SystemClock clock;
     app::ClickerLoop(own_clicks, clock, interval, stop);
   };
+  // "跟随窗口" as ticked when F8 started the run (read on the UI thread
+  // before this thread began).
+  auto anchored = [&] {
+    return AnchoredReplay{.on = state.follow_window, .wait_ms = state.anchor_wait_ms,
+                          .windows = top_windows.get()};
+  };
   actions.replay = [&](const std::string& name, std::stop_token stop) {
     SystemClock clock;
     SeededRandom random(std::random_device{}());
-    return ReplayCheckedRecording(RunSetup{own_clicks, clock, *screen, random, state.data_root, stop},
+    return ReplayCheckedRecording(RunSetup{own_clicks, clock, *screen, random, state.data_root, stop,
+                                           ImagePictureSearch(), anchored()},
                                   name);
   };
   actions.run_macro = [&](const std::string& name, std::stop_token stop) {
     SystemClock clock;
     SeededRandom random(std::random_device{}());
-    return RunCheckedMacro(RunSetup{own_clicks, clock, *screen, random, state.data_root, stop}, name);
+    return RunCheckedMacro(RunSetup{own_clicks, clock, *screen, random, state.data_root, stop,
+                                    ImagePictureSearch(), anchored()},
+                           name);
   };
   actions.start_recording = [&] {
-    const RecordingStarted started = StartRecording(record_buffer, hook_registry, state.hotkey);
+    const RecordingStarted started = StartRecording(record_buffer, hook_registry, state.hotkey, anchor_taker.get());
     if (started.mouse && started.keyboard) return app::HooksStarted{};
     const std::string reason = hooks->InstallError();
     hook_registry.RemoveMouseHook();
@@ -181,7 +201,7 @@ int main(int argc, char** argv) {
     return app::HooksStarted{.watching = false, .reason = reason};
   };
   actions.stop_recording = [&] {
-    return StopRecording(record_buffer, hook_registry, state.data_root);
+    return StopRecording(record_buffer, hook_registry, state.data_root, anchor_taker.get());
   };
 
   // 4. The main window, then the event loop until it closes.

@@ -15,6 +15,7 @@ inline constexpr const char* kRecorderStatus = "透明标签1";
 inline constexpr const char* kHotkeyLabel = "标签1";
 inline constexpr const char* kMacrosList = "超级列表框2";
 inline constexpr const char* kMacroStatus = "透明标签2";
+inline constexpr const char* kFollowWindow = "选择框1";
 
 // Pages of the tab control.
 inline constexpr int kClickerPage = 0;
@@ -31,6 +32,15 @@ inline constexpr const char* kDeleteMacroItem = "删除宏";
 inline constexpr const char* kRefreshMacrosItem = "刷新宏列表";
 inline constexpr const char* kImportMacroItem = "导入宏";
 inline constexpr const char* kExportMacroItem = "导出宏";
+
+// Anchored replay ("跟随窗口") and what it says when a press cannot be matched.
+inline constexpr const char* kFollowWindowText = "跟随窗口";
+inline constexpr const char* kAnchorMissed = "跟随窗口：回放已停止，没有盲点。录制脚本：";
+inline constexpr const char* kAnchorMissedPress = "第 ";
+inline constexpr const char* kAnchorMissedWait = " 次按键的位置在 ";
+inline constexpr const char* kAnchorMissedSeconds = " 秒内没有出现。";
+inline constexpr const char* kAnchorNearest = "最接近的位置：";
+inline constexpr const char* kAnchorNearestShare = "，相似 ";
 
 // Moving a macro between machines as one zip file.
 inline constexpr const char* kMacroArchiveFilter = "岚梭宏(*.zip)";

@@ -90,6 +90,7 @@ void MainWindow::Handle(ui::Window& window, const ui::Event& event) {
       // The form's texts name F8; these name the key in use.
       window.SetText(kClickerStatus, state_.texts.clicker_idle);
       window.SetText(kRecorderStatus, state_.texts.recorder_idle);
+      window.SetChecked(kFollowWindow, state_.follow_window);
       if (options_.show_disclaimer) {
         toolkit_.ShowMessage(kDisclaimerText, ui::kMessageOk, kDisclaimerTitle);
       }
@@ -136,6 +137,7 @@ void MainWindow::Handle(ui::Window& window, const ui::Event& event) {
       return;
     case ui::EventType::kClosed:
       // Nothing may go on injecting input once the window is gone.
+      if (dispatcher_) dispatcher_->RememberTick(window);
       tray_.reset();
       archive_.Close();
       task_.Stop();

@@ -6,7 +6,9 @@
 
 #include "app/main_form.h"
 #include "archive/macro_archive.h"
+#include "record/anchor_file.h"
 #include "base/folders.h"
+#include "base/files.h"
 #include "base/names.h"
 
 namespace lansuo::app {
@@ -133,6 +135,8 @@ void DeleteRecording(ui::Window& window, AppState& state) {
   if (name.empty()) return;
   const std::string path = RecordingsFolder(state.data_root) + "/" + name;
   const IoResult deleted = RemoveFile(path);
+  // Its anchors go with it; a recording without them has none to remove.
+  if (deleted && IsFile(AnchorsPathOf(path))) RemoveFile(AnchorsPathOf(path));
   FillRecordingsList(window, state);
   // The state follows the tick: a recording still ticked stays ready.
   if (TickedRow(window, kRecordingsList) < 0) {

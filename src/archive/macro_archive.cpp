@@ -19,6 +19,7 @@
 #include "base/text.h"
 #include "base/unique_name.h"
 #include "base/utf8.h"
+#include "record/anchor_file.h"
 #include "script/cipher.h"
 #include "script/script_file.h"
 #include "script/replay_lines.h"
@@ -99,13 +100,20 @@ ArchiveOutcome Fail(ArchiveError error, std::string_view entry = {}, IoResult io
 }
 
 // Where an entry of the archive goes in the macro folder.
-enum class Place { kTopFolder, kScript, kPictureFolder, kPicture, kRecordingFolder, kRecording };
+enum class Place {
+  kTopFolder,
+  kScript,
+  kPictureFolder,
+  kPicture,
+  kRecordingFolder,
+  kRecording,
+  kRecordingAnchors,  // the anchors kept beside a recording (NAME.l.anchors)
+};
 
 // The files of the recording `name` (without ".l") that go with it into an
-// archive and out of one: the script file now; a file kept beside a
-// recording joins it here.
+// archive and out of one: the script file, then its anchors when it has them.
 std::vector<std::string> RecordingFileNames(const std::string& name) {
-  return {name + kScriptExtension};
+  return {name + kScriptExtension, AnchorsPathOf(name + kScriptExtension)};
 }
 
 // The recording name of a recording file's name in an archive: NAME.l,
@@ -118,6 +126,14 @@ std::string RecordingNameOf(std::string_view file) {
   const std::string gbk = Utf8ToGbk(name);
   if (gbk.find_first_of(",|") != std::string::npos || GbkToUtf8(gbk) != name) return {};
   return name;
+}
+
+// The recording name of the file of a recording's anchors: NAME.l.anchors,
+// NAME as above; empty when it is none.
+std::string AnchorsRecordingNameOf(std::string_view file) {
+  const std::string_view extension = kAnchorsExtension;
+  if (!file.ends_with(extension)) return {};
+  return RecordingNameOf(file.substr(0, file.size() - extension.size()));
 }
 
 struct Entry {
@@ -168,6 +184,10 @@ ArchiveOutcome Classify(std::string_view raw, std::string& top, Entry& entry) {
   } else if (!folder && parts.size() == 3 && parts[1] == kRecordingsFolderName &&
              !RecordingNameOf(parts[2]).empty()) {
     entry.place = Place::kRecording;
+    entry.file = parts[2];
+  } else if (!folder && parts.size() == 3 && parts[1] == kRecordingsFolderName &&
+             !AnchorsRecordingNameOf(parts[2]).empty()) {
+    entry.place = Place::kRecordingAnchors;
     entry.file = parts[2];
   } else {
     return Fail(ArchiveError::kUnexpectedEntry, raw);
@@ -776,8 +796,10 @@ ArchiveOutcome ReadScript(zip_t* archive, const CheckedEntries& checked, Progres
   if (!LooksLikeScriptText(plaintext)) return Fail(ArchiveError::kNotScriptText, script_name);
   const std::vector<std::string> replayed = ReplayedRecordings(plaintext);
   for (const Entry& entry : checked.entries) {
-    if (entry.place != Place::kRecording) continue;
-    const std::string recording = RecordingNameOf(entry.file);
+    if (entry.place != Place::kRecording && entry.place != Place::kRecordingAnchors) continue;
+    const std::string recording = entry.place == Place::kRecording
+                                      ? RecordingNameOf(entry.file)
+                                      : AnchorsRecordingNameOf(entry.file);
     if (std::find(replayed.begin(), replayed.end(), recording) == replayed.end()) {
       return Fail(ArchiveError::kUnexpectedEntry,
                   top + "/" + kRecordingsFolderName + "/" + entry.file);
@@ -854,6 +876,26 @@ ArchiveOutcome PlaceRecordings(zip_t* archive, const CheckedEntries& checked,
     }
     if (given != recording) renamed[recording] = given;
     outcome.recordings.emplace_back(recording, given);
+  }
+  // The anchors follow their recording under the name it got; anchors
+  // without their recording, or that do not read as anchors, are refused.
+  for (const Entry& entry : checked.entries) {
+    if (entry.place != Place::kRecordingAnchors) continue;
+    const std::string name = checked.top + "/" + kRecordingsFolderName + "/" + entry.file;
+    const std::string recording = AnchorsRecordingNameOf(entry.file);
+    const auto carried =
+        std::find_if(outcome.recordings.begin(), outcome.recordings.end(),
+                     [&](const auto& names) { return names.first == recording; });
+    if (carried == outcome.recordings.end()) return Fail(ArchiveError::kUnexpectedEntry, name);
+    if (ArchiveOutcome read = ReadEntry(archive, entry, name, content, &progress); !read) {
+      return read;
+    }
+    if (!DecodeAnchors(content)) return Fail(ArchiveError::kDamagedEntry, name);
+    const std::string target = AnchorsPathOf(recordings + "/" + carried->second + kScriptExtension);
+    if (const IoResult written = WriteFileAtomic(target, content); !written) {
+      return Fail(ArchiveError::kCannotWrite, target, written);
+    }
+    placed.Add(target);
   }
   DeleteFolderTree(unpacked_recordings);
   return {};

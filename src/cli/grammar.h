@@ -22,8 +22,10 @@ inline const std::vector<CommandOptions>& CommandGrammar() {
       {"encode", {}, {}},
       {"find", {"--screen", "--accuracy"}, {"--explain", "--all", "--any-scale"}},
       {"record", {}, {}},
-      {"run", {"--macro", "--loops", "--seed", "--screen-size", "--screen", "--stop-at"},
-       {"--dry-run", "--explain"}},
+      {"run",
+       {"--macro", "--loops", "--seed", "--screen-size", "--screen", "--stop-at",
+        "--anchor-wait"},
+       {"--dry-run", "--explain", "--anchored"}},
       {"export", {}, {}},
       {"import", {}, {}},
   };

@@ -1,6 +1,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
+#include <optional>
 
 #include "base/files.h"
 #include "base/unique_name.h"
@@ -82,7 +83,14 @@ int Record(const std::vector<std::string>& words, const Context& context) {
   SystemClock clock;
   RecordBuffer buffer(clock);
   HookRegistry registry(*hooks);
-  const RecordingStarted started = StartRecording(buffer, registry, key);
+  // The anchors of the presses, written beside OUT.l (OUT.l.anchors).
+  std::string anchor_error;
+  auto anchor_screen = OpenDesktopScreen(&anchor_error);
+  auto top_windows = OpenDesktopTopWindows(&anchor_error);
+  std::optional<AnchorTaker> anchors;
+  if (anchor_screen) anchors.emplace(*anchor_screen, top_windows.get());
+  const RecordingStarted started =
+      StartRecording(buffer, registry, key, anchors ? &*anchors : nullptr);
   if (!started.mouse || !started.keyboard) {
     const std::string reason = hooks->InstallError();
     registry.RemoveMouseHook();
@@ -100,6 +108,14 @@ int Record(const std::vector<std::string>& words, const Context& context) {
   hotkey->Unregister();
   // What was recorded until the display went away is kept like any take.
   const std::string failed = SaveTake(out_path, buffer.TakeEnciphered());
+  if (anchors && failed.empty()) {
+    const IoResult written = WriteAnchors(out_path, anchors->Finish());
+    if (!written) {
+      std::cerr << "lansuo-cli: warning: cannot write " << AnchorsPathOf(out_path) << " ("
+                << ReasonText(written.error) << "); the recording replays without anchors"
+                << std::endl;
+    }
+  }
   if (DesktopLost()) {
     return Failure(DesktopLostMessage() + "; " +
                    (failed.empty() ? "the recording so far was written to " + out_path : failed));

@@ -23,6 +23,7 @@
 #include "imagesearch/pixel_image.h"
 #include "platform/desktop.h"
 #include "platform/system_clock.h"
+#include "record/anchor_file.h"
 #include "script/cipher.h"
 #include "script/script_file.h"
 #include "script/script_text.h"
@@ -47,10 +48,47 @@ int UsageError(const std::string& reason) {
   return kExitUsage;
 }
 
+// The longest wait for an anchor --anchor-wait takes: a day.
+constexpr double kMaxAnchorWaitSeconds = 86400;
+
+// Milliseconds as seconds: "10", "2.5".
+std::string Seconds(int64_t ms) {
+  std::string text = std::to_string(ms / 1000);
+  if (ms % 1000 == 0) return text;
+  std::string fraction = std::to_string(1000 + ms % 1000).substr(1);
+  while (fraction.back() == '0') fraction.pop_back();
+  return text + "." + fraction;
+}
+
+// The line of a press an anchored run could not match.
+void ReportMiss(const AnchorMiss& miss, int64_t wait_ms) {
+  std::cerr << "lansuo-cli: press " << miss.press << " of " << miss.recording
+            << " could not be matched within " << Seconds(wait_ms) << " s; ";
+  if (miss.has_nearest) {
+    std::cerr << "the nearest place was " << miss.nearest_x << " " << miss.nearest_y << " with "
+              << miss.share << "% of its anchor's pixels alike";
+  } else {
+    std::cerr << "the screen could not be read";
+  }
+  std::cerr << "; the run stopped without pressing it" << std::endl;
+}
+
+// A recording run anchored without anchors beside it replays as recorded:
+// say so, it is rarely what was meant.
+void WarnWithoutAnchors(const ScriptPlace& place) {
+  if (place.kind != ScriptKind::kRecording) return;
+  const AnchorsRead read = ReadAnchorsOf(place.path);
+  if (read.outcome == AnchorsRead::Outcome::kRead) return;
+  std::cerr << "lansuo-cli: warning: " << AnchorsPathOf(place.path)
+            << (read.outcome == AnchorsRead::Outcome::kMissing ? " is not there"
+                                                               : " cannot be read as anchors")
+            << "; the recording replays as recorded" << std::endl;
+}
+
 // The run on the desktop: real input, real time, real captures, until the
 // passes are done, the hotkey is pressed or SIGINT / SIGTERM arrive.
 int RunLive(std::string_view plaintext, const ScriptPlace& place, uint64_t passes,
-            RandomSource& random, const Context& context) {
+            const AnchoredReplay& anchored, RandomSource& random, const Context& context) {
   std::string error;
   auto sink = OpenDesktopInputSink(&error);
   if (!sink) return Failure(error);
@@ -63,10 +101,21 @@ int RunLive(std::string_view plaintext, const ScriptPlace& place, uint64_t passe
   StopRequests signals(stop);
   std::cerr << "running; press " << HotkeyName(key) << " to stop" << std::endl;
   SystemClock clock;
+  // Without the window list, anchors are looked for on the whole screen.
+  std::unique_ptr<TopWindows> windows =
+      anchored.on ? OpenDesktopTopWindows(&error) : nullptr;
+  AnchorMiss miss;
   RunSetup setup{.sink = *sink, .clock = clock, .screen = *screen, .random = random,
-                 .data_root = context.data_root, .stop = stop.get_token()};
-  RunRepeatedly(setup, plaintext, place.base_folder, place.kind, passes);
+                 .data_root = context.data_root, .stop = stop.get_token(),
+                 .anchored = {.on = anchored.on, .wait_ms = anchored.wait_ms,
+                              .windows = windows.get()},
+                 .miss = &miss};
+  RunRepeatedly(setup, plaintext, place.base_folder, place.kind, passes, place.path);
   if (DesktopLost()) return Failure(DesktopLostMessage() + "; the run stopped");
+  if (miss.missed) {
+    ReportMiss(miss, anchored.wait_ms);
+    return kExitFailure;
+  }
   return kExitOk;
 }
 
@@ -82,6 +131,7 @@ struct RunRequest {
   std::optional<std::string> screen_picture;
   std::optional<uint64_t> stop_at;
   bool explain = false;
+  AnchoredReplay anchored;
 };
 
 // The words of `run`, checked: the request, or the exit code of a usage
@@ -134,6 +184,17 @@ std::variant<RunRequest, int> ParseRun(const std::vector<std::string>& words,
       if (args->Has(option)) return UsageError(std::string(option) + " goes with --dry-run only");
     }
   }
+  request.anchored.on = args->flags.count("--anchored") > 0;
+  if (auto text = args->Value("--anchor-wait")) {
+    if (!request.anchored.on) return UsageError("--anchor-wait goes with --anchored");
+    size_t length = 0;
+    const auto seconds = ReadWrittenDecimal(*text, &length);
+    if (!seconds || length != text->size() || !(*seconds >= 0) ||
+        *seconds > kMaxAnchorWaitSeconds) {
+      return UsageError("--anchor-wait needs a number of seconds from 0 to 86400");
+    }
+    request.anchored.wait_ms = static_cast<int64_t>(*seconds * 1000 + 0.5);
+  }
   request.screen_picture = args->Value("--screen");
   request.explain = args->flags.count("--explain") > 0;
   return request;
@@ -163,12 +224,14 @@ int RunDry(std::string_view plaintext, const RunRequest& request, RandomSource& 
   PictureScreen screen(std::move(capture), request.primary, &stop);
   // With --explain, each search is followed by its explanation on standard error.
   ExplainingSearch explaining(ImagePictureSearch(), clock, stderr);
+  AnchorMiss miss;
   RunSetup setup{.sink = printer, .clock = clock, .screen = screen, .random = random,
                  .data_root = context.data_root, .stop = stop.get_token(),
                  .pictures = request.explain ? static_cast<PictureSearch&>(explaining)
-                                             : ImagePictureSearch()};
+                                             : ImagePictureSearch(),
+                 .anchored = request.anchored, .miss = &miss};
   const ScriptPlace& place = request.place;
-  RunRepeatedly(setup, plaintext, place.base_folder, place.kind, request.passes);
+  RunRepeatedly(setup, plaintext, place.base_folder, place.kind, request.passes, place.path);
   if (!printer.Flush()) return Failure("cannot write to standard output");
   if (printer.reached_limit()) {
     std::cerr << "lansuo-cli: the dry run stopped after " << kMaxDryRunRecords << " records"
@@ -177,6 +240,10 @@ int RunDry(std::string_view plaintext, const RunRequest& request, RandomSource& 
   if (screen.reached_limit()) {
     std::cerr << "lansuo-cli: the dry run stopped after " << kMaxDryRunSearches
               << " picture searches" << std::endl;
+  }
+  if (miss.missed) {
+    ReportMiss(miss, request.anchored.wait_ms);
+    return kExitFailure;
   }
   return kExitOk;
 }
@@ -200,7 +267,10 @@ int Run(const std::vector<std::string>& words, const Context& context) {
               << std::endl;
   }
   SeededRandom random(request.seed ? *request.seed : std::random_device{}());
-  if (!request.dry_run) return RunLive(plaintext, request.place, request.passes, random, context);
+  if (request.anchored.on) WarnWithoutAnchors(request.place);
+  if (!request.dry_run) {
+    return RunLive(plaintext, request.place, request.passes, request.anchored, random, context);
+  }
   return RunDry(plaintext, request, random, context);
 }
 

@@ -17,7 +17,9 @@
 #include "exec/key_mouse.h"
 #include "exec/pacer.h"
 #include "imagesearch/any_scale_search.h"
+#include "imagesearch/find_explanation.h"
 #include "imagesearch/picture_limits.h"
+#include "record/anchor_file.h"
 #include "script/find_action.h"
 #include "script/line_codes.h"
 #include "script/lines.h"
@@ -49,6 +51,28 @@ int32_t TruncToInt32(double value) {
 
 int32_t NotNegative(int32_t value) { return value < 0 ? 0 : value; }
 
+// The accuracy an anchor is looked for with: a little tolerance (25 in each
+// channel), so a button that lights up under the pointer is still itself.
+constexpr float kAnchorAccuracy = 0.9f;
+
+// Between two looks for an anchor that has not shown, at least this long,
+// and at least kAnchorLookShare times what the look took: waiting for an
+// anchor costs at most about 1/20 of a core, however large the screen.
+constexpr int64_t kAnchorLookPauseMs = 100;
+constexpr int64_t kAnchorLookShare = 20;
+
+// The anchors of one recording being replayed, and how far the replay has
+// got through its presses.
+struct RecordingAnchors {
+  std::string path;
+  std::vector<Anchor> anchors;
+};
+
+bool IsPressLine(LineCode code) {
+  return code == LineCode::kLeftDown || code == LineCode::kRightDown ||
+         code == LineCode::kWheelForward || code == LineCode::kWheelBackward;
+}
+
 // One run: the schedule, the random draws, the nesting depths and the
 // account of held keys that all frames of the run share. Each call of Run is
 // one frame with its own KeyMouse, so the last pointer position belongs to
@@ -56,20 +80,33 @@ int32_t NotNegative(int32_t value) { return value < 0 ? 0 : value; }
 class Interpreter {
  public:
   explicit Interpreter(const RunSetup& setup)
-      : setup_(setup), sink_(setup.sink), pacer_(setup.clock, setup.stop) {}
+      : setup_(setup),
+        sink_(setup.sink),
+        stop_link_(setup.stop, StopRequester{&stop_}),
+        pacer_(setup.clock, stop_.get_token()) {}
 
   // The lines of `text` (a whole script, or the part above a loop line).
-  void Run(std::string_view text, const std::string& base_folder, ScriptKind kind) {
+  // With `anchors`, a recording replayed anchored.
+  void Run(std::string_view text, const std::string& base_folder, ScriptKind kind,
+           const RecordingAnchors* anchors = nullptr) {
     KeyMouse key_mouse(sink_, setup_.screen, pacer_, setup_.random, setup_.pictures);
+    // Where the presses of an anchored replay have landed against where they
+    // were recorded: moves follow the last press.
+    Follow follow;
     PieceWalker walker(text, kLineSeparator);
     size_t line_start = 0;
     for (std::string_view text_line; walker.Next(text_line); line_start = walker.offset()) {
       if (pacer_.StopRequested()) return;
       const LineFields line = ReadFields(text_line);
       if (kind == ScriptKind::kRecording && !WaitBeforeEvent(line, walker)) return;
+      if (anchors && IsPressLine(LineCodeOf(line.code)) &&
+          !FollowAnchor(*anchors, follow, key_mouse)) {
+        return;
+      }
       switch (LineCodeOf(line.code)) {
         case LineCode::kMoveTo:
-          key_mouse.MoveTo(ReadInt(line.Param(0)), ReadInt(line.Param(1)));
+          key_mouse.MoveTo(Shifted(ReadInt(line.Param(0)), follow.dx),
+                           Shifted(ReadInt(line.Param(1)), follow.dy));
           break;
         case LineCode::kLeftDown: key_mouse.LeftDown(); break;
         case LineCode::kLeftUp: key_mouse.LeftUp(); break;
@@ -93,13 +130,15 @@ class Interpreter {
 
   // Runs the script `passes` times, then releases what it holds.
   void RunPasses(std::string_view text, const std::string& base_folder, ScriptKind kind,
-                 uint64_t passes) {
+                 uint64_t passes, const std::string& recording_path) {
+    const std::optional<RecordingAnchors> anchors =
+        kind == ScriptKind::kRecording ? AnchorsOf(recording_path) : std::nullopt;
     Activity before = Now();
     for (uint64_t pass = 0; passes == kUntilStopped || pass < passes; ++pass) {
       if (pass > 0) PauseIfIdle(before);
       if (pacer_.StopRequested()) break;
       before = Now();
-      Run(text, base_folder, kind);
+      Run(text, base_folder, kind, anchors ? &*anchors : nullptr);
     }
     sink_.ReleaseAll();
   }
@@ -117,7 +156,7 @@ class Interpreter {
   // `before`, a short real pause, so that repeating nothing never spins a core.
   void PauseIfIdle(const Activity& before) {
     if (Now() == before) {
-      setup_.clock.SleepFor(kIdlePassPauseMs, setup_.stop);
+      setup_.clock.SleepFor(kIdlePassPauseMs, pacer_.stop_token());
       pacer_.Resync();
     }
   }
@@ -172,6 +211,7 @@ class Interpreter {
     if (!place) return;
     const std::string& path = place->path;
     const std::shared_ptr<const std::string> recording = OpenRecording(path);
+    const std::optional<RecordingAnchors> anchors = AnchorsOf(path);
     int32_t count = ReadInt(line.Param(1));
     int32_t low = NotNegative(ReadInt(line.Param(2)));
     int32_t high = NotNegative(ReadInt(line.Param(3)));
@@ -182,7 +222,7 @@ class Interpreter {
     for (int32_t k = 0; k < count && !pacer_.StopRequested(); ++k) {
       if (k > 0) PauseIfIdle(before);
       before = Now();
-      Run(*recording, place->base_folder, place->kind);
+      Run(*recording, place->base_folder, place->kind, anchors ? &*anchors : nullptr);
       if (!pacer_.Pause(static_cast<int64_t>(setup_.random.Between(low, high)) * 1000)) break;
     }
     open_recordings_.pop_back();
@@ -252,8 +292,138 @@ class Interpreter {
     }
   }
 
+  struct StopRequester {
+    std::stop_source* source;
+    void operator()() const { source->request_stop(); }
+  };
+
+  // How far the presses of an anchored replay have moved from where they
+  // were recorded, and how many of the recording's presses have passed.
+  struct Follow {
+    uint32_t press = 0;
+    size_t next = 0;  // the first anchor not yet passed
+    int32_t dx = 0;
+    int32_t dy = 0;
+  };
+
+  static int32_t Shifted(int32_t value, int32_t by) {
+    return TruncToInt32(static_cast<double>(value) + by);
+  }
+
+  // The anchors of the recording at `path` when the replay is anchored and
+  // it has any; a recording without them (or whose file of anchors cannot be
+  // read) replays as recorded.
+  std::optional<RecordingAnchors> AnchorsOf(const std::string& path) const {
+    if (!setup_.anchored.on || path.empty()) return std::nullopt;
+    AnchorsRead read = ReadAnchorsOf(path);
+    if (read.outcome != AnchorsRead::Outcome::kRead || read.anchors.empty()) return std::nullopt;
+    return RecordingAnchors{path, std::move(read.anchors)};
+  }
+
+  // Before the next press of an anchored recording: finds its anchor and
+  // moves the pointer onto it. False when it did not show in time or the run
+  // was stopped while waiting; a miss stops the whole run.
+  bool FollowAnchor(const RecordingAnchors& anchors, Follow& follow, KeyMouse& key_mouse) {
+    const uint32_t press = ++follow.press;
+    while (follow.next < anchors.anchors.size() && anchors.anchors[follow.next].press < press) {
+      ++follow.next;
+    }
+    if (follow.next == anchors.anchors.size() || anchors.anchors[follow.next].press != press) {
+      return true;  // no anchor: pressed where the last press went
+    }
+    const Anchor& anchor = anchors.anchors[follow.next];
+    std::optional<std::pair<int32_t, int32_t>> place = LookForAnchor(anchor, anchors, key_mouse);
+    pacer_.Resync();  // the wait is not taken out of the recording's gaps
+    if (!place) return false;
+    follow.dx = place->first - anchor.x;
+    follow.dy = place->second - anchor.y;
+    key_mouse.MoveTo(place->first, place->second);
+    return !pacer_.StopRequested();
+  }
+
+  // One look: the window of the anchor's identity, then the whole screen.
+  // The point the press goes to, when found; the whole screen's capture is
+  // left in `screen` for the explanation of a miss.
+  std::optional<std::pair<int32_t, int32_t>> LookOnce(const Anchor& anchor, KeyMouse& key_mouse,
+                                                      std::string& screen) {
+    if (anchor.window && setup_.anchored.windows) {
+      const std::optional<TopWindow> window =
+          setup_.anchored.windows->Find(anchor.window->class_name, anchor.window->title);
+      if (window && window->width > 0 && window->height > 0) {
+        const bool resized =
+            window->width != anchor.window->width || window->height != anchor.window->height;
+        const std::string inside =
+            setup_.screen.CaptureRectangle(window->x, window->y, window->width, window->height);
+        if (!inside.empty()) {
+          const PictureMatch match = key_mouse.FindPicture(
+              anchor.picture, inside, kExactColours, kAnchorAccuracy, resized ? kFindAnyScale : 0);
+          if (match.found) {
+            return std::pair{
+                TruncToInt32(window->x + match.x + anchor.offset_x * match.scale),
+                TruncToInt32(window->y + match.y + anchor.offset_y * match.scale)};
+          }
+        }
+      }
+    }
+    if (pacer_.StopRequested()) return std::nullopt;
+    const ScreenSize display = setup_.screen.GetDisplaySize();
+    screen = setup_.screen.CaptureScreen(display.width, display.height);
+    const PictureMatch match =
+        key_mouse.FindPicture(anchor.picture, screen, kExactColours, kAnchorAccuracy, 0);
+    if (!match.found) return std::nullopt;
+    return std::pair{TruncToInt32(match.x + anchor.offset_x * match.scale),
+                     TruncToInt32(match.y + anchor.offset_y * match.scale)};
+  }
+
+  // Looks until the anchor shows or the wait is over; on a miss, says so
+  // and stops the run.
+  std::optional<std::pair<int32_t, int32_t>> LookForAnchor(const Anchor& anchor,
+                                                           const RecordingAnchors& anchors,
+                                                           KeyMouse& key_mouse) {
+    Clock& clock = setup_.clock;
+    const uint64_t start = clock.UptimeMs();
+    const uint64_t wait = static_cast<uint64_t>(std::max<int64_t>(setup_.anchored.wait_ms, 0));
+    std::string screen;
+    for (;;) {
+      const uint64_t look_start = clock.UptimeMs();
+      if (auto place = LookOnce(anchor, key_mouse, screen)) return place;
+      if (pacer_.StopRequested()) return std::nullopt;
+      const uint64_t now = clock.UptimeMs();
+      if (now - start >= wait) break;
+      const int64_t pause = std::min<int64_t>(
+          std::max<int64_t>(kAnchorLookPauseMs,
+                            static_cast<int64_t>(now - look_start) * kAnchorLookShare),
+          static_cast<int64_t>(wait - (now - start)));
+      if (!clock.SleepFor(pause, pacer_.stop_token())) return std::nullopt;
+    }
+    TellMiss(anchor, anchors, screen);
+    stop_.request_stop();
+    return std::nullopt;
+  }
+
+  void TellMiss(const Anchor& anchor, const RecordingAnchors& anchors, const std::string& screen) {
+    if (!setup_.miss) return;
+    AnchorMiss& miss = *setup_.miss;
+    miss = AnchorMiss{};
+    miss.missed = true;
+    miss.press = anchor.press;
+    miss.recording = anchors.path;
+    ExplainLimits limits;
+    limits.stop = setup_.stop;
+    const FindExplanation explanation =
+        ExplainFind(anchor.picture, screen, kExactColours, kAnchorAccuracy, PictureMatch{}, limits);
+    if (explanation.outcome != FindExplanation::Outcome::kPlace) return;
+    miss.has_nearest = true;
+    miss.nearest_x = explanation.x + anchor.offset_x;
+    miss.nearest_y = explanation.y + anchor.offset_y;
+    miss.share = SharePercent(explanation.within, explanation.significant);
+  }
+
   const RunSetup& setup_;
   HeldInputSink sink_;
+  // The run's own stop: the caller's (F8), or a press that could not be matched.
+  std::stop_source stop_;
+  std::stop_callback<StopRequester> stop_link_;
   Pacer pacer_;
   int replay_depth_ = 0;
   int loop_depth_ = 0;
@@ -278,7 +448,11 @@ RunStart RunPlacedScript(const RunSetup& setup, const std::optional<ScriptPlace>
   start.read = ReadScriptFileChecked(place->path, plaintext);
   if (!start.read) return start;
   start.started = true;
-  RunRepeatedly(setup, plaintext, place->base_folder, place->kind, passes);
+  // The run's miss, when the caller does not ask for it itself.
+  RunSetup run_setup = setup;
+  if (!run_setup.miss) run_setup.miss = &start.miss;
+  RunRepeatedly(run_setup, plaintext, place->base_folder, place->kind, passes, place->path);
+  if (run_setup.miss != &start.miss) start.miss = *run_setup.miss;
   return start;
 }
 
@@ -291,9 +465,10 @@ void RunScript(const RunSetup& setup, std::string_view plaintext, const std::str
 }
 
 void RunRepeatedly(const RunSetup& setup, std::string_view plaintext,
-                   const std::string& base_folder, ScriptKind kind, uint64_t passes) {
+                   const std::string& base_folder, ScriptKind kind, uint64_t passes,
+                   const std::string& recording_path) {
   Interpreter interpreter(setup);
-  interpreter.RunPasses(plaintext, base_folder, kind, passes);
+  interpreter.RunPasses(plaintext, base_folder, kind, passes, recording_path);
 }
 
 RunStart ReplayCheckedRecording(const RunSetup& setup, std::string_view file_name,

@@ -13,8 +13,38 @@
 #include "platform/clock.h"
 #include "platform/input_sink.h"
 #include "platform/screen.h"
+#include "platform/top_windows.h"
 
 namespace lansuo {
+
+// Anchored replay: before each press of a recording that has anchors (see
+// record/anchor_file.h), the anchor is looked for, first inside a window of
+// the recorded identity (wherever it is now; at any scale when its size
+// changed), then on the whole screen, again and again until it shows or
+// `wait_ms` have passed. The press goes to the anchor's place plus the
+// pointer's offset inside it, and the moves that follow are shifted by as
+// much as that press was, so a drag stays a drag. A press whose anchor does
+// not show stops the run (nothing is pressed blind), which then releases what
+// it holds and tells `miss`.
+inline constexpr int64_t kDefaultAnchorWaitMs = 10000;
+struct AnchoredReplay {
+  bool on = false;
+  int64_t wait_ms = kDefaultAnchorWaitMs;
+  TopWindows* windows = nullptr;  // null: the whole screen only
+};
+
+// The press that an anchored replay could not match.
+struct AnchorMiss {
+  bool missed = false;
+  uint32_t press = 0;        // counted from 1 through its recording
+  std::string recording;     // the recording's path
+  // Where the anchor came nearest at the last look: the point the press
+  // would have gone to, and the share of the anchor's pixels alike there.
+  bool has_nearest = false;
+  int32_t nearest_x = 0;
+  int32_t nearest_y = 0;
+  std::string share;         // "87.5": SharePercent
+};
 
 // Everything a run is given: where input goes, the time, the screen, the
 // random draws, the data folder and the stop request (F8). Nothing in the
@@ -27,6 +57,8 @@ struct RunSetup {
   std::string data_root;
   std::stop_token stop;
   PictureSearch& pictures = ImagePictureSearch();
+  AnchoredReplay anchored = {};
+  AnchorMiss* miss = nullptr;  // told of a press an anchored replay could not match
 };
 
 // The limits that keep a damaged or self-referring script off the stack:
@@ -53,8 +85,11 @@ void RunScript(const RunSetup& setup, std::string_view plaintext, const std::str
 // pause of kIdlePassPauseMs, so a script that does nothing does not spin a
 // core. When the run ends, stopped or done, it releases the keys and buttons
 // it pressed and did not release, the last pressed first.
+// `recording_path` names the file of a recording, whose anchors an anchored
+// replay reads beside it.
 void RunRepeatedly(const RunSetup& setup, std::string_view plaintext,
-                   const std::string& base_folder, ScriptKind kind, uint64_t passes);
+                   const std::string& base_folder, ScriptKind kind, uint64_t passes,
+                   const std::string& recording_path = {});
 
 inline constexpr int64_t kIdlePassPauseMs = 1;
 
@@ -65,6 +100,7 @@ struct RunStart {
   bool started = false;
   std::string path = {};
   IoResult read = {};
+  AnchorMiss miss = {};  // the press an anchored run stopped at, if it did
 
   explicit operator bool() const { return started; }
 };

@@ -9,6 +9,7 @@
 #include "platform/input_hooks.h"
 #include "platform/input_sink.h"
 #include "platform/screen.h"
+#include "platform/top_windows.h"
 
 namespace lansuo {
 
@@ -22,6 +23,7 @@ std::unique_ptr<InputSink> OpenDesktopInputSink(std::string* error);
 std::unique_ptr<InputHooks> OpenDesktopInputHooks(std::string* error);
 std::unique_ptr<Hotkey> OpenDesktopHotkey(std::string* error);
 std::unique_ptr<Screen> OpenDesktopScreen(std::string* error);
+std::unique_ptr<TopWindows> OpenDesktopTopWindows(std::string* error);
 
 // The beep never fails, so it needs nothing to be made.
 std::unique_ptr<Beeper> MakeDesktopBeeper();

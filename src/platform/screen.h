@@ -50,6 +50,16 @@ class Screen {
     const ScreenSize size = GetDisplaySize();
     return {CaptureScreen(size.width, size.height), {0, 0, size.width, size.height}};
   }
+
+  // The rectangle (x, y, width, height) of the desktop, in the coordinates of
+  // pointer events, as the same kind of BMP file; what of it lies off the
+  // screen stays black. Empty when the screen cannot be read or the size is
+  // not positive. For small areas (an anchor around a press) and single
+  // windows, so it does not pay for a whole screen.
+  virtual std::string CaptureRectangle(int32_t /*x*/, int32_t /*y*/, int32_t /*width*/,
+                                       int32_t /*height*/) {
+    return {};
+  }
 };
 
 }  // namespace lansuo

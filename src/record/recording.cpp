@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <memory>
+#include <utility>
 
 #include "base/files.h"
 #include "base/folders.h"
@@ -45,10 +46,28 @@ void AppendLine(RecordBuffer& buffer, LineCode code, std::string_view field,
   buffer.Append(std::string_view(line, text.size() + 1 + field.size()), event_time);
 }
 
+// The point of an event text ("window|x,y"); 0, 0 when it has none.
+std::pair<int32_t, int32_t> PointOf(std::string_view event_text) {
+  const size_t bar = event_text.rfind('|');
+  const std::string_view point =
+      bar == std::string_view::npos ? event_text : event_text.substr(bar + 1);
+  const size_t comma = point.find(',');
+  int32_t x = 0, y = 0;
+  if (comma == std::string_view::npos) return {0, 0};
+  std::from_chars(point.data(), point.data() + comma, x);
+  std::from_chars(point.data() + comma + 1, point.data() + point.size(), y);
+  return {x, y};
+}
+
+bool IsPressLine(LineCode code) {
+  return code == LineCode::kLeftDown || code == LineCode::kRightDown ||
+         code == LineCode::kWheelForward || code == LineCode::kWheelBackward;
+}
+
 }  // namespace
 
 void RecordMouseEvent(RecordBuffer& buffer, MouseKind kind, MouseAction action,
-                      std::string_view event_text, uint32_t event_time) {
+                      std::string_view event_text, uint32_t event_time, AnchorTaker* anchors) {
   if (kind == MouseKind::kMove && action == MouseAction::kNone) {
     // The point is what follows the last "|"; the window before it is dropped.
     size_t bar = event_text.rfind('|');
@@ -59,6 +78,10 @@ void RecordMouseEvent(RecordBuffer& buffer, MouseKind kind, MouseAction action,
   }
   const LineCode code = MouseLineCode(kind, action);
   if (code != LineCode::kNone) buffer.Append(TextOf(code), event_time);
+  if (anchors && IsPressLine(code)) {
+    const auto [x, y] = PointOf(event_text);
+    anchors->OnPress(x, y);
+  }
 }
 
 void RecordKeyEvent(RecordBuffer& buffer, int /*modifier*/, int code, int direction,
@@ -104,15 +127,16 @@ void ChordKeyFilter::OnMouse(MouseKind kind, MouseAction action, std::string_vie
                              uint32_t event_time) {
   std::lock_guard lock(mutex_);
   Flush();
-  RecordMouseEvent(buffer_, kind, action, event_text, event_time);
+  RecordMouseEvent(buffer_, kind, action, event_text, event_time, anchors_);
 }
 
 RecordingStarted StartRecording(RecordBuffer& buffer, HookRegistry& hooks,
-                                const HotkeyChord& hotkey) {
+                                const HotkeyChord& hotkey, AnchorTaker* anchors) {
   buffer.Reset();
+  if (anchors) anchors->Start();
   RecordingStarted started;
   if (hotkey.ctrl || hotkey.alt || hotkey.shift) {
-    auto filter = std::make_shared<ChordKeyFilter>(buffer, hotkey);
+    auto filter = std::make_shared<ChordKeyFilter>(buffer, hotkey, anchors);
     started.mouse = hooks.InstallMouseHook(
         [filter](MouseKind kind, MouseAction action, std::string_view text, uint32_t time) {
           filter->OnMouse(kind, action, text, time);
@@ -124,8 +148,9 @@ RecordingStarted StartRecording(RecordBuffer& buffer, HookRegistry& hooks,
     return started;
   }
   started.mouse = hooks.InstallMouseHook(
-      [&buffer](MouseKind kind, MouseAction action, std::string_view text, uint32_t time) {
-        RecordMouseEvent(buffer, kind, action, text, time);
+      [&buffer, anchors](MouseKind kind, MouseAction action, std::string_view text,
+                         uint32_t time) {
+        RecordMouseEvent(buffer, kind, action, text, time, anchors);
       });
   started.keyboard = hooks.InstallKeyboardHook(
       [&buffer, hotkey](int modifier, int code, int direction, uint32_t time) {
@@ -134,10 +159,20 @@ RecordingStarted StartRecording(RecordBuffer& buffer, HookRegistry& hooks,
   return started;
 }
 
+IoResult WriteAnchors(const std::string& recording_path, const std::vector<Anchor>& anchors) {
+  const std::string path = AnchorsPathOf(recording_path);
+  if (anchors.empty()) {
+    if (IsFile(path)) return RemoveFile(path);
+    return {};
+  }
+  return WriteFileAtomic(path, EncodeAnchors(anchors));
+}
+
 RecordingSaved StopRecording(RecordBuffer& buffer, HookRegistry& hooks,
-                             const std::string& data_root) {
+                             const std::string& data_root, AnchorTaker* anchors) {
   hooks.RemoveMouseHook();
   hooks.RemoveKeyboardHook();
+  const std::vector<Anchor> taken = anchors ? anchors->Finish() : std::vector<Anchor>{};
   RecordingSaved saved;
   saved.name = UniqueName();
   const std::string folder = RecordingsFolder(data_root);
@@ -147,6 +182,7 @@ RecordingSaved StopRecording(RecordBuffer& buffer, HookRegistry& hooks,
   saved.result = WriteFileAtomic(saved.path, bytes);
   saved.written = static_cast<bool>(saved.result);
   if (!saved.written) saved.unsaved = std::move(bytes);
+  if (saved.written && !taken.empty()) saved.anchors_result = WriteAnchors(saved.path, taken);
   return saved;
 }
 

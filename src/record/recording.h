@@ -9,6 +9,7 @@
 
 #include "base/io_result.h"
 #include "platform/hotkey_chord.h"
+#include "record/anchor_taker.h"
 #include "record/hook_registry.h"
 #include "record/record_buffer.h"
 
@@ -20,9 +21,11 @@ namespace lansuo {
 // the lines of their codes. Middle and X buttons and double clicks give no
 // line, so their time goes into the next delay.
 // `event_time` is the server's time of the event, 0 when there is none (see
-// RecordBuffer::Append).
+// RecordBuffer::Append). With `anchors`, each press line (a left or right
+// down, a wheel turn) is also handed to it with the event's point.
 void RecordMouseEvent(RecordBuffer& buffer, MouseKind kind, MouseAction action,
-                      std::string_view event_text, uint32_t event_time = 0);
+                      std::string_view event_text, uint32_t event_time = 0,
+                      AnchorTaker* anchors = nullptr);
 
 // The keyboard handler: a key-down / key-up line (LineCode::kKeyboardDown /
 // kKeyboardUp) with the key's code, except the hotkey's key (F8 unless
@@ -41,8 +44,9 @@ void RecordKeyEvent(RecordBuffer& buffer, int modifier, int code, int direction,
 // Thread-safe: the mouse and the keyboard hook may call from two threads.
 class ChordKeyFilter {
  public:
-  ChordKeyFilter(RecordBuffer& buffer, const HotkeyChord& hotkey)
-      : buffer_(buffer), hotkey_(hotkey) {}
+  ChordKeyFilter(RecordBuffer& buffer, const HotkeyChord& hotkey,
+                 AnchorTaker* anchors = nullptr)
+      : buffer_(buffer), hotkey_(hotkey), anchors_(anchors) {}
 
   void OnKey(int modifier, int code, int direction, uint32_t event_time);
   void OnMouse(MouseKind kind, MouseAction action, std::string_view event_text,
@@ -57,6 +61,7 @@ class ChordKeyFilter {
 
   RecordBuffer& buffer_;
   HotkeyChord hotkey_;
+  AnchorTaker* anchors_;
   std::mutex mutex_;
   std::vector<Waiting> waiting_;  // chord modifier downs not yet recorded
   std::set<int> down_;            // chord modifiers whose down was recorded
@@ -69,9 +74,11 @@ struct RecordingStarted {
 
 // Resets the buffer, then installs the mouse hook and the keyboard hook with
 // the two handlers above, in this order, leaving `hotkey` out (through a
-// ChordKeyFilter when it has modifiers).
+// ChordKeyFilter when it has modifiers). With `anchors`, it is started too
+// and takes the anchor of each press.
 RecordingStarted StartRecording(RecordBuffer& buffer, HookRegistry& hooks,
-                                const HotkeyChord& hotkey = kDefaultHotkey);
+                                const HotkeyChord& hotkey = kDefaultHotkey,
+                                AnchorTaker* anchors = nullptr);
 
 struct RecordingSaved {
   std::string name;   // the new recording's name: UniqueName
@@ -80,13 +87,22 @@ struct RecordingSaved {
   IoResult result;    // why it could not be written
   std::string unsaved;  // the enciphered take when it could not be written,
                         // so that it can still be saved somewhere else
+  // The anchors' file beside it (AnchorsPathOf), when the take has anchors;
+  // why it could not be written (the recording then replays as recorded).
+  IoResult anchors_result;
 };
 
 // Removes the mouse hook and the keyboard hook, in this order, then writes
 // the enciphered buffer as a new recording file in the recordings folder of
 // `data_root` (made first when it is missing). A recording without events is
 // an empty file. A take that cannot be written is handed back, not lost.
+// With `anchors`, the take's anchors are written beside it (WriteAnchors).
 RecordingSaved StopRecording(RecordBuffer& buffer, HookRegistry& hooks,
-                             const std::string& data_root);
+                             const std::string& data_root, AnchorTaker* anchors = nullptr);
+
+// Writes the anchors of the recording at `recording_path` beside it, or,
+// when there are none, removes a file of anchors left there by an earlier
+// recording of that path.
+IoResult WriteAnchors(const std::string& recording_path, const std::vector<Anchor>& anchors);
 
 }  // namespace lansuo

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <thread>
 #include <string>
 #include <vector>
@@ -54,6 +55,9 @@ struct AppFixture {
   bool write_ok = true;
   bool hooks_refused = false;  // the recording's hooks cannot be installed
   std::string unreadable;  // when set, every replay and macro run fails to read this path
+  // When set, every replay and macro run stops at once at this press.
+  std::optional<AnchorMiss> anchor_miss;
+  std::vector<bool> follow_seen;  // "跟随窗口" as each replay and macro run saw it
   std::unique_ptr<app::MainWindow> main;
   FakeWindow* window = nullptr;
 
@@ -83,6 +87,11 @@ struct AppFixture {
     };
     // A script the fixture cannot read ends its run at once, as the real one does.
     auto run_script = [this, run](std::string what, std::stop_token stop) {
+      follow_seen.push_back(state.follow_window);
+      if (anchor_miss) {
+        started.push_back(std::move(what));
+        return RunStart{.started = true, .miss = *anchor_miss};
+      }
       if (!unreadable.empty()) {
         started.push_back(std::move(what));
         return RunStart{.started = false, .path = unreadable,

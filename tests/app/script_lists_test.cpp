@@ -96,9 +96,13 @@ TEST(ScriptLists, DeleteRecordingAsksFirstAndKeepsTheColour) {
   AppFixture app;
   app.AddRecording("A.l");
   app.AddRecording("B.l");
+  std::string folder = RecordingsFolder(app.state.data_root);
+  // The anchors kept beside a recording are not listed, and go with it.
+  for (const char* anchors : {"/A.l.anchors", "/B.l.anchors"}) {
+    ASSERT_TRUE(WriteFileAtomic(folder + anchors, "x"));
+  }
   app.Open();
   auto& w = *app.window;
-  std::string folder = RecordingsFolder(app.state.data_root);
 
   w.ChooseMenuItem(kRecordingMenu, kDeleteRecordingItem);  // nothing selected
   EXPECT_TRUE(w.messages.empty());
@@ -115,7 +119,9 @@ TEST(ScriptLists, DeleteRecordingAsksFirstAndKeepsTheColour) {
 
   w.ChooseMenuItem(kRecordingMenu, kDeleteRecordingItem);
   EXPECT_FALSE(IsFile(folder + "/B.l"));
+  EXPECT_FALSE(IsFile(folder + "/B.l.anchors"));
   EXPECT_TRUE(IsFile(folder + "/A.l"));
+  EXPECT_TRUE(IsFile(folder + "/A.l.anchors"));
   EXPECT_EQ(w.ListRowCount(kRecordingsList), 1);
   // The ticked recording is gone: nothing is ticked any more.
   EXPECT_EQ(w.Text(kRecorderStatus), kRecorderIdle);

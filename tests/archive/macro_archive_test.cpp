@@ -32,6 +32,8 @@
 #include "base/folder_entries.h"
 #include "base/folders.h"
 #include "base/text.h"
+#include "imagesearch/bmp.h"
+#include "record/anchor_file.h"
 #include "script/cipher.h"
 #include "support/temp_dir.h"
 
@@ -597,6 +599,61 @@ TEST(MacroArchive, TheRecordingsAMacroReplaysTravelWithIt) {
   EXPECT_EQ(ReadWholeFile(MacroFolder(third, "宏") + "/岚梭脚本.l"), Enciphered(plain));
   EXPECT_EQ(Tree(RecordingsFolder(third)),
             (std::map<std::string, std::string>{{"R1.l", r1}, {"录制2.l", r2}}));
+}
+
+// The anchors kept beside a recording travel with it, and follow it when it
+// gets a fresh name; anchors that do not read as such, or whose recording is
+// not in the archive, are refused.
+TEST(MacroArchive, TheAnchorsOfARecordingTravelWithIt) {
+  TempDir here;
+  const std::string from = here / "from";
+  MakeMacro(from, "宏", {}, Enciphered("777,R1,1,0,0|777,R2,1,0,0"));
+  const std::string r = Enciphered("125|160,5");
+  Anchor anchor{.press = 1, .x = 3, .y = 4, .offset_x = 1, .offset_y = 2};
+  const std::vector<uint8_t> pixels(2 * 3 * 3, 0x5a);
+  anchor.picture = EncodeBmp24(2, 3, pixels.data());
+  const std::string anchors = EncodeAnchors({anchor});
+  ASSERT_TRUE(CreateFolderPath(RecordingsFolder(from)));
+  ASSERT_TRUE(WriteFileAtomic(RecordingsFolder(from) + "/R1.l", r));
+  ASSERT_TRUE(WriteFileAtomic(RecordingsFolder(from) + "/R1.l.anchors", anchors));
+  ASSERT_TRUE(WriteFileAtomic(RecordingsFolder(from) + "/R2.l", r));  // none of its own
+  const std::string zip_path = here / "宏.zip";
+  ASSERT_TRUE(ExportMacro(from, "宏", zip_path));
+
+  const std::string to = here / "to";
+  ASSERT_TRUE(CreateFolderPath(RecordingsFolder(to)));
+  ASSERT_TRUE(WriteFileAtomic(RecordingsFolder(to) + "/R1.l", "theirs"));
+  const ArchiveOutcome imported = ImportMacro(to, zip_path);
+  ASSERT_TRUE(imported) << ArchiveErrorText(imported);
+  const std::string fresh = imported.recordings[0].second;
+  EXPECT_EQ(Tree(RecordingsFolder(to)),
+            (std::map<std::string, std::string>{{"R1.l", "theirs"},
+                                                {fresh + ".l", r},
+                                                {fresh + ".l.anchors", anchors},
+                                                {"R2.l", r}}));
+
+  const struct {
+    const char* what;
+    std::vector<ZipEntry> entries;
+    ArchiveError error;
+  } refused[] = {
+      {"damaged anchors",
+       {ReplayingScript(), Recording("R1.l"), Recording("R1.l.anchors", "lansuo anchors 1\nx")},
+       ArchiveError::kDamagedEntry},
+      {"anchors without their recording",
+       {ReplayingScript(), Recording("R1.l.anchors", anchors)},
+       ArchiveError::kUnexpectedEntry},
+      {"anchors of a recording the macro does not replay",
+       {ReplayingScript(), Recording("R1.l"), Recording("其他.l.anchors", anchors)},
+       ArchiveError::kUnexpectedEntry},
+  };
+  for (const auto& c : refused) {
+    DataRoot data;
+    const auto before = Tree(data.root);
+    const ArchiveOutcome outcome = ImportMacro(data.root, data.WriteZip(MakeZip(c.entries)));
+    EXPECT_EQ(outcome.error, c.error) << c.what << ": " << ArchiveErrorText(outcome);
+    EXPECT_EQ(Tree(data.root), before) << c.what;
+  }
 }
 
 // A stop at any point of an import or an export ends it with kCancelled and

@@ -546,6 +546,103 @@ TEST_F(LiveCliTwoMonitors, AMoveRecordedOnTheLeftMonitorIsNegativeAndReplaysTher
   EXPECT_EQ(input_->Pointer(), (XClient::Point{50, 60}));
 }
 
+// A window of random pixels at (x, y), named for the window list, that
+// reports the presses it gets.
+class PictureWindow {
+ public:
+  PictureWindow(XClient& client, int x, int y, const testing::Pixels& picture)
+      : client_(client), picture_(picture) {
+    window_ = client.OpenWindow(x, y, picture.width, picture.height, ButtonPressMask);
+    XClassHint hint{const_cast<char*>("anchors"), const_cast<char*>("AnchorTest")};
+    XSetClassHint(client.get(), window_, &hint);
+    XStoreName(client.get(), window_, "Anchor test");
+    Paint();
+  }
+
+  void MoveTo(int x, int y) {
+    XMoveWindow(client_.get(), window_, x, y);
+    Paint();
+  }
+
+  // The root point of the next press the window gets; none within 300 ms.
+  std::optional<XClient::Point> NextPress() {
+    XEvent e;
+    while (client_.NextEvent(&e, 300ms)) {
+      if (e.type == ButtonPress) return XClient::Point{e.xbutton.x_root, e.xbutton.y_root};
+    }
+    return std::nullopt;
+  }
+
+ private:
+  void Paint() {
+    Display* d = client_.get();
+    XImage* image = XCreateImage(d, DefaultVisual(d, DefaultScreen(d)),
+                                 DefaultDepth(d, DefaultScreen(d)), ZPixmap, 0, nullptr,
+                                 static_cast<unsigned>(picture_.width),
+                                 static_cast<unsigned>(picture_.height), 32, 0);
+    image->data = static_cast<char*>(std::malloc(static_cast<size_t>(image->bytes_per_line) *
+                                                 static_cast<size_t>(picture_.height)));
+    for (int y = 0; y < picture_.height; ++y) {
+      for (int x = 0; x < picture_.width; ++x) {
+        const uint8_t* bgr = picture_.At(x, y);
+        XPutPixel(image, x, y, (unsigned long)bgr[2] << 16 | (unsigned long)bgr[1] << 8 | bgr[0]);
+      }
+    }
+    GC gc = XCreateGC(d, window_, 0, nullptr);
+    XPutImage(d, window_, gc, image, 0, 0, 0, 0, static_cast<unsigned>(picture_.width),
+              static_cast<unsigned>(picture_.height));
+    XSync(d, False);
+    XFreeGC(d, gc);
+    XDestroyImage(image);
+  }
+
+  XClient& client_;
+  const testing::Pixels& picture_;
+  Window window_;
+};
+
+// Recorded once with its anchor, a click lands on the same pixel of its
+// window after the window moved; when the window is gone, the run stops
+// without the click and names it.
+TEST_F(LiveCli, AnchoredRunFollowsTheWindowAndNeverClicksBlind) {
+  std::mt19937 random(17);
+  const testing::Pixels picture = testing::RandomPixels(200, 120, random);
+  PictureWindow window(*input_, 100, 100, picture);
+
+  const std::string out = dir_ / "take.l";
+  auto record = Start({"record", out});
+  ASSERT_TRUE(record->WaitForErrorLine(kRecording)) << record->err();
+  Motion(160, 130);
+  Button(1);
+  Sync();
+  ASSERT_TRUE(window.NextPress());
+  Key(XK_F8);
+  Sync();
+  auto code = record->WaitForExit();
+  ASSERT_TRUE(code) << "F8 did not stop the recording";
+  ASSERT_EQ(*code, 0) << record->err();
+  ASSERT_TRUE(IsFile(out + ".anchors")) << "no anchors beside the take";
+
+  window.MoveTo(600, 500);
+  auto run = Start({"run", out, "--anchored", "--loops", "1"});
+  code = run->WaitForExit(30s);
+  ASSERT_TRUE(code);
+  EXPECT_EQ(*code, 0) << run->err();
+  EXPECT_EQ(window.NextPress(), (XClient::Point{660, 530})) << "the same pixel of the window";
+
+  // Covered by another window: nothing to press, and nothing pressed.
+  const testing::Pixels other = testing::RandomPixels(1024, 768, random);
+  PictureWindow cover(*input_, 0, 0, other);
+  auto missed = Start({"run", out, "--anchored", "--anchor-wait", "1", "--loops", "1"});
+  code = missed->WaitForExit(30s);
+  ASSERT_TRUE(code);
+  EXPECT_EQ(*code, 1);
+  EXPECT_NE(missed->err().find("press 1 of " + out + " could not be matched within 1 s"),
+            std::string::npos)
+      << missed->err();
+  EXPECT_EQ(cover.NextPress(), std::nullopt);
+}
+
 // Without a display, or on one that lacks the extension the command needs:
 // one line saying which, exit 1.
 // With F9 chosen, F9 starts nothing of its own but stops the recording, and

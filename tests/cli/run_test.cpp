@@ -10,6 +10,8 @@
 #include "base/files.h"
 #include "base/folders.h"
 #include "base/text.h"
+#include "record/anchor_file.h"
+#include "record/recording.h"
 #include "script/cipher.h"
 #include "script/script_file.h"
 #include "support/run_program.h"
@@ -322,6 +324,62 @@ TEST_F(RunCommand, ExplainSaysWhereEachSearchCameNearestOnStandardError) {
   EXPECT_EQ(blind.err, "0 find: nearest: none, the screen capture does not decode\n"
                        "1000 find: nearest: none, the screen capture does not decode\n");
   EXPECT_EQ(Cli({"run", "--macro", "FIND", "--dry-run", "--screen", dir / "screen.bmp"}).err, "");
+}
+
+}  // namespace
+}  // namespace lansuo
+
+namespace lansuo {
+namespace {
+
+// An anchored dry run: the press goes where its anchor is in the screen
+// picture, and a press whose anchor is not there ends the run with exit 1
+// and one line naming it.
+TEST_F(RunCommand, AnchoredPressesGoWhereTheScreenPictureShowsTheirAnchor) {
+  ASSERT_TRUE(WriteFileAtomic(dir / "screen.bmp", Bmp(64, 48, Noise)));
+  // Recorded at (4, 4); the anchor is the screen's 8 x 8 at (20, 10).
+  const std::string file = Recording("R", "124,4,4|160,0|125|160,10|126|160,10");
+  Anchor anchor{.press = 1, .x = 4, .y = 4, .offset_x = 4, .offset_y = 4};
+  anchor.picture = Bmp(8, 8, [](int x, int y) { return Noise(x + 20, y + 10); });
+  ASSERT_TRUE(WriteAnchors(file, {anchor}));
+  const std::string moved = Recording("MOVED", "124,4,4|160,0|124,24,14|160,10|125|160,0|126|160,10");
+
+  auto anchored = Cli({"run", file, "--dry-run", "--anchored", "--screen", dir / "screen.bmp"});
+  ASSERT_EQ(anchored.exit_code, 0) << anchored.err;
+  EXPECT_EQ(anchored.err, "");
+  EXPECT_EQ(anchored.out, Cli({"run", moved, "--dry-run"}).out);
+  EXPECT_NE(Cli({"run", file, "--dry-run"}).out, anchored.out) << "plain without --anchored";
+
+  // Another screen: no anchor within the half second it is waited for.
+  ASSERT_TRUE(WriteFileAtomic(dir / "other.bmp", Bmp(64, 48, [](int x, int y) {
+                                return Noise(x + 1000, y);
+                              })));
+  auto missed = Cli({"run", file, "--dry-run", "--anchored", "--anchor-wait", "0.5", "--screen",
+                     dir / "other.bmp"});
+  EXPECT_EQ(missed.exit_code, 1);
+  EXPECT_EQ(SplitOutput(missed.out).size(), 1u) << "the first move only: " << missed.out;
+  const std::string expected = "lansuo-cli: press 1 of " + file +
+                               " could not be matched within 0.5 s; the nearest place was ";
+  EXPECT_EQ(missed.err.substr(0, expected.size()), expected) << missed.err;
+  EXPECT_NE(missed.err.find("% of its anchor's pixels alike; the run stopped without pressing it\n"),
+            std::string::npos)
+      << missed.err;
+
+  // A recording without anchors replays as recorded, and says so.
+  auto bare = Cli({"run", moved, "--dry-run", "--anchored"});
+  EXPECT_EQ(bare.exit_code, 0);
+  EXPECT_EQ(bare.err, "lansuo-cli: warning: " + moved +
+                          ".anchors is not there; the recording replays as recorded\n");
+
+  for (const auto& args : std::vector<std::vector<std::string>>{
+           {"run", file, "--dry-run", "--anchor-wait", "5"},
+           {"run", file, "--dry-run", "--anchored", "--anchor-wait", "-1"},
+           {"run", file, "--dry-run", "--anchored", "--anchor-wait", "5s"},
+           {"run", file, "--dry-run", "--anchored", "--anchor-wait", "86401"}}) {
+    auto r = Cli(args);
+    EXPECT_EQ(r.exit_code, 2) << ::testing::PrintToString(args);
+    EXPECT_NE(r.err.find("--anchor"), std::string::npos) << r.err;
+  }
 }
 
 }  // namespace

@@ -20,6 +20,10 @@ std::unique_ptr<Hotkey> OpenDesktopHotkey(std::string* error) { return OpenWin32
 
 std::unique_ptr<Screen> OpenDesktopScreen(std::string* error) { return OpenWin32Screen(error); }
 
+std::unique_ptr<TopWindows> OpenDesktopTopWindows(std::string* error) {
+  return OpenWin32TopWindows(error);
+}
+
 std::unique_ptr<Beeper> MakeDesktopBeeper() { return MakeWin32Beeper(); }
 
 bool CheckDesktop(std::string* /*error*/) { return true; }

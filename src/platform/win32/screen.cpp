@@ -53,6 +53,11 @@ class Win32Screen : public Screen {
     return {CaptureAt(rect.left, rect.top, rect.width, rect.height), rect};
   }
 
+  std::string CaptureRectangle(int32_t x, int32_t y, int32_t width, int32_t height) override {
+    if (width < 1 || height < 1) return {};
+    return CaptureAt(x, y, width, height);
+  }
+
  private:
   // The rectangle of `width` by `height` pixels from the screen point
   // (left, top). Always a whole file of the size asked for; what the platform

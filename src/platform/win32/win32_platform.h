@@ -8,6 +8,7 @@
 #include "platform/input_hooks.h"
 #include "platform/input_sink.h"
 #include "platform/screen.h"
+#include "platform/top_windows.h"
 
 namespace lansuo {
 
@@ -28,6 +29,9 @@ std::unique_ptr<Hotkey> OpenWin32Hotkey(std::string* error);
 
 // The display size of display device 0 and the GDI capture.
 std::unique_ptr<Screen> OpenWin32Screen(std::string* error);
+
+// The top-level windows through WindowFromPoint, GetAncestor and EnumWindows.
+std::unique_ptr<TopWindows> OpenWin32TopWindows(std::string* error);
 
 // The beep through Beep, played on a thread of its own.
 std::unique_ptr<Beeper> MakeWin32Beeper();

@@ -69,6 +69,18 @@ class X11Screen : public Screen {
     return {CaptureArea(0, 0, rect.width, rect.height), rect};
   }
 
+  // Through the plain image request: the areas are small (an anchor around a
+  // press) or one window, and the shared-memory image stays sized for whole
+  // captures.
+  std::string CaptureRectangle(int32_t x, int32_t y, int32_t width, int32_t height) override {
+    std::lock_guard lock(mutex_);
+    if (width < 1 || height < 1 || connection_->lost()) return {};
+    ReadEvents();
+    if (!layout_valid_) Refresh();
+    return CaptureArea(layout_.primary.x + x, layout_.primary.y + y, width, height,
+                       /*shared=*/false);
+  }
+
  private:
   ScreenRect DesktopRect() const {
     return {-layout_.primary.x, -layout_.primary.y, layout_.root_width, layout_.root_height};
@@ -76,8 +88,10 @@ class X11Screen : public Screen {
 
   // The rectangle of `width` by `height` pixels whose top-left corner is the
   // root window's point (origin_x, origin_y); what of it lies outside the root
-  // window stays black.
-  std::string CaptureArea(int origin_x, int origin_y, int32_t width, int32_t height) {
+  // window stays black. `shared`: through the shared-memory image, where it
+  // works.
+  std::string CaptureArea(int origin_x, int origin_y, int32_t width, int32_t height,
+                          bool shared = true) {
     std::string bmp = BlankBmp24(width, height, x11::kLargestBmp);
     if (bmp.empty()) return bmp;
     x11::Rect area{origin_x, origin_y, width, height};
@@ -92,7 +106,7 @@ class X11Screen : public Screen {
 
     XImage* image = nullptr;
     bool own_image = false;
-    if (use_shm_) image = ReadShared(x, y, w, h);
+    if (use_shm_ && shared) image = ReadShared(x, y, w, h);
     if (!image) {
       image = XGetImage(display_, connection_->root(), x, y, static_cast<unsigned>(w),
                         static_cast<unsigned>(h), AllPlanes, ZPixmap);
@@ -124,6 +138,7 @@ class X11Screen : public Screen {
     return bmp;
   }
 
+ private:
   // The primary screen and the root window's size, kept between captures
   // and learnt again when RandR says the screen changed.
   struct Layout {

@@ -472,13 +472,13 @@ int QtWindow::CurrentPage(const std::string& tab) {
   return bar ? bar->currentIndex() : -1;
 }
 
+void QtWindow::SetChecked(const std::string& check_box, bool checked) {
+  if (auto* box = qobject_cast<QCheckBox*>(Widget(check_box))) box->setChecked(checked);
+}
+
 bool QtWindow::Checked(const std::string& check_box) {
   auto* box = qobject_cast<QCheckBox*>(Widget(check_box));
   return box && box->isChecked();
-}
-
-void QtWindow::SetChecked(const std::string& check_box, bool checked) {
-  if (auto* box = qobject_cast<QCheckBox*>(Widget(check_box))) box->setChecked(checked);
 }
 
 std::string QtWindow::Picture(const std::string& picture_box) {

@@ -749,14 +749,14 @@ int Win32Window::CurrentPage(const std::string& tab) {
   return c ? TabCtrl_GetCurSel(c->hwnd) : -1;
 }
 
-bool Win32Window::Checked(const std::string& check_box) {
-  Control* c = Find(check_box, ControlKind::kCheckBox, ControlKind::kCheckBox);
-  return c && SendMessageW(c->hwnd, BM_GETCHECK, 0, 0) == BST_CHECKED;
-}
-
 void Win32Window::SetChecked(const std::string& check_box, bool checked) {
   Control* c = Find(check_box, ControlKind::kCheckBox, ControlKind::kCheckBox);
   if (c) SendMessageW(c->hwnd, BM_SETCHECK, checked ? BST_CHECKED : BST_UNCHECKED, 0);
+}
+
+bool Win32Window::Checked(const std::string& check_box) {
+  Control* c = Find(check_box, ControlKind::kCheckBox, ControlKind::kCheckBox);
+  return c && SendMessageW(c->hwnd, BM_GETCHECK, 0, 0) == BST_CHECKED;
 }
 
 std::string Win32Window::Picture(const std::string& picture_box) {
