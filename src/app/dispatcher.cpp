@@ -61,20 +61,14 @@ void Dispatcher::RememberTick(ui::Window& window) {
 }
 
 void Dispatcher::OnAnchorMissed(uint64_t run, int page, const RunStart& start) {
-  const StatusTexts& texts = state_.texts;
-  const bool recorder = page == kRecorderPage;
-  const char* status = recorder ? kRecorderStatus : kMacroStatus;
-  const std::string& running = recorder ? texts.recorder_replaying : texts.macro_running;
-  if (run != run_ || window_.Text(status) != running) return;  // stopped meanwhile
-  StopTask();
-  Set(status, recorder ? texts.recorder_ready : texts.macro_ready,
-      recorder ? ui::kBlue : ui::kDarkGreen, kStopped);
-  Show();
-  window_.ShowMessage(AnchorMissMessage(start.miss, state_.anchor_wait_ms),
-                      ui::kMessageOk | ui::kMessageErrorIcon);
+  EndRunWithError(run, page, AnchorMissMessage(start.miss, state_.anchor_wait_ms));
 }
 
 void Dispatcher::OnScriptUnreadable(uint64_t run, int page, const RunStart& start) {
+  EndRunWithError(run, page, WithReason(kScriptUnreadable + start.path, start.read.error));
+}
+
+void Dispatcher::EndRunWithError(uint64_t run, int page, const std::string& message) {
   const StatusTexts& texts = state_.texts;
   const bool recorder = page == kRecorderPage;
   const char* status = recorder ? kRecorderStatus : kMacroStatus;
@@ -84,8 +78,7 @@ void Dispatcher::OnScriptUnreadable(uint64_t run, int page, const RunStart& star
   Set(status, recorder ? texts.recorder_ready : texts.macro_ready,
       recorder ? ui::kBlue : ui::kDarkGreen, kStopped);
   Show();
-  window_.ShowMessage(WithReason(kScriptUnreadable + start.path, start.read.error),
-                      ui::kMessageOk | ui::kMessageErrorIcon);
+  window_.ShowMessage(message, ui::kMessageOk | ui::kMessageErrorIcon);
 }
 
 void Dispatcher::SaveTakeElsewhere(const RecordingSaved& saved) {

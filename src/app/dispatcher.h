@@ -76,6 +76,9 @@ class Dispatcher {
   // A run that stopped at a press it could not match: back to ready, the
   // window shown, and a message naming the press.
   void OnAnchorMissed(uint64_t run, int page, const RunStart& start);
+  // The run `run` of `page`, if it still runs, ends: the page is ready again,
+  // the window shown and `message` said.
+  void EndRunWithError(uint64_t run, int page, const std::string& message);
   // Offers to save a take that could not be written somewhere else, until it
   // is saved or the user declines.
   void SaveTakeElsewhere(const RecordingSaved& saved);

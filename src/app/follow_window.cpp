@@ -11,15 +11,6 @@ namespace {
 
 constexpr double kMaxWaitSeconds = 86400;
 
-// Milliseconds as seconds: "10", "2.5".
-std::string Seconds(int64_t ms) {
-  std::string text = std::to_string(ms / 1000);
-  if (ms % 1000 == 0) return text;
-  std::string fraction = std::to_string(1000 + ms % 1000).substr(1);
-  while (fraction.back() == '0') fraction.pop_back();
-  return text + "." + fraction;
-}
-
 }  // namespace
 
 FollowWindowChoice RememberedFollowWindow(const std::string& data_root) {
@@ -48,7 +39,7 @@ IoResult RememberFollowWindow(const std::string& data_root, bool on) {
 
 std::string AnchorMissMessage(const AnchorMiss& miss, int64_t wait_ms) {
   std::string text = std::string(kAnchorMissed) + miss.recording + "\n" + kAnchorMissedPress +
-                     std::to_string(miss.press) + kAnchorMissedWait + Seconds(wait_ms) +
+                     std::to_string(miss.press) + kAnchorMissedWait + MillisecondsAsSeconds(wait_ms) +
                      kAnchorMissedSeconds;
   if (miss.has_nearest) {
     text += std::string("\n") + kAnchorNearest + std::to_string(miss.nearest_x) + ", " +

@@ -35,7 +35,7 @@ inline constexpr const char* kExportMacroItem = "导出宏";
 
 // Anchored replay ("跟随窗口") and what it says when a press cannot be matched.
 inline constexpr const char* kFollowWindowText = "跟随窗口";
-inline constexpr const char* kAnchorMissed = "跟随窗口：回放已停止，没有盲点。录制脚本：";
+inline constexpr const char* kAnchorMissed = "跟随窗口：找不到要点击的位置，回放已停止，没有盲目点击。录制脚本：";
 inline constexpr const char* kAnchorMissedPress = "第 ";
 inline constexpr const char* kAnchorMissedWait = " 次按键的位置在 ";
 inline constexpr const char* kAnchorMissedSeconds = " 秒内没有出现。";

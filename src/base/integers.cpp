@@ -92,4 +92,12 @@ std::optional<double> ReadWrittenDecimal(std::string_view text, size_t* length) 
   return value;
 }
 
+std::string MillisecondsAsSeconds(int64_t ms) {
+  std::string text = std::to_string(ms / 1000);
+  if (ms % 1000 == 0) return text;
+  std::string fraction = std::to_string(1000 + ms % 1000).substr(1);
+  while (fraction.back() == '0') fraction.pop_back();
+  return text + "." + fraction;
+}
+
 }  // namespace lansuo

@@ -3,11 +3,13 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace lansuo {
 
-// How numbers written as text are read; each rule once.
+// How numbers written as text are read (and seconds written); each rule
+// once.
 
 // Reads an integer the way every field and edit box of the program is read:
 // leading blanks skipped, an optional sign, then the leading decimal digits;
@@ -34,5 +36,9 @@ double ReadDecimal(std::string_view text);
 // exponent, and a number beyond double's range is none. nullopt when there
 // is none; `length` receives how many characters it took.
 std::optional<double> ReadWrittenDecimal(std::string_view text, size_t* length = nullptr);
+
+// Milliseconds (not negative) written as seconds, without needless zeros:
+// "10", "2.5", "0.125".
+std::string MillisecondsAsSeconds(int64_t ms);
 
 }  // namespace lansuo

@@ -51,19 +51,10 @@ int UsageError(const std::string& reason) {
 // The longest wait for an anchor --anchor-wait takes: a day.
 constexpr double kMaxAnchorWaitSeconds = 86400;
 
-// Milliseconds as seconds: "10", "2.5".
-std::string Seconds(int64_t ms) {
-  std::string text = std::to_string(ms / 1000);
-  if (ms % 1000 == 0) return text;
-  std::string fraction = std::to_string(1000 + ms % 1000).substr(1);
-  while (fraction.back() == '0') fraction.pop_back();
-  return text + "." + fraction;
-}
-
 // The line of a press an anchored run could not match.
 void ReportMiss(const AnchorMiss& miss, int64_t wait_ms) {
   std::cerr << "lansuo-cli: press " << miss.press << " of " << miss.recording
-            << " could not be matched within " << Seconds(wait_ms) << " s; ";
+            << " could not be matched within " << MillisecondsAsSeconds(wait_ms) << " s; ";
   if (miss.has_nearest) {
     std::cerr << "the nearest place was " << miss.nearest_x << " " << miss.nearest_y << " with "
               << miss.share << "% of its anchor's pixels alike";

@@ -417,17 +417,30 @@ class ScaledModel {
     const int32_t W = screen.Width();
     int64_t fails = 0;
     int64_t sum = 0;
+    telling_ = 0;
+    telling_within_ = 0;
     for (size_t k = 0; k < all_.Count(); ++k) {
       const uint8_t* p =
           screen.Pixels() + (static_cast<size_t>(y + all_.j[k]) * W + x + all_.i[k]) * 3;
       sum += all_.Distance(k, p);
-      if (all_.Within(k, p)) {
+      const bool in = all_.Within(k, p);
+      if (all_.telling[k]) {
+        ++telling_;
+        if (in) ++telling_within_;
+      }
+      if (in) {
         ++within;
       } else if (++fails > n - needed && !count_all) {
         return;
       }
     }
     if (error) *error = static_cast<double>(sum) / static_cast<double>(n);
+  }
+
+  // Whether the last FullCheck's place counts as a match.
+  bool Matched(int64_t compared, int64_t within) const {
+    return compared >= kMinComparedPixels && within >= RequiredWithin(compared) &&
+           telling_ >= kMinTellingPixels && telling_within_ >= RequiredWithin(telling_);
   }
 
   static int64_t RequiredWithin(int64_t compared) {
@@ -449,6 +462,7 @@ class ScaledModel {
   struct Points {
     std::vector<int32_t> i, j;
     std::vector<uint8_t> lo, hi, mid;  // 3 a point
+    std::vector<uint8_t> telling;      // the range holds few colours
     size_t Count() const { return i.size(); }
     bool Within(size_t k, const uint8_t* p) const {
       const uint8_t* l = &lo[3 * k];
@@ -510,11 +524,16 @@ class ScaledModel {
     points.j.push_back(j);
     uint8_t mid[3];
     Closest(c.centre, r.centre, mid);
+    double colours = 1;  // the share of all colours within the range
     for (int ch = 0; ch < 3; ++ch) {
-      points.lo.push_back(static_cast<uint8_t>(std::max(0, lo[ch] - tolerance_[ch])));
-      points.hi.push_back(static_cast<uint8_t>(std::min(255, hi[ch] + tolerance_[ch])));
+      const int low = std::max(0, lo[ch] - tolerance_[ch]);
+      const int high = std::min(255, hi[ch] + tolerance_[ch]);
+      points.lo.push_back(static_cast<uint8_t>(low));
+      points.hi.push_back(static_cast<uint8_t>(high));
       points.mid.push_back(mid[ch]);
+      colours *= (high - low + 1) / 256.0;
     }
+    points.telling.push_back(colours <= kMaxTellingShare ? 1 : 0);
   }
 
   // The value resampling most likely gives at (u, v) of the picture: the
@@ -561,6 +580,8 @@ class ScaledModel {
   Points samples_;
   Points all_;
   bool full_built_ = false;
+  int64_t telling_ = 0;         // of the last FullCheck: the telling pixels
+  int64_t telling_within_ = 0;  // and those within their ranges
 };
 
 struct Place {
@@ -700,7 +721,7 @@ PictureMatch FindAnyScale(const PixelImage& picture, const PixelImage& screen,
     int64_t compared = 0, within = 0;
     double error = std::numeric_limits<double>::max();
     m.FullCheck(screen, p.x, p.y, nearest != nullptr, compared, within, &error);
-    const bool match = compared >= kMinComparedPixels && within >= ScaledModel::RequiredWithin(compared);
+    const bool match = m.Matched(compared, within);
     if (match) {
       p.error = error;
       passing.push_back(p);

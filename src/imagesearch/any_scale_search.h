@@ -18,7 +18,10 @@
 // weight, and half a screen pixel for where the match really starts),
 // widened by the user's tolerance (TolerancesFor) plus kResamplingAllowance.
 // A place counts when at least kMinWithinShare of the compared pixels of the
-// scaled picture lie within their ranges. The compared pixels are those whose
+// scaled picture lie within their ranges, and as large a share of those that
+// tell places apart (kMaxTellingShare; at least kMinTellingPixels of them,
+// so that a picture whose shrunk pixels take almost any colour is not found
+// everywhere on a busy screen). The compared pixels are those whose
 // neighbourhood lies wholly inside the picture (the outer ring of a resized
 // screen mixes in what surrounds the picture) and, for a picture with a
 // background colour (BackgroundColour), holds some of its subject: the
@@ -72,6 +75,15 @@ inline constexpr int32_t kResamplingAllowance = 24;
 // The share of the compared pixels that must lie within their ranges.
 inline constexpr double kMinWithinShare = 0.9;
 inline constexpr int64_t kMinComparedPixels = 16;
+// A compared pixel tells places apart when its range holds at most a quarter
+// of all colours (a pixel where the picture changes a lot within a screen
+// pixel's reach, noise or fine print shrunk, takes almost any colour). A
+// scaled match also needs kMinWithinShare of its telling pixels within their
+// ranges, and at least kMinTellingPixels of them: by chance alone, on a
+// screen of random colours, 29 of 32 pixels that each pass with a chance of
+// a quarter come out once in about 10^14 tries.
+inline constexpr double kMaxTellingShare = 0.25;
+inline constexpr int64_t kMinTellingPixels = 32;
 
 inline constexpr int64_t kMaxCoarsePlaces = 8192;
 inline constexpr int32_t kMaxFullChecks = 256;

@@ -86,7 +86,7 @@ TEST(FollowWindow, APressThatCannotBeMatchedBringsTheWindowBackAndNamesIt) {
   EXPECT_EQ(w.Text(kRecorderStatus), kRecorderReady);
   ASSERT_EQ(w.messages.size(), 1u);
   EXPECT_EQ(w.messages[0].text,
-            "跟随窗口：回放已停止，没有盲点。录制脚本：/data/录制脚本/A.l\n"
+            "跟随窗口：找不到要点击的位置，回放已停止，没有盲目点击。录制脚本：/data/录制脚本/A.l\n"
             "第 3 次按键的位置在 10 秒内没有出现。\n最接近的位置：412, 300，相似 87.5%");
 }
 

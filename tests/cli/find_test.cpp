@@ -283,7 +283,7 @@ TEST_F(CliFind, AnyScaleFindsTheScaledPictureAndExplainNamesTheScale) {
   const std::string absent = Write("absent.png", files.at("absent.png"));
   auto miss = Cli({"find", absent, "--screen", screen, "--any-scale", "--explain"});
   EXPECT_EQ(miss.exit_code, 1);
-  EXPECT_TRUE(miss.out.rfind("not found\nnearest ", 0) == 0) << miss.out;
+  EXPECT_TRUE(miss.out.rfind("not found\nnearest", 0) == 0) << miss.out;
   // Found at its own size: the line of the search without --any-scale, and the scale.
   auto own = Cli({"find", picture, "--screen", Write("desktop.png", files.at("desktop.png")),
                   "--any-scale", "--explain"});

@@ -93,6 +93,20 @@ TEST(FindAnyScale, APictureNotShownIsNotFoundAtAnyScale) {
     }
   }
 }
+
+// Noise shrunk to half takes almost any colour in each pixel; on a screen of
+// noise it must not be found everywhere.
+TEST(FindAnyScale, NoiseIsNotFoundOnAScreenOfNoise) {
+  std::mt19937 random(17);
+  for (int32_t size : {32, 100}) {
+    const PixelImage picture = testing::LoadedImage(testing::RandomPixels(size, size, random));
+    const PixelImage screen = testing::LoadedImage(testing::RandomPixels(400, 300, random));
+    const PictureMatch m =
+        FindLoadedPicture(picture, screen, "000000-000000", 0.9f, kFindAnyScale);
+    EXPECT_FALSE(m.found) << size << ": " << m.x << "," << m.y << " scale " << m.scale;
+  }
+}
+
 TEST(FindAnyScale, AStopEndsItNotFound) {
   std::stop_source stop;
   stop.request_stop();
