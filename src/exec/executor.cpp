@@ -345,7 +345,7 @@ class Interpreter {
   // The point the press goes to, when found; the whole screen's capture is
   // left in `screen` for the explanation of a miss.
   std::optional<std::pair<int32_t, int32_t>> LookOnce(const Anchor& anchor, KeyMouse& key_mouse,
-                                                      std::string& screen) {
+                                                      DesktopCapture& screen) {
     if (anchor.window && setup_.anchored.windows) {
       const std::optional<TopWindow> window =
           setup_.anchored.windows->Find(anchor.window->class_name, anchor.window->title);
@@ -366,13 +366,12 @@ class Interpreter {
       }
     }
     if (pacer_.StopRequested()) return std::nullopt;
-    const ScreenSize display = setup_.screen.GetDisplaySize();
-    screen = setup_.screen.CaptureScreen(display.width, display.height);
+    screen = setup_.screen.CaptureDesktop();  // every monitor
     const PictureMatch match =
-        key_mouse.FindPicture(anchor.picture, screen, kExactColours, kAnchorAccuracy, 0);
+        key_mouse.FindPicture(anchor.picture, screen.bmp, kExactColours, kAnchorAccuracy, 0);
     if (!match.found) return std::nullopt;
-    return std::pair{TruncToInt32(match.x + anchor.offset_x * match.scale),
-                     TruncToInt32(match.y + anchor.offset_y * match.scale)};
+    return std::pair{TruncToInt32(screen.rect.left + match.x + anchor.offset_x * match.scale),
+                     TruncToInt32(screen.rect.top + match.y + anchor.offset_y * match.scale)};
   }
 
   // Looks until the anchor shows or the wait is over; on a miss, says so
@@ -383,7 +382,7 @@ class Interpreter {
     Clock& clock = setup_.clock;
     const uint64_t start = clock.UptimeMs();
     const uint64_t wait = static_cast<uint64_t>(std::max<int64_t>(setup_.anchored.wait_ms, 0));
-    std::string screen;
+    DesktopCapture screen;
     for (;;) {
       const uint64_t look_start = clock.UptimeMs();
       if (auto place = LookOnce(anchor, key_mouse, screen)) return place;
@@ -401,7 +400,8 @@ class Interpreter {
     return std::nullopt;
   }
 
-  void TellMiss(const Anchor& anchor, const RecordingAnchors& anchors, const std::string& screen) {
+  void TellMiss(const Anchor& anchor, const RecordingAnchors& anchors,
+                const DesktopCapture& screen) {
     if (!setup_.miss) return;
     AnchorMiss& miss = *setup_.miss;
     miss = AnchorMiss{};
@@ -411,11 +411,12 @@ class Interpreter {
     ExplainLimits limits;
     limits.stop = setup_.stop;
     const FindExplanation explanation =
-        ExplainFind(anchor.picture, screen, kExactColours, kAnchorAccuracy, PictureMatch{}, limits);
+        ExplainFind(anchor.picture, screen.bmp, kExactColours, kAnchorAccuracy, PictureMatch{},
+                    limits);
     if (explanation.outcome != FindExplanation::Outcome::kPlace) return;
     miss.has_nearest = true;
-    miss.nearest_x = explanation.x + anchor.offset_x;
-    miss.nearest_y = explanation.y + anchor.offset_y;
+    miss.nearest_x = screen.rect.left + explanation.x + anchor.offset_x;
+    miss.nearest_y = screen.rect.top + explanation.y + anchor.offset_y;
     miss.share = SharePercent(explanation.within, explanation.significant);
   }
 

@@ -76,13 +76,17 @@ void AnchorTaker::Work(std::stop_token stop) {
 }
 
 std::optional<Anchor> AnchorTaker::Take(const Press& press) {
-  const ScreenSize screen = screen_.GetDisplaySize();
+  const ScreenRect desktop = screen_.GetVirtualDesktop();  // every monitor
   for (const int32_t side : {kAnchorSide, kWideAnchorSide}) {
-    // Centred on the point, and moved inside the screen at its edges.
+    // Centred on the point, and moved inside the desktop at its edges.
     int32_t left = press.x - side / 2;
     int32_t top = press.y - side / 2;
-    if (screen.width >= side) left = std::clamp(left, 0, screen.width - side);
-    if (screen.height >= side) top = std::clamp(top, 0, screen.height - side);
+    if (desktop.width >= side) {
+      left = std::clamp(left, desktop.left, desktop.left + desktop.width - side);
+    }
+    if (desktop.height >= side) {
+      top = std::clamp(top, desktop.top, desktop.top + desktop.height - side);
+    }
     if (press.x < left || press.y < top || press.x >= left + side || press.y >= top + side) {
       return std::nullopt;  // off the screen
     }
