@@ -5,8 +5,9 @@
 # Wine takes the monitors from the RandR outputs (Xvfb has one, whatever its
 # RandR monitors) or, without RandR, from Xinerama. So the desktop is a
 # nested X server, Xephyr on $DISPLAY, with two Xinerama screens and no
-# RandR; Wine's PrimaryMonitor setting makes the right one primary. The program runs in a Wine session of its own, on a copy of the
-# prefix made once: a session that has a virtual desktop (the other desktop
+# RandR; Wine's PrimaryMonitor setting makes the right one primary. The
+# program runs in a Wine session of its own, on a copy of the prefix made
+# once: a session that has a virtual desktop (the other desktop
 # tests) shows the screen differently to programs outside it.
 set -u
 wine=$1
