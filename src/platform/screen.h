@@ -37,7 +37,7 @@ class Screen {
   virtual std::string CaptureScreen(int32_t width, int32_t height) = 0;
 
   // The virtual desktop: the rectangle around every monitor, in screen
-  // coordinates, read at every call. A screen that knows one monitor only
+  // coordinates, as the system last told it. A screen that knows one monitor only
   // has the primary display for it.
   virtual ScreenRect GetVirtualDesktop() {
     const ScreenSize size = GetDisplaySize();

@@ -51,12 +51,14 @@ class X11Screen : public Screen {
     return CaptureArea(layout_.primary.x, layout_.primary.y, width, height);
   }
 
-  // The root window is the whole desktop, every monitor on it.
+  // The root window is the whole desktop, every monitor on it. The layout
+  // is the one kept between captures (GetDisplaySize, which a move asks just
+  // before, has learnt it again), so a move costs no further round trips.
   ScreenRect GetVirtualDesktop() override {
     std::lock_guard lock(mutex_);
     if (connection_->lost()) return {};
     ReadEvents();
-    Refresh();
+    if (!layout_valid_) Refresh();
     return DesktopRect();
   }
 
