@@ -546,14 +546,15 @@ TEST_F(LiveCliTwoMonitors, AMoveRecordedOnTheLeftMonitorIsNegativeAndReplaysTher
   EXPECT_EQ(input_->Pointer(), (XClient::Point{50, 60}));
 }
 
-// A window of random pixels at (x, y), named for the window list, that
-// reports the presses it gets.
+// A window of random pixels at (x, y), named for the window list (of class
+// `class_name`), that reports the presses it gets.
 class PictureWindow {
  public:
-  PictureWindow(XClient& client, int x, int y, const testing::Pixels& picture)
+  PictureWindow(XClient& client, int x, int y, const testing::Pixels& picture,
+                const char* class_name = "AnchorTest")
       : client_(client), picture_(picture) {
     window_ = client.OpenWindow(x, y, picture.width, picture.height, ButtonPressMask);
-    XClassHint hint{const_cast<char*>("anchors"), const_cast<char*>("AnchorTest")};
+    XClassHint hint{const_cast<char*>("anchors"), const_cast<char*>(class_name)};
     XSetClassHint(client.get(), window_, &hint);
     XStoreName(client.get(), window_, "Anchor test");
     Paint();
@@ -641,6 +642,39 @@ TEST_F(LiveCli, AnchoredRunFollowsTheWindowAndNeverClicksBlind) {
             std::string::npos)
       << missed->err();
   EXPECT_EQ(cover.NextPress(), std::nullopt);
+}
+
+// With the primary monitor on the right, the window under a press and
+// where it is now are told in screen coordinates like the press: the anchor
+// is looked for in its own window first, so the same picture shown higher
+// up in another window does not take the press.
+TEST_F(LiveCliTwoMonitors, AnchoredRunFindsTheWindowOnAPrimaryMonitorOffTheOrigin) {
+  std::mt19937 random(23);
+  const testing::Pixels picture = testing::RandomPixels(200, 120, random);
+  PictureWindow window(*input_, 1100, 300, picture);  // root coordinates
+
+  const std::string out = dir_ / "take.l";
+  auto record = Start({"record", out});
+  ASSERT_TRUE(record->WaitForErrorLine(kRecording)) << record->err();
+  Motion(1160, 330);
+  Button(1);
+  Sync();
+  ASSERT_TRUE(window.NextPress());
+  Key(XK_F8);
+  Sync();
+  auto code = record->WaitForExit();
+  ASSERT_TRUE(code) << "F8 did not stop the recording";
+  ASSERT_EQ(*code, 0) << record->err();
+  ASSERT_NE(ReadScriptFile(out).find("124,136,330"), std::string::npos) << ReadScriptFile(out);
+
+  window.MoveTo(1500, 400);
+  PictureWindow decoy(*input_, 1200, 50, picture, "Decoy");
+  auto run = Start({"run", out, "--anchored", "--anchor-wait", "5", "--loops", "1"});
+  code = run->WaitForExit(30s);
+  ASSERT_TRUE(code);
+  EXPECT_EQ(*code, 0) << run->err();
+  EXPECT_EQ(window.NextPress(), (XClient::Point{1560, 430})) << "the same pixel of its window";
+  EXPECT_EQ(decoy.NextPress(), std::nullopt);
 }
 
 // Without a display, or on one that lacks the extension the command needs:

@@ -7,6 +7,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include <cstdint>
 #include <deque>
 #include <mutex>
 
@@ -33,14 +34,21 @@ class X11TopWindows : public TopWindows {
     std::lock_guard lock(mutex_);
     if (connection_->lost()) return std::nullopt;
     const Window root = connection_->root();
+    const x11::Rect primary = x11::PrimaryRect(display_);
+    const int64_t root_x = int64_t{x} + primary.x;
+    const int64_t root_y = int64_t{y} + primary.y;
+    if (root_x < INT16_MIN || root_x > INT16_MAX || root_y < INT16_MIN || root_y > INT16_MAX) {
+      return std::nullopt;  // no X window reaches there
+    }
     int local_x = 0, local_y = 0;
     Window child = None;
-    if (!XTranslateCoordinates(display_, root, root, x, y, &local_x, &local_y, &child) ||
+    if (!XTranslateCoordinates(display_, root, root, static_cast<int>(root_x),
+                               static_cast<int>(root_y), &local_x, &local_y, &child) ||
         child == None) {
       connection_->SyncAndTakeError();
       return std::nullopt;
     }
-    auto window = Describe(child);
+    auto window = Describe(child, primary);
     connection_->SyncAndTakeError();
     return window;
   }
@@ -52,6 +60,7 @@ class X11TopWindows : public TopWindows {
     Window* children = nullptr;
     unsigned count = 0;
     std::optional<TopWindow> found;
+    const x11::Rect primary = x11::PrimaryRect(display_);
     if (XQueryTree(display_, connection_->root(), &root_return, &parent, &children, &count)) {
       // Bottom to top: the last match is the topmost.
       for (unsigned i = count; i-- > 0 && !found;) {
@@ -60,7 +69,7 @@ class X11TopWindows : public TopWindows {
             attributes.map_state != IsViewable) {
           continue;
         }
-        auto window = Describe(children[i]);
+        auto window = Describe(children[i], primary);
         if (window && window->class_name == class_name && window->title == title) found = window;
       }
       if (children) XFree(children);
@@ -70,9 +79,10 @@ class X11TopWindows : public TopWindows {
   }
 
  private:
-  // The top-level `top` (a root child): its rectangle, and the names of its
-  // client window (itself when no descendant carries WM_STATE).
-  std::optional<TopWindow> Describe(Window top) {
+  // The top-level `top` (a root child): its rectangle in screen coordinates
+  // (`primary` the primary monitor on the root), and the names of its client
+  // window (itself when no descendant carries WM_STATE).
+  std::optional<TopWindow> Describe(Window top, const x11::Rect& primary) {
     Window root = None;
     int x = 0, y = 0;
     unsigned width = 0, height = 0, border = 0, depth = 0;
@@ -80,8 +90,8 @@ class X11TopWindows : public TopWindows {
       return std::nullopt;
     }
     TopWindow window;
-    window.x = x;
-    window.y = y;
+    window.x = x - primary.x;
+    window.y = y - primary.y;
     window.width = static_cast<int32_t>(width + 2 * border);
     window.height = static_cast<int32_t>(height + 2 * border);
     const Window client = ClientOf(top);
