@@ -53,6 +53,9 @@ int32_t NotNegative(int32_t value) { return value < 0 ? 0 : value; }
 
 // The accuracy an anchor is looked for with: a little tolerance (25 in each
 // channel), so a button that lights up under the pointer is still itself.
+// Every pixel of the anchor counts (kFindWholePicture): an anchor inside a
+// flat button has corners of one colour, and that colour is what tells the
+// button from another with the same label.
 constexpr float kAnchorAccuracy = 0.9f;
 
 // Between two looks for an anchor that has not shown, at least this long,
@@ -355,8 +358,9 @@ class Interpreter {
         const std::string inside =
             setup_.screen.CaptureRectangle(window->x, window->y, window->width, window->height);
         if (!inside.empty()) {
-          const PictureMatch match = key_mouse.FindPicture(
-              anchor.picture, inside, kExactColours, kAnchorAccuracy, resized ? kFindAnyScale : 0);
+          const PictureMatch match =
+              key_mouse.FindPicture(anchor.picture, inside, kExactColours, kAnchorAccuracy,
+                                    kFindWholePicture | (resized ? kFindAnyScale : 0));
           if (match.found) {
             return std::pair{
                 TruncToInt32(window->x + match.x + anchor.offset_x * match.scale),
@@ -367,8 +371,8 @@ class Interpreter {
     }
     if (pacer_.StopRequested()) return std::nullopt;
     screen = setup_.screen.CaptureDesktop();  // every monitor
-    const PictureMatch match =
-        key_mouse.FindPicture(anchor.picture, screen.bmp, kExactColours, kAnchorAccuracy, 0);
+    const PictureMatch match = key_mouse.FindPicture(anchor.picture, screen.bmp, kExactColours,
+                                                     kAnchorAccuracy, kFindWholePicture);
     if (!match.found) return std::nullopt;
     return std::pair{TruncToInt32(screen.rect.left + match.x + anchor.offset_x * match.scale),
                      TruncToInt32(screen.rect.top + match.y + anchor.offset_y * match.scale)};

@@ -604,7 +604,8 @@ int32_t ScaledLength(int32_t length, double scale) {
 }
 
 PictureMatch FindAnyScale(const PixelImage& picture, const PixelImage& screen,
-                          Tolerances tolerances, std::stop_token stop, ScaledNearest* nearest) {
+                          Tolerances tolerances, std::stop_token stop, ScaledNearest* nearest,
+                          bool whole) {
   PictureMatch none;
   if (nearest) *nearest = ScaledNearest{};
   const int32_t pw = picture.Width(), ph = picture.Height();
@@ -622,7 +623,8 @@ PictureMatch FindAnyScale(const PixelImage& picture, const PixelImage& screen,
   }
   if (last < first) return none;
 
-  const std::optional<Colour> background = BackgroundColour(picture);
+  const std::optional<Colour> background =
+      whole ? std::nullopt : BackgroundColour(picture);
   const PictureSums sums(picture, background);
   std::vector<int32_t> bg_prefix;
   if (background) {

@@ -106,9 +106,10 @@ struct ScaledNearest {
 // The search by the range rule above at every size, scale 1 among them
 // (FindLoadedPicture with kFindAnyScale runs the exact search first and this
 // one only when that finds nothing). `nearest`, when given, receives the
-// best place compared in full (the match itself when found).
+// best place compared in full (the match itself when found). `whole`: the
+// picture has no background colour, whatever its corners (kFindWholePicture).
 PictureMatch FindAnyScale(const PixelImage& picture, const PixelImage& screen,
                           Tolerances tolerances, std::stop_token stop = {},
-                          ScaledNearest* nearest = nullptr);
+                          ScaledNearest* nearest = nullptr, bool whole = false);
 
 }  // namespace lansuo

@@ -170,7 +170,9 @@ PictureMatch FindLoadedPicture(const PixelImage& picture, const PixelImage& scre
                                std::stop_token stop) {
   PictureMatch match;
   const Tolerances t = TolerancesFor(accuracy, colour_deviation);
-  const std::optional<Colour> background = BackgroundColour(picture);
+  const bool whole = (option & kFindWholePicture) != 0;
+  const std::optional<Colour> background =
+      whole ? std::nullopt : BackgroundColour(picture);
   int32_t x = -1;
   int32_t y = -1;
   if (!background) {
@@ -204,7 +206,7 @@ PictureMatch FindLoadedPicture(const PixelImage& picture, const PixelImage& scre
     match.x = x;
     match.y = y;
   } else if ((option & kFindAnyScale) != 0 && !stop.stop_requested()) {
-    match = FindAnyScale(picture, screen, t, stop);
+    match = FindAnyScale(picture, screen, t, stop, nullptr, whole);
   }
   return match;
 }

@@ -22,6 +22,12 @@ struct PictureMatch {
 // The bits of a find's option; 0 looks for the picture at its own size only.
 // kFindAnyScale: at every scale from 50 % to 200 % of its size.
 inline constexpr int32_t kFindAnyScale = 1;
+// kFindWholePicture: every pixel of the picture counts, also when its four
+// corners agree (otherwise that colour is its background, left out). For a
+// patch of the screen looked for again, such as an anchor inside a flat
+// button: its colour is what tells it from a button of another colour with
+// the same label.
+inline constexpr int32_t kFindWholePicture = 2;
 
 // Looks for `picture` (any supported picture bytes) in `screen` (the bytes of a
 // screen capture). The capture is loaded into `screen_picture`, the caller's

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "base/files.h"
@@ -158,6 +159,20 @@ TEST_F(AnchoredReplayTest, WithoutItsWindowTheWholeScreenIsSearched) {
   EXPECT_EQ(Sent(), (Events{"move 150,120", "move 100,420", "left down", "move 120,430",
                             "left up"}));
   EXPECT_GT(desktop.screen_captures, 0);
+}
+
+// Two flat buttons with the same label, red above blue: the anchor of a
+// press in the middle of the blue one has corners of one colour, and that
+// colour counts like the label, so the press does not go to the red one.
+TEST_F(AnchoredReplayTest, TheColourOfAFlatButtonTellsItFromOneWithTheSameLabel) {
+  desktop.Clear();
+  for (const auto& [top, blue, red] : {std::tuple{100, 0x30, 0xd0}, std::tuple{200, 0xd0, 0x30}}) {
+    desktop.Fill(120, top, 60, 40, static_cast<uint8_t>(blue), 0x40, static_cast<uint8_t>(red));
+    desktop.Fill(140, top + 15, 8, 8, 0xff, 0xff, 0xff);
+  }
+  Save("124,150,220|160,10|125|160,5|126|160,5", {AnchorAt(1, 150, 220)});
+  Replay();
+  EXPECT_EQ(Sent(), (Events{"move 150,220", "move 150,220", "left down", "left up"}));
 }
 
 TEST_F(AnchoredReplayTest, APressWaitsForItsAnchorAndTheGapsAfterItStay) {

@@ -43,6 +43,19 @@ class FakeDesktop : public Screen, public TopWindows {
     }
   }
 
+  // A block of one colour (a flat button, or a mark on it).
+  void Fill(int32_t left, int32_t top, int32_t width, int32_t height, uint8_t blue, uint8_t green,
+            uint8_t red) {
+    for (int32_t y = std::max(top, 0); y < std::min(top + height, height_); ++y) {
+      for (int32_t x = std::max(left, 0); x < std::min(left + width, width_); ++x) {
+        uint8_t* p = &pixels_[(static_cast<size_t>(y) * width_ + x) * 3];
+        p[0] = blue;
+        p[1] = green;
+        p[2] = red;
+      }
+    }
+  }
+
   ScreenSize GetDisplaySize() override { return {width_, height_}; }
 
   std::string CaptureScreen(int32_t width, int32_t height) override {
