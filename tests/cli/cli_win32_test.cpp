@@ -222,5 +222,75 @@ TEST(WindowsCliLive, FindSeesAPictureOnTheDesktop) {
   EXPECT_EQ(cli.out(), "found " + std::to_string(kLeft) + " " + std::to_string(kTop) + "\n");
 }
 
+// Noise, so any 32 x 32 part of it shows once on the desktop.
+uint32_t NoiseAt(int x, int y) {
+  uint32_t h = static_cast<uint32_t>(x) * 73856093u ^ static_cast<uint32_t>(y) * 19349663u;
+  h ^= h >> 13;
+  h *= 0x5bd1e995u;
+  h ^= h >> 15;
+  return h & 0xffffffu;
+}
+
+// Recorded with its anchor through the program's hooks, a press lands on the
+// same pixel of its window after the window moved.
+TEST(WindowsCliLive, AnchoredRunFollowsAMovedWindow) {
+  constexpr int kNoiseWidth = 200, kNoiseHeight = 120;
+  Scratch scratch("cli-test");
+  const std::string out = scratch.Path("take.l");
+  auto hooks = OpenWin32InputHooks(nullptr);
+  ASSERT_TRUE(hooks);
+  HookLog log;
+  ASSERT_TRUE(hooks->InstallMouse(log.MouseHandler()));
+  ASSERT_TRUE(hooks->InstallKeyboard(log.KeyHandler()));
+
+  // The window goes where the pointer is, its corner 60, 30 above-left.
+  ASSERT_TRUE(StartXdotool(L"mousemove 260 230"));
+  RawMouseEvent move{};
+  ASSERT_TRUE(WaitFor([&] {
+    return log.SawMouse([&](const RawMouseEvent& e) {
+      if (e.message != kWmMouseMove) return false;
+      move = e;
+      return true;
+    });
+  }, 30s)) << "xdotool's move did not reach the hooks";
+  const int left = move.x - 60, top = move.y - 30;
+  PatternWindow window(left, top, kNoiseWidth, kNoiseHeight, NoiseAt);
+  ASSERT_TRUE(window.made()) << "no pattern window";
+  ASSERT_TRUE(WaitFor([&] { return ShowsPattern(left, top, kNoiseWidth, kNoiseHeight, NoiseAt); },
+                      30s))
+      << "the pattern window never showed on the desktop";
+
+  Cli record(scratch, {"record", out});
+  ASSERT_TRUE(record.started());
+  ASSERT_TRUE(WaitFor([&] { return record.err().find("recording; press F8 to stop\n") == 0; }, 60s))
+      << "the recording did not start: " << record.err();
+  ASSERT_TRUE(StartXdotool(L"click 1"));
+  ASSERT_TRUE(WaitFor([&] { return window.Presses().size() == 1; }, 30s))
+      << "xdotool's click did not reach the window";
+  ASSERT_TRUE(WaitFor([&] {
+    return log.SawMouse([](const RawMouseEvent& e) { return e.message == kWmLButtonUp; });
+  }, 30s)) << "xdotool's click did not reach the hooks";
+  ASSERT_TRUE(PressOnDesktop(L"F8"));
+  auto code = record.WaitForExit();
+  ASSERT_TRUE(code) << "F8 did not stop the recording: " << record.err();
+  ASSERT_EQ(*code, 0u) << record.err();
+  ASSERT_TRUE(IsFile(out + ".anchors")) << "no anchors beside the take";
+
+  const int new_left = left + 300, new_top = top + 200;
+  window.MoveTo(new_left, new_top);
+  ASSERT_TRUE(WaitFor([&] {
+    return ShowsPattern(new_left, new_top, kNoiseWidth, kNoiseHeight, NoiseAt);
+  }, 30s)) << "the moved window never showed on the desktop";
+  Cli run(scratch, {"run", out, "--anchored", "--anchor-wait", "10", "--loops", "1"});
+  code = run.WaitForExit(120s);
+  ASSERT_TRUE(code) << "the anchored run did not end: " << run.err();
+  EXPECT_EQ(*code, 0u) << run.err();
+  ASSERT_TRUE(WaitFor([&] { return window.Presses().size() == 2; }, 30s))
+      << "the anchored press did not reach the window";
+  const POINT pressed = window.Presses()[1];
+  EXPECT_TRUE(pressed.x == new_left + 60 && pressed.y == new_top + 30)
+      << "pressed at " << pressed.x << "," << pressed.y << ", not the recorded pixel";
+}
+
 }  // namespace
 }  // namespace lansuo

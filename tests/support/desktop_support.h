@@ -9,6 +9,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -137,6 +138,17 @@ class PatternWindow {
   // Whether the window was made (it shows once the desktop draws it).
   bool made() const { return window_ != nullptr; }
 
+  // Puts the window's corner at (left, top), as its user drags it.
+  void MoveTo(int left, int top) {
+    SetWindowPos(window_, nullptr, left, top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  }
+
+  // The screen points of the left presses the window has got.
+  std::vector<POINT> Presses() {
+    std::lock_guard lock(presses_mutex_);
+    return presses_;
+  }
+
  private:
   static LRESULT CALLBACK Proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
     if (message == WM_NCCREATE) {
@@ -159,6 +171,13 @@ class PatternWindow {
                         static_cast<UINT>(self->height_), self->pixels_.data(), &info,
                         DIB_RGB_COLORS);
       EndPaint(window, &paint);
+      return 0;
+    }
+    if (message == WM_LBUTTONDOWN && self) {
+      POINT point{static_cast<short>(LOWORD(lparam)), static_cast<short>(HIWORD(lparam))};
+      ClientToScreen(window, &point);
+      std::lock_guard lock(self->presses_mutex_);
+      self->presses_.push_back(point);
       return 0;
     }
     return DefWindowProcW(window, message, wparam, lparam);
@@ -188,6 +207,8 @@ class PatternWindow {
   std::vector<uint32_t> pixels_;
   std::atomic<DWORD> thread_id_{0};
   std::atomic<bool> made_{false};
+  std::mutex presses_mutex_;
+  std::vector<POINT> presses_;
   HWND window_ = nullptr;
   std::thread thread_;
 };
