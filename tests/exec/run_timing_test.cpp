@@ -8,7 +8,9 @@
 #include <cmath>
 #include <vector>
 
+#include "base/folders.h"
 #include "exec/executor.h"
+#include "script/script_file.h"
 #include "fakes/fake_clock.h"
 #include "fakes/fake_input_sink.h"
 #include "fakes/fake_random.h"
@@ -94,10 +96,17 @@ TEST_F(TimedRunTest, ScaledGapsDoNotAddUpTheirRounding) {
   EXPECT_EQ(sent.back().substr(0, 4), "100 ");
 }
 
-TEST_F(TimedRunTest, TheSpeedLeavesAMacrosOwnWaitsAndReplaysInstantToo) {
-  // A macro's wait line is its own, in seconds: not a recording's gap.
-  const Lines sent = Run("101,65|160,2,0|101,66", ScriptKind::kMacro, {.speed = 2000});
-  EXPECT_EQ(sent[1], "2000 key 66 0x30 0x0000");
+TEST_F(TimedRunTest, AMacrosReplayLinesFollowTheSpeedAndItsOwnWaitsDoNot) {
+  CreateFolderPath(RecordingsFolder(dir.path()));
+  ASSERT_TRUE(WriteScriptFile(RecordingsFolder(dir.path()) + "/REC.l", "125|160,1500|126|160,10"));
+  // Replayed once with 1 s after it, then a wait line of 2 s.
+  const std::string_view macro = "777,REC,1,1,1|160,2,0|101,66";
+  EXPECT_EQ(Run(macro, ScriptKind::kMacro, {.speed = 2000}),
+            (Lines{"750 mouse 0 0 0 0x0002", "755 mouse 0 0 0 0x0004",
+                   "3755 key 66 0x30 0x0000", "3755 key 66 0x30 0x0002"}));
+  EXPECT_EQ(Run(macro, ScriptKind::kMacro, {.speed = kInstantSpeed}),
+            (Lines{"0 mouse 0 0 0 0x0002", "0 mouse 0 0 0 0x0004",
+                   "3000 key 66 0x30 0x0000", "3000 key 66 0x30 0x0002"}));
 }
 
 TEST_F(TimedRunTest, PixelJitterMovesEachPressNearItsPointAndTheSameSeedRepeatsIt) {
