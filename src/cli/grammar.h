@@ -24,7 +24,7 @@ inline const std::vector<CommandOptions>& CommandGrammar() {
       {"record", {}, {}},
       {"run",
        {"--macro", "--loops", "--seed", "--screen-size", "--screen", "--stop-at",
-        "--anchor-wait"},
+        "--anchor-wait", "--speed", "--jitter-wait", "--jitter-pixels"},
        {"--dry-run", "--explain", "--anchored"}},
       {"export", {}, {}},
       {"import", {}, {}},
