@@ -26,6 +26,10 @@ inline const std::vector<CommandOptions>& CommandGrammar() {
        {"--macro", "--loops", "--seed", "--screen-size", "--screen", "--stop-at",
         "--anchor-wait", "--speed", "--jitter-wait", "--jitter-pixels"},
        {"--dry-run", "--explain", "--anchored"}},
+      {"click",
+       {"--interval", "--button", "--at", "--count", "--hold", "--seed", "--jitter-wait",
+        "--jitter-pixels", "--screen-size", "--stop-at"},
+       {"--double", "--dry-run"}},
       {"export", {}, {}},
       {"import", {}, {}},
   };
