@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 
+#include "app/run_choices.h"
 #include "app/status_texts.h"
 #include "platform/hotkey_chord.h"
 
@@ -18,6 +19,9 @@ struct AppState {
   // run started; written on the UI thread before the run's thread starts.
   bool follow_window = false;
   int64_t anchor_wait_ms = 10000;
+  // The settings window's choices (run_choices.h); written on the UI thread
+  // while nothing runs, read by a run's thread when it starts.
+  RunChoices choices;
 
   void UseHotkey(const HotkeyChord& key) {
     hotkey = key;

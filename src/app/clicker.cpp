@@ -1,9 +1,10 @@
 #include "app/clicker.h"
 
 #include <string>
-#include <thread>
 
 #include "base/integers.h"
+#include "exec/clicker_loop.h"
+#include "platform/stand_ins.h"
 
 namespace lansuo::app {
 
@@ -37,18 +38,8 @@ int32_t ReadClickInterval(std::string_view text) {
 }
 
 void ClickerLoop(InputSink& sink, Clock& clock, int32_t interval_ms, std::stop_token stop) {
-  InputRecord click{};
-  click.type = kInputMouse;
-  click.mouse.flags = kMouseLeftDown | kMouseLeftUp;
-  while (!stop.stop_requested()) {
-    click.mouse.time = static_cast<uint32_t>(clock.UptimeMs());
-    sink.Send(click);
-    if (interval_ms > 0) {
-      clock.SleepFor(interval_ms, stop);
-    } else {
-      std::this_thread::yield();
-    }
-  }
+  NoScreen no_screen;  // the default clicks go where the pointer is
+  RunClicker(sink, clock, no_screen, interval_ms, ClickerChoices{}, RunTiming{}, stop);
 }
 
 }  // namespace lansuo::app

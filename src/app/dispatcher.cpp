@@ -53,6 +53,15 @@ void Dispatcher::StartScript(
   });
 }
 
+void Dispatcher::OnClickerDone(uint64_t run) {
+  const StatusTexts& texts = state_.texts;
+  if (run != run_ || window_.Text(kClickerStatus) != texts.clicker_running) return;
+  StopTask();
+  Beep();
+  Set(kClickerStatus, texts.clicker_idle, ui::kDarkGreen, kStopped);
+  Show();
+}
+
 void Dispatcher::RememberTick(ui::Window& window) {
   const bool on = window.Checked(kFollowWindow);
   if (on == state_.follow_window) return;
@@ -108,7 +117,11 @@ void Dispatcher::OnHotkey() {
         Hide();
         Set(kClickerStatus, texts.clicker_running, ui::kRed, kRuns);
         Beep();
-        StartTask([this, interval](std::stop_token stop) { actions_.clicker(interval, stop); });
+        StartTask([this, interval, id = ++run_](std::stop_token stop) {
+          actions_.clicker(interval, stop);
+          // A clicker that ended by itself (its count of clicks done) is idle again.
+          if (!stop.stop_requested()) toolkit_.Post([this, id] { OnClickerDone(id); });
+        });
       } else {
         Beep();
         Set(kClickerStatus, texts.clicker_idle, ui::kDarkGreen, kStopped);

@@ -76,6 +76,9 @@ class Dispatcher {
   // A run that stopped at a press it could not match: back to ready, the
   // window shown, and a message naming the press.
   void OnAnchorMissed(uint64_t run, int page, const RunStart& start);
+  // The clicker run `run`, if it still runs, has done its count of clicks:
+  // the page is idle again, as after F8.
+  void OnClickerDone(uint64_t run);
   // The run `run` of `page`, if it still runs, ends: the page is ready again,
   // the window shown and `message` said.
   void EndRunWithError(uint64_t run, int page, const std::string& message);

@@ -13,6 +13,7 @@
 #include "app/logo.h"
 #include "app/main_form.h"
 #include "app/main_window.h"
+#include "app/run_choices.h"
 #include "app/start_messages.h"
 #include "app/tray.h"
 #include "base/command_line.h"
@@ -20,6 +21,7 @@
 #include "base/folders.h"
 #include "base/settings.h"
 #include "editor/macro_editor.h"
+#include "exec/clicker_loop.h"
 #include "exec/executor.h"
 #include "exec/picture_search.h"
 #include "exec/random_source.h"
@@ -162,15 +164,24 @@ int main(int argc, char** argv) {
   const app::FollowWindowChoice follow = app::RememberedFollowWindow(state.data_root);
   state.follow_window = follow.on;
   state.anchor_wait_ms = follow.wait_ms;
+  state.choices = app::RememberedChoices(state.data_root);
 
   // What F8 starts. Each run gets its own clock and random draws, and sends
   // through OwnClicks, so that its clicks on the tray icon open no menu.
   SystemClock own_clicks_clock;
   app::OwnClicks own_clicks(*sink, own_clicks_clock);
   app::TaskActions actions;
+  // The settings window's choices as they were when F8 started the run, and
+  // the run's one seed for every draw it makes.
+  auto timing = [&](uint64_t seed) {
+    RunTiming chosen = state.choices.timing;
+    chosen.seed = seed;
+    return chosen;
+  };
   actions.clicker = [&](int32_t interval, std::stop_token stop) {
     SystemClock clock;
-    app::ClickerLoop(own_clicks, clock, interval, stop);
+    RunClicker(own_clicks, clock, *screen, interval, state.choices.clicker,
+               timing(std::random_device{}()), stop);
   };
   // "跟随窗口" as ticked when F8 started the run (read on the UI thread
   // before this thread began).
@@ -180,16 +191,18 @@ int main(int argc, char** argv) {
   };
   actions.replay = [&](const std::string& name, std::stop_token stop) {
     SystemClock clock;
-    SeededRandom random(std::random_device{}());
+    const uint64_t seed = std::random_device{}();
+    SeededRandom random(seed);
     return ReplayCheckedRecording(RunSetup{own_clicks, clock, *screen, random, state.data_root, stop,
-                                           ImagePictureSearch(), anchored()},
+                                           ImagePictureSearch(), anchored(), nullptr, timing(seed)},
                                   name);
   };
   actions.run_macro = [&](const std::string& name, std::stop_token stop) {
     SystemClock clock;
-    SeededRandom random(std::random_device{}());
+    const uint64_t seed = std::random_device{}();
+    SeededRandom random(seed);
     return RunCheckedMacro(RunSetup{own_clicks, clock, *screen, random, state.data_root, stop,
-                                    ImagePictureSearch(), anchored()},
+                                    ImagePictureSearch(), anchored(), nullptr, timing(seed)},
                            name);
   };
   actions.start_recording = [&] {

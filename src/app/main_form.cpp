@@ -1,5 +1,7 @@
 #include "app/main_form.h"
 
+#include "app/settings_window.h"
+
 namespace lansuo::app {
 
 const char* const kDisclaimerText =
@@ -53,10 +55,11 @@ const ui::FormSpec& MainForm() {
          .colour = ui::kDarkGreen},
     };
     f.menus = {
-        {kRecordingMenu, {kDeleteRecordingItem}},
+        {kRecordingMenu, {kDeleteRecordingItem, "_______", kSettingsItem}},
         {kMacroMenu,
          {kImportMacroItem, "_______", kExportMacroItem, "_______", kCreateMacroItem, "_______",
-          kEditMacroItem, "_______", kDeleteMacroItem, "_______", kRefreshMacrosItem}},
+          kEditMacroItem, "_______", kDeleteMacroItem, "_______", kRefreshMacrosItem, "_______",
+          kSettingsItem}},
     };
     return f;
   }();

@@ -2,6 +2,7 @@
 
 #include "app/main_form.h"
 #include "app/script_lists.h"
+#include "app/settings_window.h"
 #include "app/tray.h"
 
 namespace lansuo::app {
@@ -31,7 +32,7 @@ void MainWindow::MakeTray(ui::Window& window) {
   tray_ = toolkit_.MakeTrayIcon(
       {.picture = TrayPictureBmp(false),
        .busy_picture = TrayPictureBmp(true),
-       .items = {kTrayStopItem, kTrayShowItem},
+       .items = {kTrayStopItem, kTrayShowItem, kSettingsItem},
        // The user stops a run with the hotkey, or from the menu with a
        // click of their own. A click of the run may arrive after its stop.
        .menu_allowed = [this] {
@@ -70,6 +71,9 @@ void MainWindow::OnTrayItem(ui::Window& window, const std::string& item) {
     if (item == kTrayStopItem || item == kTrayShowItem) dispatcher_->OnHotkey();
   } else if (item == kTrayShowItem) {
     window.SetVisible("", true);
+  } else if (item == kSettingsItem) {
+    // Changed only while nothing runs: a run reads the choices as it starts.
+    OpenSettingsWindow(toolkit_, &window, state_);
   }
 }
 
@@ -157,6 +161,8 @@ void MainWindow::OnMenuItem(ui::Window& window, const std::string& item) {
     archive_.Export(window);
   } else if (item == kImportMacroItem) {
     archive_.Import(window);
+  } else if (item == kSettingsItem) {
+    if (!dispatcher_ || !dispatcher_->Busy()) OpenSettingsWindow(toolkit_, &window, state_);
   } else if (item == kRefreshMacrosItem) {
     FillMacrosList(window, state_);
   } else if (item == kCreateMacroItem) {

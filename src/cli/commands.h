@@ -26,6 +26,8 @@ int Encode(const std::vector<std::string>& words, const Context& context);
 int Find(const std::vector<std::string>& words, const Context& context);
 // Runs a recording file or a macro: on the desktop, or printed (--dry-run).
 int Run(const std::vector<std::string>& words, const Context& context);
+// Clicks until the hotkey or a count of clicks: on the desktop, or printed.
+int Click(const std::vector<std::string>& words, const Context& context);
 // Records the desktop's input until the hotkey into a script file.
 int Record(const std::vector<std::string>& words, const Context& context);
 // Writes a macro into a zip file / reads one into a new macro folder.

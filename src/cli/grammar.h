@@ -24,8 +24,12 @@ inline const std::vector<CommandOptions>& CommandGrammar() {
       {"record", {}, {}},
       {"run",
        {"--macro", "--loops", "--seed", "--screen-size", "--screen", "--stop-at",
-        "--anchor-wait"},
+        "--anchor-wait", "--speed", "--jitter-wait", "--jitter-pixels"},
        {"--dry-run", "--explain", "--anchored"}},
+      {"click",
+       {"--interval", "--button", "--at", "--count", "--hold", "--seed", "--jitter-wait",
+        "--jitter-pixels", "--screen-size", "--stop-at"},
+       {"--double", "--dry-run"}},
       {"export", {}, {}},
       {"import", {}, {}},
   };

@@ -19,6 +19,7 @@ using Command = int (*)(const std::vector<std::string>&, const lansuo::cli::Cont
 
 const std::map<std::string, Command>& Commands() {
   static const std::map<std::string, Command> commands = {
+      {"click", lansuo::cli::Click},
       {"decode", lansuo::cli::Decode},
       {"encode", lansuo::cli::Encode},
       {"export", lansuo::cli::Export},

@@ -11,6 +11,7 @@
 #include "cli/args.h"
 #include "cli/commands.h"
 #include "cli/stop_requests.h"
+#include "cli/timing_options.h"
 #include "cli/usage.h"
 #include "dryrun/explaining_search.h"
 #include "dryrun/picture_screen.h"
@@ -79,7 +80,8 @@ void WarnWithoutAnchors(const ScriptPlace& place) {
 // The run on the desktop: real input, real time, real captures, until the
 // passes are done, the hotkey is pressed or SIGINT / SIGTERM arrive.
 int RunLive(std::string_view plaintext, const ScriptPlace& place, uint64_t passes,
-            const AnchoredReplay& anchored, RandomSource& random, const Context& context) {
+            const AnchoredReplay& anchored, const RunTiming& timing, RandomSource& random,
+            const Context& context) {
   std::string error;
   auto sink = OpenDesktopInputSink(&error);
   if (!sink) return Failure(error);
@@ -100,7 +102,7 @@ int RunLive(std::string_view plaintext, const ScriptPlace& place, uint64_t passe
                  .data_root = context.data_root, .stop = stop.get_token(),
                  .anchored = {.on = anchored.on, .wait_ms = anchored.wait_ms,
                               .windows = windows.get()},
-                 .miss = &miss};
+                 .miss = &miss, .timing = timing};
   RunRepeatedly(setup, plaintext, place.base_folder, place.kind, passes, place.path);
   if (DesktopLost()) return Failure(DesktopLostMessage() + "; the run stopped");
   if (miss.missed) {
@@ -123,6 +125,7 @@ struct RunRequest {
   std::optional<uint64_t> stop_at;
   bool explain = false;
   AnchoredReplay anchored;
+  RunTiming timing;  // its seed is the run's, chosen when the run starts
 };
 
 // The words of `run`, checked: the request, or the exit code of a usage
@@ -186,6 +189,9 @@ std::variant<RunRequest, int> ParseRun(const std::vector<std::string>& words,
     }
     request.anchored.wait_ms = static_cast<int64_t>(*seconds * 1000 + 0.5);
   }
+  if (std::string wrong = ReadTimingOptions(*args, request.timing); !wrong.empty()) {
+    return UsageError(wrong);
+  }
   request.screen_picture = args->Value("--screen");
   request.explain = args->flags.count("--explain") > 0;
   return request;
@@ -220,7 +226,7 @@ int RunDry(std::string_view plaintext, const RunRequest& request, RandomSource& 
                  .data_root = context.data_root, .stop = stop.get_token(),
                  .pictures = request.explain ? static_cast<PictureSearch&>(explaining)
                                              : ImagePictureSearch(),
-                 .anchored = request.anchored, .miss = &miss};
+                 .anchored = request.anchored, .miss = &miss, .timing = request.timing};
   const ScriptPlace& place = request.place;
   RunRepeatedly(setup, plaintext, place.base_folder, place.kind, request.passes, place.path);
   if (!printer.Flush()) return Failure("cannot write to standard output");
@@ -244,7 +250,7 @@ int RunDry(std::string_view plaintext, const RunRequest& request, RandomSource& 
 int Run(const std::vector<std::string>& words, const Context& context) {
   std::variant<RunRequest, int> parsed = ParseRun(words, context);
   if (const int* exit_code = std::get_if<int>(&parsed)) return *exit_code;
-  const RunRequest& request = std::get<RunRequest>(parsed);
+  RunRequest& request = std::get<RunRequest>(parsed);
 
   // The script, read whole before anything runs.
   const std::string& script_path = request.place.path;
@@ -257,10 +263,14 @@ int Run(const std::vector<std::string>& words, const Context& context) {
               << " does not decipher to script text (not a script file, or another key?)"
               << std::endl;
   }
-  SeededRandom random(request.seed ? *request.seed : std::random_device{}());
+  // One seed for every draw of the run: the holds, the random waits, the jitter.
+  const uint64_t seed = request.seed ? *request.seed : std::random_device{}();
+  SeededRandom random(seed);
+  request.timing.seed = seed;
   if (request.anchored.on) WarnWithoutAnchors(request.place);
   if (!request.dry_run) {
-    return RunLive(plaintext, request.place, request.passes, request.anchored, random, context);
+    return RunLive(plaintext, request.place, request.passes, request.anchored, request.timing,
+                   random, context);
   }
   return RunDry(plaintext, request, random, context);
 }

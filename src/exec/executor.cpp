@@ -86,13 +86,15 @@ class Interpreter {
       : setup_(setup),
         sink_(setup.sink),
         stop_link_(setup.stop, StopRequester{&stop_}),
-        pacer_(setup.clock, stop_.get_token()) {}
+        pacer_(setup.clock, stop_.get_token()),
+        shaper_(setup.timing) {}
 
   // The lines of `text` (a whole script, or the part above a loop line).
   // With `anchors`, a recording replayed anchored.
   void Run(std::string_view text, const std::string& base_folder, ScriptKind kind,
            const RecordingAnchors* anchors = nullptr) {
     KeyMouse key_mouse(sink_, setup_.screen, pacer_, setup_.random, setup_.pictures);
+    key_mouse.AimWith(&shaper_);
     // Where the presses of an anchored replay have landed against where they
     // were recorded: moves follow the last press.
     Follow follow;
@@ -177,17 +179,17 @@ class Interpreter {
     const LineFields gap = ReadFields(next);
     if (LineCodeOf(gap.code) != LineCode::kWait) return true;
     walker = ahead;
-    return pacer_.Pause(ReadInt(gap.Param(0)));
+    return pacer_.Pause(shaper_.RecordingGap(ReadInt(gap.Param(0))));
   }
 
   void Wait(const LineFields& line, ScriptKind kind) {
     if (kind == ScriptKind::kRecording) {
-      pacer_.Pause(ReadInt(line.Param(0)));
+      pacer_.Pause(shaper_.RecordingGap(ReadInt(line.Param(0))));
       return;
     }
     int64_t seconds = NotNegative(ReadInt(line.Param(0)));
     seconds += setup_.random.Between(0, NotNegative(ReadInt(line.Param(1))));
-    pacer_.Pause(seconds * 1000);
+    pacer_.Pause(shaper_.Wait(seconds * 1000));
   }
 
   // The plaintext of a recording that a replay line replays. A recording that
@@ -226,7 +228,8 @@ class Interpreter {
       if (k > 0) PauseIfIdle(before);
       before = Now();
       Run(*recording, place->base_folder, place->kind, anchors ? &*anchors : nullptr);
-      if (!pacer_.Pause(static_cast<int64_t>(setup_.random.Between(low, high)) * 1000)) break;
+      const int64_t wait_ms = static_cast<int64_t>(setup_.random.Between(low, high)) * 1000;
+      if (!pacer_.Pause(shaper_.Wait(wait_ms))) break;
     }
     open_recordings_.pop_back();
     --replay_depth_;
@@ -290,7 +293,7 @@ class Interpreter {
           if (*action == FindAction::kDoubleClick) key_mouse.LeftDoubleClick();
           acted = true;
         }
-        if (!pacer_.Pause(wait_ms)) return;
+        if (!pacer_.Pause(shaper_.Wait(wait_ms))) return;
       }
     }
   }
@@ -430,6 +433,7 @@ class Interpreter {
   std::stop_source stop_;
   std::stop_callback<StopRequester> stop_link_;
   Pacer pacer_;
+  TimingShaper shaper_;
   int replay_depth_ = 0;
   int loop_depth_ = 0;
   std::vector<std::pair<std::string, std::shared_ptr<const std::string>>> open_recordings_;

@@ -9,6 +9,7 @@
 #include "base/io_result.h"
 #include "exec/picture_search.h"
 #include "exec/random_source.h"
+#include "exec/run_timing.h"
 #include "exec/script_place.h"
 #include "platform/clock.h"
 #include "platform/input_sink.h"
@@ -59,6 +60,8 @@ struct RunSetup {
   PictureSearch& pictures = ImagePictureSearch();
   AnchoredReplay anchored = {};
   AnchorMiss* miss = nullptr;  // told of a press an anchored replay could not match
+  // The replay speed of recordings and the jitter of waits and presses.
+  RunTiming timing = {};
 };
 
 // The limits that keep a damaged or self-referring script off the stack:

@@ -56,8 +56,10 @@ void HeldInputSink::Send(const InputRecord& record) {
   const uint32_t flags = record.mouse.flags;
   if (flags & kMouseLeftDown) press(ButtonRelease(kMouseLeftUp));
   if (flags & kMouseRightDown) press(ButtonRelease(kMouseRightUp));
+  if (flags & kMouseMiddleDown) press(ButtonRelease(kMouseMiddleUp));
   if (flags & kMouseLeftUp) release(ButtonRelease(kMouseLeftUp));
   if (flags & kMouseRightUp) release(ButtonRelease(kMouseRightUp));
+  if (flags & kMouseMiddleUp) release(ButtonRelease(kMouseMiddleUp));
 }
 
 void HeldInputSink::ReleaseAll() {

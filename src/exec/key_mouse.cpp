@@ -114,6 +114,9 @@ void KeyMouse::KeyPress(int32_t vk) {
 }
 
 void KeyMouse::MoveTo(int32_t x, int32_t y) {
+  moved_ = true;
+  aim_x_ = x;
+  aim_y_ = y;
   last_x_ = x;
   last_y_ = y;
   if (pacer_.StopRequested()) return;
@@ -147,23 +150,52 @@ void KeyMouse::SendMouse(int32_t dx, int32_t dy, int32_t wheel, uint32_t flags) 
 // last point only goes along in the record.
 void KeyMouse::SendButton(uint32_t flags) { SendMouse(last_x_, last_y_, 0, flags); }
 
+void KeyMouse::Aim() {
+  if (!shaper_ || shaper_->timing().jitter_pixels <= 0 || !moved_) return;
+  const auto [dx, dy] = shaper_->PressOffset();
+  const int32_t x = aim_x_;
+  const int32_t y = aim_y_;
+  auto shifted = [](int32_t value, int32_t by) {
+    const int64_t sum = int64_t{value} + by;
+    if (sum > std::numeric_limits<int32_t>::max()) return std::numeric_limits<int32_t>::max();
+    if (sum < std::numeric_limits<int32_t>::min()) return std::numeric_limits<int32_t>::min();
+    return static_cast<int32_t>(sum);
+  };
+  MoveTo(shifted(x, dx), shifted(y, dy));
+  aim_x_ = x;
+  aim_y_ = y;
+}
+
 void KeyMouse::Click(uint32_t down, uint32_t up) {
   SendButton(down);
   if (!Hold(kClickHoldMs)) return;
   SendButton(up);
 }
 
-void KeyMouse::RightDown() { SendButton(kMouseRightDown); }
+void KeyMouse::RightDown() {
+  Aim();
+  SendButton(kMouseRightDown);
+}
 void KeyMouse::RightUp() { SendButton(kMouseRightUp); }
-void KeyMouse::RightClick() { Click(kMouseRightDown, kMouseRightUp); }
+void KeyMouse::RightClick() {
+  Aim();
+  Click(kMouseRightDown, kMouseRightUp);
+}
 
-void KeyMouse::LeftDown() { SendButton(kMouseLeftDown); }
+void KeyMouse::LeftDown() {
+  Aim();
+  SendButton(kMouseLeftDown);
+}
 void KeyMouse::LeftUp() { SendButton(kMouseLeftUp); }
-void KeyMouse::LeftClick() { Click(kMouseLeftDown, kMouseLeftUp); }
+void KeyMouse::LeftClick() {
+  Aim();
+  Click(kMouseLeftDown, kMouseLeftUp);
+}
 
 void KeyMouse::LeftDoubleClick() {
+  Aim();  // both clicks at one point, or they are no double click
   for (int i = 0; i < 2; ++i) {
-    LeftClick();
+    Click(kMouseLeftDown, kMouseLeftUp);
     if (!Hold(kClickHoldMs)) return;
   }
 }

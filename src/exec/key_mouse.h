@@ -6,6 +6,7 @@
 #include "exec/pacer.h"
 #include "exec/picture_search.h"
 #include "exec/random_source.h"
+#include "exec/run_timing.h"
 #include "imagesearch/pixel_image.h"
 #include "platform/input_hooks.h"
 #include "platform/input_record.h"
@@ -35,6 +36,11 @@ class KeyMouse {
   // virtual desktop when that is more than the primary display.
   KeyMouse(InputSink& sink, Screen& screen, Pacer& pacer, RandomSource& random,
            PictureSearch& search = ImagePictureSearch());
+
+  // With pixel jitter in `shaper`, every press and click goes to a point
+  // drawn around the last point moved to (when there was one): the pointer
+  // is moved there first. Null (the default): pressed where the pointer is.
+  void AimWith(TimingShaper* shaper) { shaper_ = shaper; }
 
   // Keys: vk from 1 to 256 (256 goes out as 0); anything else does nothing.
   void KeyDown(int32_t vk);
@@ -68,6 +74,8 @@ class KeyMouse {
   // A button down, the hold of a click, the button up.
   void Click(uint32_t down, uint32_t up);
   bool Hold(int32_t base_ms);
+  // Moves to the jittered point of the next press, when jitter is asked for.
+  void Aim();
   void SendKey(int32_t vk, bool up);
 
   InputSink& sink_;
@@ -77,6 +85,11 @@ class KeyMouse {
   PictureSearch& search_;
   int32_t last_x_ = 0;
   int32_t last_y_ = 0;
+  TimingShaper* shaper_ = nullptr;
+  // The point last moved to by the script, around which presses are aimed.
+  bool moved_ = false;
+  int32_t aim_x_ = 0;
+  int32_t aim_y_ = 0;
   PixelImage screen_picture_;
 };
 

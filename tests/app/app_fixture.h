@@ -54,6 +54,7 @@ struct AppFixture {
   std::vector<std::string> started;  // "clicker 25", "replay NAME", "macro NAME", "record"
   bool write_ok = true;
   bool hooks_refused = false;  // the recording's hooks cannot be installed
+  bool clicker_ends = false;   // the clicker returns at once, as one that did its count
   std::string unreadable;  // when set, every replay and macro run fails to read this path
   // When set, every replay and macro run stops at once at this press.
   std::optional<AnchorMiss> anchor_miss;
@@ -82,7 +83,11 @@ struct AppFixture {
       while (!stop.stop_requested()) std::this_thread::yield();
     };
     app::TaskActions actions;
-    actions.clicker = [run](int32_t interval, std::stop_token stop) {
+    actions.clicker = [this, run](int32_t interval, std::stop_token stop) {
+      if (clicker_ends) {
+        started.push_back("clicker " + std::to_string(interval));
+        return;
+      }
       run("clicker " + std::to_string(interval), stop);
     };
     // A script the fixture cannot read ends its run at once, as the real one does.

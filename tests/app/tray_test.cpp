@@ -30,7 +30,7 @@ TEST(Tray, FollowsEveryPageAndTransition) {
   TrayApp app;
   ASSERT_NE(app.toolkit.Tray(), nullptr);
   auto& w = *app.window;
-  EXPECT_EQ(app.tray().declared().items, (std::vector<std::string>{"停止", "显示主窗口"}));
+  EXPECT_EQ(app.tray().declared().items, (std::vector<std::string>{"停止", "显示主窗口", "设置"}));
   struct Step {
     const char* what;
     std::function<void()> act;
