@@ -25,7 +25,7 @@ inline const std::vector<CommandOptions>& CommandGrammar() {
       {"run",
        {"--macro", "--loops", "--seed", "--screen-size", "--screen", "--stop-at",
         "--anchor-wait"},
-       {"--dry-run", "--explain", "--anchored"}},
+       {"--dry-run", "--explain", "--anchored", "--stop-on-input"}},
       {"export", {}, {}},
       {"import", {}, {}},
   };

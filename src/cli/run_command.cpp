@@ -18,6 +18,7 @@
 #include "dryrun/virtual_clock.h"
 #include "exec/executor.h"
 #include "exec/random_source.h"
+#include "exec/user_takeover.h"
 #include "imagesearch/picture_decode.h"
 #include "imagesearch/picture_limits.h"
 #include "imagesearch/pixel_image.h"
@@ -79,7 +80,8 @@ void WarnWithoutAnchors(const ScriptPlace& place) {
 // The run on the desktop: real input, real time, real captures, until the
 // passes are done, the hotkey is pressed or SIGINT / SIGTERM arrive.
 int RunLive(std::string_view plaintext, const ScriptPlace& place, uint64_t passes,
-            const AnchoredReplay& anchored, RandomSource& random, const Context& context) {
+            const AnchoredReplay& anchored, bool stop_on_input, RandomSource& random,
+            const Context& context) {
   std::string error;
   auto sink = OpenDesktopInputSink(&error);
   if (!sink) return Failure(error);
@@ -90,6 +92,13 @@ int RunLive(std::string_view plaintext, const ScriptPlace& place, uint64_t passe
   auto hotkey = StopOnHotkey(stop, key, &error);
   if (!hotkey) return Failure(error);
   StopRequests signals(stop);
+  // The user's own mouse or keyboard stops the run as the hotkey does.
+  std::unique_ptr<TakeoverWatch> takeover;
+  if (stop_on_input) {
+    takeover = TakeoverWatch::Start(OpenDesktopUserInput(&error), key,
+                                    [stop]() mutable { stop.request_stop(); }, &error);
+    if (!takeover) return Failure("--stop-on-input: " + error);
+  }
   std::cerr << "running; press " << HotkeyName(key) << " to stop" << std::endl;
   SystemClock clock;
   // Without the window list, anchors are looked for on the whole screen.
@@ -123,6 +132,7 @@ struct RunRequest {
   std::optional<uint64_t> stop_at;
   bool explain = false;
   AnchoredReplay anchored;
+  bool stop_on_input = false;
 };
 
 // The words of `run`, checked: the request, or the exit code of a usage
@@ -174,7 +184,10 @@ std::variant<RunRequest, int> ParseRun(const std::vector<std::string>& words,
     for (const char* option : {"--screen-size", "--screen", "--stop-at", "--explain"}) {
       if (args->Has(option)) return UsageError(std::string(option) + " goes with --dry-run only");
     }
+  } else if (args->Has("--stop-on-input")) {
+    return UsageError("--stop-on-input goes with a live run only");
   }
+  request.stop_on_input = args->flags.count("--stop-on-input") > 0;
   request.anchored.on = args->flags.count("--anchored") > 0;
   if (auto text = args->Value("--anchor-wait")) {
     if (!request.anchored.on) return UsageError("--anchor-wait goes with --anchored");
@@ -260,7 +273,8 @@ int Run(const std::vector<std::string>& words, const Context& context) {
   SeededRandom random(request.seed ? *request.seed : std::random_device{}());
   if (request.anchored.on) WarnWithoutAnchors(request.place);
   if (!request.dry_run) {
-    return RunLive(plaintext, request.place, request.passes, request.anchored, random, context);
+    return RunLive(plaintext, request.place, request.passes, request.anchored,
+                   request.stop_on_input, random, context);
   }
   return RunDry(plaintext, request, random, context);
 }
