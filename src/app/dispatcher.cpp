@@ -29,12 +29,23 @@ void Dispatcher::Beep() { beeper_.Beep(kBeepFrequency, kBeepMilliseconds); }
 
 void Dispatcher::StartTask(std::function<void(std::stop_token)> body) {
   hotkey_.SetAnyModifiers(true);
+  const uint64_t id = ++task_id_;
+  if (actions_.watch_takeover) {
+    takeover_ = actions_.watch_takeover(
+        [this, id] { toolkit_.Post([this, id] { OnTakeover(id); }); });
+  }
   task_.Start(std::move(body));
 }
 
 void Dispatcher::StopTask() {
+  takeover_.reset();
   task_.Stop();
   hotkey_.SetAnyModifiers(false);
+}
+
+void Dispatcher::OnTakeover(uint64_t task) {
+  if (task != task_id_ || !takeover_ || !busy_) return;  // stopped meanwhile
+  OnHotkey();
 }
 
 void Dispatcher::StartScript(

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <stop_token>
 #include <string>
 
@@ -33,6 +34,10 @@ struct TaskActions {
   // Stops the recording and writes it; a take that could not be written comes
   // back in `unsaved`.
   std::function<RecordingSaved()> stop_recording;
+  // Asked as each clicker, replay or macro run starts: when the user's own
+  // input is to stop runs, a watch that calls `on_takeover` (on a thread of
+  // its own) once the user takes over, kept until the run ends; else null.
+  std::function<std::shared_ptr<void>(std::function<void()> on_takeover)> watch_takeover;
 };
 
 inline constexpr int kBeepFrequency = 532;
@@ -68,6 +73,9 @@ class Dispatcher {
   // While anything runs, F8 stops it whatever modifiers the run holds down.
   void StartTask(std::function<void(std::stop_token)> body);
   void StopTask();
+  // The user took over from the task `task`: if it still runs, it stops as
+  // at F8.
+  void OnTakeover(uint64_t task);
   // A replay or macro run that could not read its script: back to ready, the
   // window shown, and a message naming the file.
   void StartScript(int page, const std::string& name,
@@ -94,8 +102,10 @@ class Dispatcher {
   TaskThread& task_;
   TaskActions actions_;
   uint64_t run_ = 0;  // counts the script runs started, to match a late report to its run
+  uint64_t task_id_ = 0;  // counts the tasks started, to match a late takeover to its task
   bool busy_ = false;
   std::function<void()> status_changed_;
+  std::shared_ptr<void> takeover_;  // the running task's watch of the user's input
 };
 
 }  // namespace lansuo::app

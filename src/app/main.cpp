@@ -25,6 +25,7 @@
 #include "exec/executor.h"
 #include "exec/picture_search.h"
 #include "exec/random_source.h"
+#include "exec/user_takeover.h"
 #include "platform/desktop.h"
 #include "platform/hotkey_chord.h"
 #include "platform/stand_ins.h"
@@ -204,6 +205,13 @@ int main(int argc, char** argv) {
     return RunCheckedMacro(RunSetup{own_clicks, clock, *screen, random, state.data_root, stop,
                                     ImagePictureSearch(), anchored(), nullptr, timing(seed)},
                            name);
+  };
+  // Read as each run starts, so a change in the settings takes effect at the next run.
+  actions.watch_takeover = [&](std::function<void()> on_takeover) -> std::shared_ptr<void> {
+    if (!StopOnUserInputChosen(state.data_root)) return nullptr;
+    std::string watch_error;
+    return TakeoverWatch::Start(OpenDesktopUserInput(&watch_error), state.hotkey,
+                                std::move(on_takeover), &watch_error);
   };
   actions.start_recording = [&] {
     const RecordingStarted started = StartRecording(record_buffer, hook_registry, state.hotkey, anchor_taker.get());

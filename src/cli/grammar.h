@@ -25,7 +25,7 @@ inline const std::vector<CommandOptions>& CommandGrammar() {
       {"run",
        {"--macro", "--loops", "--seed", "--screen-size", "--screen", "--stop-at",
         "--anchor-wait", "--speed", "--jitter-wait", "--jitter-pixels"},
-       {"--dry-run", "--explain", "--anchored"}},
+       {"--dry-run", "--explain", "--anchored", "--stop-on-input"}},
       {"click",
        {"--interval", "--button", "--at", "--count", "--hold", "--seed", "--jitter-wait",
         "--jitter-pixels", "--screen-size", "--stop-at"},

@@ -19,6 +19,7 @@
 #include "dryrun/virtual_clock.h"
 #include "exec/executor.h"
 #include "exec/random_source.h"
+#include "exec/user_takeover.h"
 #include "imagesearch/picture_decode.h"
 #include "imagesearch/picture_limits.h"
 #include "imagesearch/pixel_image.h"
@@ -80,7 +81,8 @@ void WarnWithoutAnchors(const ScriptPlace& place) {
 // The run on the desktop: real input, real time, real captures, until the
 // passes are done, the hotkey is pressed or SIGINT / SIGTERM arrive.
 int RunLive(std::string_view plaintext, const ScriptPlace& place, uint64_t passes,
-            const AnchoredReplay& anchored, const RunTiming& timing, RandomSource& random,
+            const AnchoredReplay& anchored, const RunTiming& timing, bool stop_on_input,
+            RandomSource& random,
             const Context& context) {
   std::string error;
   auto sink = OpenDesktopInputSink(&error);
@@ -92,6 +94,13 @@ int RunLive(std::string_view plaintext, const ScriptPlace& place, uint64_t passe
   auto hotkey = StopOnHotkey(stop, key, &error);
   if (!hotkey) return Failure(error);
   StopRequests signals(stop);
+  // The user's own mouse or keyboard stops the run as the hotkey does.
+  std::unique_ptr<TakeoverWatch> takeover;
+  if (stop_on_input) {
+    takeover = TakeoverWatch::Start(OpenDesktopUserInput(&error), key,
+                                    [stop]() mutable { stop.request_stop(); }, &error);
+    if (!takeover) return Failure("--stop-on-input: " + error);
+  }
   std::cerr << "running; press " << HotkeyName(key) << " to stop" << std::endl;
   SystemClock clock;
   // Without the window list, anchors are looked for on the whole screen.
@@ -126,6 +135,7 @@ struct RunRequest {
   bool explain = false;
   AnchoredReplay anchored;
   RunTiming timing;  // its seed is the run's, chosen when the run starts
+  bool stop_on_input = false;
 };
 
 // The words of `run`, checked: the request, or the exit code of a usage
@@ -177,7 +187,10 @@ std::variant<RunRequest, int> ParseRun(const std::vector<std::string>& words,
     for (const char* option : {"--screen-size", "--screen", "--stop-at", "--explain"}) {
       if (args->Has(option)) return UsageError(std::string(option) + " goes with --dry-run only");
     }
+  } else if (args->Has("--stop-on-input")) {
+    return UsageError("--stop-on-input goes with a live run only");
   }
+  request.stop_on_input = args->flags.count("--stop-on-input") > 0;
   request.anchored.on = args->flags.count("--anchored") > 0;
   if (auto text = args->Value("--anchor-wait")) {
     if (!request.anchored.on) return UsageError("--anchor-wait goes with --anchored");
@@ -270,7 +283,7 @@ int Run(const std::vector<std::string>& words, const Context& context) {
   if (request.anchored.on) WarnWithoutAnchors(request.place);
   if (!request.dry_run) {
     return RunLive(plaintext, request.place, request.passes, request.anchored, request.timing,
-                   random, context);
+                   request.stop_on_input, random, context);
   }
   return RunDry(plaintext, request, random, context);
 }

@@ -10,6 +10,7 @@
 #include "platform/input_sink.h"
 #include "platform/screen.h"
 #include "platform/top_windows.h"
+#include "platform/user_input.h"
 
 namespace lansuo {
 
@@ -24,6 +25,10 @@ std::unique_ptr<InputHooks> OpenDesktopInputHooks(std::string* error);
 std::unique_ptr<Hotkey> OpenDesktopHotkey(std::string* error);
 std::unique_ptr<Screen> OpenDesktopScreen(std::string* error);
 std::unique_ptr<TopWindows> OpenDesktopTopWindows(std::string* error);
+// The user's input told apart from injected input: on X11 by the device it
+// came from (XTEST's devices, whoever drives them, count as injected), on
+// Windows by the hooks' injected flags.
+std::unique_ptr<UserInputWatch> OpenDesktopUserInput(std::string* error);
 
 // The beep never fails, so it needs nothing to be made.
 std::unique_ptr<Beeper> MakeDesktopBeeper();

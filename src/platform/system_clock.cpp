@@ -1,8 +1,6 @@
 #include "platform/system_clock.h"
 
 #include <chrono>
-#include <condition_variable>
-#include <mutex>
 
 namespace lansuo {
 
@@ -11,21 +9,6 @@ uint64_t SystemClock::UptimeMs() {
   auto since_start = std::chrono::steady_clock::now().time_since_epoch();
   return static_cast<uint64_t>(
       std::chrono::duration_cast<std::chrono::milliseconds>(since_start).count());
-}
-
-bool SystemClock::SleepFor(int64_t ms, std::stop_token stop) {
-  if (stop.stop_requested()) return false;
-  if (ms <= 0) return true;
-  // Longer than anyone waits, short enough that the deadline cannot overflow.
-  constexpr int64_t kLongestMs = 1'000'000'000'000;
-  if (ms > kLongestMs) ms = kLongestMs;
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-  std::mutex mutex;
-  std::condition_variable_any wake;
-  std::unique_lock lock(mutex);
-  // The stop callback of the token notifies `wake`, so a stop ends the wait at once.
-  wake.wait_until(lock, stop, deadline, [] { return false; });
-  return !stop.stop_requested();
 }
 
 }  // namespace lansuo

@@ -59,6 +59,11 @@ struct AppFixture {
   // When set, every replay and macro run stops at once at this press.
   std::optional<AnchorMiss> anchor_miss;
   std::vector<bool> follow_seen;  // "跟随窗口" as each replay and macro run saw it
+  // Whether runs watch the user's input; the watch's call when the user takes
+  // over, and how many watches are alive.
+  bool watch_user = false;
+  std::function<void()> take_over;
+  std::shared_ptr<int> watches = std::make_shared<int>(0);
   std::unique_ptr<app::MainWindow> main;
   FakeWindow* window = nullptr;
 
@@ -110,6 +115,15 @@ struct AppFixture {
     };
     actions.run_macro = [run_script](const std::string& name, std::stop_token stop) {
       return run_script("macro " + name, stop);
+    };
+    actions.watch_takeover = [this](std::function<void()> on_takeover) -> std::shared_ptr<void> {
+      if (!watch_user) return nullptr;
+      take_over = std::move(on_takeover);
+      ++*watches;
+      return std::shared_ptr<void>(new int(0), [alive = watches](void* watch) {
+        delete static_cast<int*>(watch);
+        --*alive;
+      });
     };
     actions.start_recording = [this] {
       started.push_back("record");

@@ -114,6 +114,40 @@ TEST(Dispatcher, ReplayAndMacroRunTheScriptTickedInTheirOwnList) {
   EXPECT_EQ(w.Colour(kMacroStatus), ui::kDarkGreen) << "a stopped run shows ready in dark green";
 }
 
+// The user's own input, when runs watch for it, stops a run as F8 does; a
+// take-over told after the run ended changes nothing.
+TEST(Dispatcher, TheUserTakingOverStopsTheRunAsF8Does) {
+  AppFixture app;
+  app.watch_user = true;
+  app.AddMacro("M0");
+  app.Open();
+  auto& w = *app.window;
+  w.UserToggleCheck(kMacrosList, 0);
+  for (int page : {kClickerPage, kMacroPage}) {
+    SCOPED_TRACE(page);
+    w.SetCurrentPage(kTab, page);
+    const char* status = page == kClickerPage ? kClickerStatus : kMacroStatus;
+    const std::string idle = page == kClickerPage ? kClickerIdle : kMacroReady;
+    app.PressF8();
+    ASSERT_EQ(*app.watches, 1);
+    ASSERT_TRUE(app.take_over);
+    w.log.clear();
+    std::thread([&] { app.take_over(); }).join();  // from the watch's own thread
+    app.toolkit.RunPosted();
+    EXPECT_EQ(w.Text(status), idle);
+    EXPECT_TRUE(w.Visible(""));
+    ASSERT_FALSE(w.log.empty());
+    EXPECT_EQ(w.log.front(), "beep");
+    EXPECT_EQ(*app.watches, 0) << "the watch ends with its run";
+    EXPECT_FALSE(app.hotkey.any_modifiers);
+    // Told late, after the run ended: nothing starts again.
+    app.take_over();
+    app.toolkit.RunPosted();
+    EXPECT_EQ(w.Text(status), idle);
+  }
+  EXPECT_EQ(app.started, (std::vector<std::string>{"clicker 0", "macro M0"}));
+}
+
 TEST(Dispatcher, RecordingStopRefillsAndReportsAFailedWrite) {
   AppFixture app;
   app.Open();

@@ -5,6 +5,8 @@
 // After GoogleTest: Xlib's macros (None, Bool, ...) would break its headers.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/XInput.h>
+#include <X11/extensions/XInput2.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 #include <fcntl.h>
@@ -251,6 +253,96 @@ TEST_F(LiveCli, RunStopsOnF8AndOnSignals) {
     auto code = cli->WaitForExit(5s);
     ASSERT_TRUE(code) << "still running after " << stop;
     EXPECT_EQ(*code, 0) << cli->err();
+  }
+}
+
+// Input through a second master device's XTEST slaves stands for a device of
+// the user's: the server names it as another source than the XTEST devices
+// that plain XTEST requests (the run's, and this test's) go through.
+class SecondDevices {
+ public:
+  explicit SecondDevices(Display* display) : display_(display) {
+    XIAddMasterInfo add{};
+    add.type = XIAddMaster;
+    add.name = const_cast<char*>("Second");
+    add.send_core = True;
+    add.enable = True;
+    XIChangeHierarchy(display_, reinterpret_cast<XIAnyHierarchyChangeInfo*>(&add), 1);
+    XSync(display_, False);
+    int count = 0;
+    XIDeviceInfo* devices = XIQueryDevice(display_, XIAllDevices, &count);
+    for (int i = 0; i < count; ++i) {
+      const std::string name = devices[i].name;
+      if (name == "Second XTEST pointer") pointer_ = XOpenDevice(display_, devices[i].deviceid);
+      if (name == "Second XTEST keyboard") keyboard_ = XOpenDevice(display_, devices[i].deviceid);
+    }
+    XIFreeDeviceInfo(devices);
+  }
+  ~SecondDevices() {
+    if (pointer_) XCloseDevice(display_, pointer_);
+    if (keyboard_) XCloseDevice(display_, keyboard_);
+  }
+  bool ok() const { return pointer_ && keyboard_; }
+
+  void Move(int dx, int dy) {
+    int axes[2] = {dx, dy};
+    XTestFakeDeviceMotionEvent(display_, pointer_, True, 0, axes, 2, CurrentTime);
+    XSync(display_, False);
+  }
+  void Key(KeySym keysym) {
+    const unsigned int code = XKeysymToKeycode(display_, keysym);
+    XTestFakeDeviceKeyEvent(display_, keyboard_, code, True, nullptr, 0, CurrentTime);
+    XTestFakeDeviceKeyEvent(display_, keyboard_, code, False, nullptr, 0, CurrentTime);
+    XSync(display_, False);
+  }
+
+ private:
+  Display* display_;
+  XDevice* pointer_ = nullptr;
+  XDevice* keyboard_ = nullptr;
+};
+
+// With --stop-on-input the run's own moves, clicks and keys never stop it,
+// nor does another client's XTEST input; a device of the user's moving the
+// pointer or pressing a key stops it as F8 does.
+TEST_F(LiveCli, RunStopsOnInputOnlyWhenTheUserTakesOver) {
+  Window window = input_->OpenWindow(0, 0, 1024, 768,
+                                     PointerMotionMask | ButtonPressMask | ButtonReleaseMask |
+                                         KeyPressMask | KeyReleaseMask);
+  ASSERT_NE(window, 0u);
+  const std::string own = Recording(
+      "124,100,150|160,20|124,900,700|160,20|125|160,5|126|160,5|101,65|160,5|102,65|160,5");
+  auto done = Start({"run", own, "--loops", "3", "--stop-on-input"});
+  auto code = done->WaitForExit();
+  ASSERT_TRUE(code) << done->err();
+  EXPECT_EQ(*code, 0) << done->err();
+  const std::vector<std::string> pass = {"move 100 150", "move 900 700", "press 1", "release 1",
+                                         "key a", "keyup a"};
+  std::vector<std::string> want;
+  for (int i = 0; i < 3; ++i) want.insert(want.end(), pass.begin(), pass.end());
+  EXPECT_EQ(DrainEvents(*input_), want) << "every pass ran to its end";
+
+  SecondDevices user(input_->get());
+  ASSERT_TRUE(user.ok()) << "no second master device";
+  const std::string endless = Recording("124,200,200|160,20|124,300,300|160,20");
+  for (const char* takeover : {"move", "key"}) {
+    SCOPED_TRACE(takeover);
+    auto cli = Start({"run", endless, "--stop-on-input"});
+    ASSERT_TRUE(cli->WaitForErrorLine(kRunning)) << cli->err();
+    ASSERT_TRUE(WaitFor([&] { return input_->Pointer() == XClient::Point{300, 300}; }));
+    Motion(600, 20);  // another client's XTEST input counts as injected
+    Sync();
+    ASSERT_TRUE(WaitFor([&] { return input_->Pointer() == XClient::Point{300, 300}; }))
+        << "the run goes on after another client's move";
+    if (std::string(takeover) == "move") {
+      user.Move(20, 0);
+    } else {
+      user.Key(XK_b);
+    }
+    code = cli->WaitForExit(5s);
+    ASSERT_TRUE(code) << "still running after the user's " << takeover;
+    EXPECT_EQ(*code, 0) << cli->err();
+    EXPECT_EQ(cli->err(), std::string(kRunning) + "\n");
   }
 }
 

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "platform/desktop.h"
+#include "platform/hooks_user_input.h"
 #include "platform/win32/win32_platform.h"
 
 namespace lansuo {
@@ -22,6 +23,13 @@ std::unique_ptr<Screen> OpenDesktopScreen(std::string* error) { return OpenWin32
 
 std::unique_ptr<TopWindows> OpenDesktopTopWindows(std::string* error) {
   return OpenWin32TopWindows(error);
+}
+
+// Hooks of its own, so that a run's watch never meets a recording's hooks.
+std::unique_ptr<UserInputWatch> OpenDesktopUserInput(std::string* error) {
+  auto hooks = OpenWin32InputHooks(error);
+  if (!hooks) return nullptr;
+  return std::make_unique<HooksUserInput>(std::move(hooks));
 }
 
 std::unique_ptr<Beeper> MakeDesktopBeeper() { return MakeWin32Beeper(); }

@@ -3,7 +3,6 @@
 // 64-bit Windows INPUT is wider and is filled field by field.
 
 #include <windows.h>
-#include <timeapi.h>
 
 #include <cmath>
 #include <cstddef>
@@ -62,12 +61,9 @@ INPUT ToInput(const InputRecord& record) {
 
 class Win32InputSink : public InputSink {
  public:
-  // The 1 ms timer resolution lasts as long as the sink: the pauses between
-  // records are Sleep calls, which round up to the timer's tick.
-  Win32InputSink() : fine_timer_(timeBeginPeriod(1) == TIMERR_NOERROR) {}
-  ~Win32InputSink() override {
-    if (fine_timer_) timeEndPeriod(1);
-  }
+  // The pauses between records are the run's clock's (SystemClock), which
+  // keeps them to the millisecond itself.
+  Win32InputSink() = default;
 
   void Send(const InputRecord& record) override {
     INPUT input = ToInput(record);
@@ -117,8 +113,6 @@ class Win32InputSink : public InputSink {
     if (key.dwFlags & KEYEVENTF_EXTENDEDKEY) scan |= 0xE000;
     key.wVk = static_cast<WORD>(MapVirtualKeyW(scan, MAPVK_VSC_TO_VK_EX));
   }
-
-  bool fine_timer_;
 };
 
 }  // namespace

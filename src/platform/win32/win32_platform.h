@@ -15,9 +15,8 @@ namespace lansuo {
 // The platform on a Windows desktop. When a piece cannot be had, the factory
 // gives null and one line in `error` saying why.
 
-// Input injection through SendInput, one record at a time. While a sink
-// exists the system timer runs at 1 ms, so the millisecond pauses between
-// records are kept (the default tick is about 15.6 ms).
+// Input injection through SendInput, one record at a time. The millisecond
+// pauses between records are kept by the run's clock (SystemClock).
 std::unique_ptr<InputSink> OpenWin32InputSink(std::string* error);
 
 // The low-level mouse and keyboard hooks, on a thread of their own with a

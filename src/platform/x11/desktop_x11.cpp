@@ -31,6 +31,10 @@ std::unique_ptr<TopWindows> OpenDesktopTopWindows(std::string* error) {
   return OpenX11TopWindows(kDefaultDisplay, error);
 }
 
+std::unique_ptr<UserInputWatch> OpenDesktopUserInput(std::string* error) {
+  return OpenX11UserInput(kDefaultDisplay, error);
+}
+
 std::unique_ptr<Beeper> MakeDesktopBeeper() { return MakeX11Beeper(kDefaultDisplay); }
 
 bool CheckDesktop(std::string* error) { return CheckX11Display(kDefaultDisplay, error); }
