@@ -10,6 +10,8 @@ class SystemClock : public Clock {
  public:
   uint64_t UptimeMs() override;
   bool SleepFor(int64_t ms, std::stop_token stop) override;
+  uint64_t UptimeUs() override;
+  bool SleepUntilUs(uint64_t uptime_us, std::stop_token stop) override;
 };
 
 }  // namespace lansuo
