@@ -8,10 +8,17 @@
 // |actual gap - recorded gap|, the total drift, the events lost, added and
 // reordered; then one line of ratios.
 //
-//   bench_replay_fidelity [--events N] [--seed S]
+// With --busy-loops N, N processes spin on the CPU for the whole run (two
+// on a two-core machine: every core taken), and the drift allowed is 50 ms
+// in place of 5.
+//
+//   bench_replay_fidelity [--events N] [--seed S] [--busy-loops N]
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
+#include <signal.h>
+#include <sys/wait.h>
 #include <time.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -205,7 +212,9 @@ int main(int argc, char** argv) {
   using namespace lansuo;
   size_t events = 1000;
   unsigned seed = 5;
+  int busy_loops = 0;
   for (int i = 1; i + 1 < argc; i += 2) {
+    if (std::strcmp(argv[i], "--busy-loops") == 0) busy_loops = std::atoi(argv[i + 1]);
     if (std::strcmp(argv[i], "--events") == 0) events = std::max(2ul, std::strtoul(argv[i + 1], nullptr, 10));
     if (std::strcmp(argv[i], "--seed") == 0) seed = static_cast<unsigned>(std::strtoul(argv[i + 1], nullptr, 10));
   }
@@ -223,28 +232,42 @@ int main(int argc, char** argv) {
   int64_t span = 0;
   for (int& g : gaps) span += g = gap(random);
 
+  std::vector<pid_t> spinners;
+  for (int i = 0; i < busy_loops; ++i) {
+    pid_t pid = fork();
+    if (pid == 0) {
+      for (volatile uint64_t n = 0;; n = n + 1) {
+      }
+    }
+    if (pid > 0) spinners.push_back(pid);
+  }
   Figures ours, reference;
   std::thread reference_thread([&] { reference = ReplayBareLoop(reference_server.display(), gaps); });
   ours = ReplayThroughExecutor(ours_server.display(), gaps);
   reference_thread.join();
+  for (pid_t pid : spinners) {
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+  }
 
-  std::printf("replay of %zu pointer moves, gaps of %d..%d ms (%lld ms in all), seen by RECORD "
-              "(server time stamps, ms):\n",
-              events, kMinGapMs, kMaxGapMs, static_cast<long long>(span));
+  std::printf("replay of %zu pointer moves, gaps of %d..%d ms (%lld ms in all), %d busy loops beside, "
+              "seen by RECORD (server time stamps, ms):\n",
+              events, kMinGapMs, kMaxGapMs, static_cast<long long>(span), busy_loops);
   std::printf("  %-22s %6s %8s %8s %8s %9s %6s %6s %10s\n", "", "mean", "median", "p90", "p99", "drift",
               "lost", "added", "reordered");
   Print("executor + X11 sink", ours);
   Print("bare XTest loop (ref)", reference);
   if (!ours.ok || !reference.ok) return 1;
-  const bool pass = ours.Percentile(0.5) <= 1 && ours.Percentile(0.9) <= reference.Percentile(0.9) + 1 &&
-                    std::llabs(ours.drift) <= 5 && ours.lost + ours.added + ours.reordered == 0;
+  const int64_t most_drift = busy_loops > 0 ? 50 : 5;
+  const bool pass = ours.Percentile(0.5) == 0 && ours.Percentile(0.9) <= reference.Percentile(0.9) + 1 &&
+                    std::llabs(ours.drift) <= most_drift && ours.lost + ours.added + ours.reordered == 0;
   std::printf("ratios executor/reference: mean %.2f, median %s, p90 %s, p99 %s (report only), |drift| %s; "
-              "targets median <= 1, p90 <= ref + 1, |drift| <= 5, none lost/added/reordered: %s\n",
+              "targets median 0, p90 <= ref + 1, |drift| <= %lld, none lost/added/reordered: %s\n",
               reference.Mean() > 0 ? ours.Mean() / reference.Mean() : 1.0,
               Ratio(ours.Percentile(0.5), reference.Percentile(0.5)).c_str(),
               Ratio(ours.Percentile(0.9), reference.Percentile(0.9)).c_str(),
               Ratio(ours.Percentile(0.99), reference.Percentile(0.99)).c_str(),
               Ratio(std::llabs(ours.drift), std::llabs(reference.drift)).c_str(),
-              pass ? "met" : "NOT met");
+              static_cast<long long>(most_drift), pass ? "met" : "NOT met");
   return 0;
 }

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "base/io_result.h"
+#include "base/large_buffer.h"
 
 namespace lansuo {
 
@@ -18,6 +19,8 @@ bool TryReadWholeFile(const std::string& path, std::string& out);
 // that is not a regular file (a folder, a FIFO, a device) is refused without
 // waiting for it, and so is a file larger than `max_bytes`.
 IoResult ReadFileLimited(const std::string& path, std::string& out, uint64_t max_bytes);
+// The same into large memory, for files of megabytes (a screen picture).
+IoResult ReadFileLimited(const std::string& path, LargeBytes& out, uint64_t max_bytes);
 
 // Replaces the file with `data`: written to a temporary file in the same
 // folder, flushed, then renamed over the target. When it fails, any earlier

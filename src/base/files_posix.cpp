@@ -38,7 +38,11 @@ int MakeTemporary(const std::string& folder, std::string& tmp) {
 
 }  // namespace
 
-IoResult ReadFileLimited(const std::string& path, std::string& out, uint64_t max_bytes) {
+namespace {
+
+// Into a string or into large memory alike.
+template <typename Bytes>
+IoResult ReadLimited(const std::string& path, Bytes& out, uint64_t max_bytes) {
   out.clear();
   // What is no regular file is not opened at all: opening a device can have
   // effects of its own.
@@ -79,10 +83,20 @@ IoResult ReadFileLimited(const std::string& path, std::string& out, uint64_t max
       out.clear();
       return IoErrc::kTooLarge;
     }
-    out.append(buf, static_cast<size_t>(n));
+    out.insert(out.end(), buf, buf + n);
   }
   ::close(fd);
   return {};
+}
+
+}  // namespace
+
+IoResult ReadFileLimited(const std::string& path, std::string& out, uint64_t max_bytes) {
+  return ReadLimited(path, out, max_bytes);
+}
+
+IoResult ReadFileLimited(const std::string& path, LargeBytes& out, uint64_t max_bytes) {
+  return ReadLimited(path, out, max_bytes);
 }
 
 namespace {

@@ -103,7 +103,11 @@ uint64_t Ticks(const FILETIME& t) {
 
 }  // namespace
 
-IoResult ReadFileLimited(const std::string& path, std::string& out, uint64_t max_bytes) {
+namespace {
+
+// Into a string or into large memory alike.
+template <typename Bytes>
+IoResult ReadLimited(const std::string& path, Bytes& out, uint64_t max_bytes) {
   out.clear();
   std::wstring wide;
   if (!WidePath(path, wide) || wide.empty()) {
@@ -137,9 +141,19 @@ IoResult ReadFileLimited(const std::string& path, std::string& out, uint64_t max
       out.clear();
       return IoErrc::kTooLarge;
     }
-    out.append(buf, n);
+    out.insert(out.end(), buf, buf + n);
   }
   return {};
+}
+
+}  // namespace
+
+IoResult ReadFileLimited(const std::string& path, std::string& out, uint64_t max_bytes) {
+  return ReadLimited(path, out, max_bytes);
+}
+
+IoResult ReadFileLimited(const std::string& path, LargeBytes& out, uint64_t max_bytes) {
+  return ReadLimited(path, out, max_bytes);
 }
 
 IoResult WriteFileAtomic(const std::string& path, std::string_view data) {

@@ -141,19 +141,26 @@ int Find(const std::vector<std::string>& words, const Context&) {
   }
   const auto screen_path = args->Value("--screen");
   const std::string& picture_path = args->positional[0];
-  std::string picture, screen;
+  // The files are read into large memory, which a picture of megabytes
+  // costs a few page faults instead of thousands.
+  LargeBytes picture_file, screen_file;
   for (const std::string* path : {&picture_path, screen_path ? &*screen_path : nullptr}) {
     if (!path) continue;
-    std::string& bytes = path == &picture_path ? picture : screen;
-    if (!ReadInput(*path, kMaxPictureFileBytes, bytes)) return kExitFailure;
+    LargeBytes& file = path == &picture_path ? picture_file : screen_file;
+    if (!ReadInput(*path, kMaxPictureFileBytes, file)) return kExitFailure;
     // Damaged files of a format we read are simply not found; content of any
     // other format is named as such.
+    const std::string_view bytes(file.data(), file.size());
     if (!bytes.empty() && PictureFormatOf(bytes) == PictureFormat::kUnsupported) {
       return Failure(*path + ": " + kUnsupportedPictureFormat);
     }
   }
+  const std::string_view picture(picture_file.data(), picture_file.size());
+  std::string captured;
   ScreenRect origin;  // a picture given as the screen starts at 0, 0
-  if (!screen_path && !CaptureLiveScreen(screen, origin)) return kExitFailure;
+  if (!screen_path && !CaptureLiveScreen(captured, origin)) return kExitFailure;
+  const std::string_view screen =
+      screen_path ? std::string_view(screen_file.data(), screen_file.size()) : captured;
   PixelImage holder;
   const auto accuracy = static_cast<float>(percent / 100.0);
   const bool any_scale = args->flags.count("--any-scale") != 0;

@@ -24,4 +24,10 @@ bool ReadInput(const std::string& path, uint64_t max_bytes, std::string& out) {
   return static_cast<bool>(read);
 }
 
+bool ReadInput(const std::string& path, uint64_t max_bytes, LargeBytes& out) {
+  const IoResult read = ReadFileLimited(path, out, max_bytes);
+  if (!read) Failure("cannot read " + path + ": " + ReasonText(read.error));
+  return static_cast<bool>(read);
+}
+
 }  // namespace lansuo::cli

@@ -16,6 +16,8 @@ namespace lansuo {
 class Pacer {
  public:
   static constexpr int64_t kMaxLagMs = 50;
+  // Pauses up to this long (over 30 years) are kept on the schedule.
+  static constexpr int64_t kLongestScheduledMs = 1'000'000'000'000;
 
   Pacer(Clock& clock, std::stop_token stop);
 
@@ -44,7 +46,7 @@ class Pacer {
  private:
   Clock& clock_;
   std::stop_token stop_;
-  uint64_t deadline_;
+  uint64_t deadline_us_;  // the schedule's next point, in microseconds of uptime
   uint64_t scheduled_ms_ = 0;
   bool first_sent_ = false;
 };

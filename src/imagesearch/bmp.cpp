@@ -216,6 +216,7 @@ void ReadRows(std::string_view bytes, const BmpLayout& layout, uint64_t rows,
         break;
       }
       default:
+        std::memset(to, 0, row_bytes);
         break;
     }
   }

@@ -7,14 +7,19 @@
 #include <string_view>
 #include <vector>
 
+#include "base/large_buffer.h"
+
 namespace lansuo {
+
+// Decoded pixels, in large memory that resize() does not zero.
+using PixelBytes = std::vector<uint8_t, LargeAllocator<uint8_t>>;
 
 // The pixels of a decoded picture: rows from the top, 3 bytes blue, green,
 // red per pixel, no padding.
 struct DecodedPicture {
   int32_t width = 0;
   int32_t height = 0;
-  std::vector<uint8_t> pixels;
+  PixelBytes pixels;
 };
 
 // Whether the bytes are a BMP file of a kind ReadBmp reads: signature "BM",

@@ -131,7 +131,7 @@ DecodedPicture MarkScreenshot(const PixelImage& screen, const std::vector<Marked
                          std::min(max_width, screen.Width()));
   out.height = std::clamp(static_cast<int32_t>(std::lround(screen.Height() * scale)), 1,
                           std::min(max_height, screen.Height()));
-  out.pixels.resize(3 * static_cast<size_t>(out.width) * static_cast<size_t>(out.height));
+  out.pixels.assign(3 * static_cast<size_t>(out.width) * static_cast<size_t>(out.height), 0);
   Scale(screen, out);
   const double sx = static_cast<double>(out.width) / screen.Width();
   const double sy = static_cast<double>(out.height) / screen.Height();

@@ -46,7 +46,7 @@ bool DecodeJpeg(std::string_view bytes, DecodedPicture& out) {
   // writes them): red = C * K / 255 and likewise for the other two.
   const bool cmyk = colourspace == TJCS_CMYK || colourspace == TJCS_YCCK;
   const int channels = cmyk ? 4 : 3;
-  out.pixels.resize(pixel_count * size_t(channels));
+  out.pixels.assign(pixel_count * size_t(channels), 0);
   if (tjDecompress2(tj.handle, data, size, out.pixels.data(), width, width * channels, height,
                     cmyk ? TJPF_CMYK : TJPF_BGR, kDecodeFlags) != 0) {
     return false;

@@ -38,7 +38,7 @@ bool DecodePng(std::string_view bytes, DecodedPicture& out) {
   const uint64_t channels = has_alpha ? 4 : 3;
   const uint64_t row_bytes = width * channels;
   if (row_bytes > uint64_t{std::numeric_limits<png_int_32>::max()}) return false;
-  out.pixels.resize(static_cast<size_t>(row_bytes * height));
+  out.pixels.assign(static_cast<size_t>(row_bytes * height), 0);
   if (!png_image_finish_read(&png.image, nullptr, out.pixels.data(),
                              static_cast<png_int_32>(row_bytes), nullptr)) {
     return false;

@@ -15,7 +15,7 @@ constexpr size_t kMinPictureBytes = 20;
 
 void PixelImage::Release() {
   width_ = height_ = 0;
-  std::vector<uint8_t>().swap(pixels_);
+  PixelBytes().swap(pixels_);
 }
 
 bool PixelImage::LoadFromBytes(std::string_view bytes) {
@@ -37,7 +37,7 @@ bool PixelImage::LoadFromBytes(std::string_view bytes) {
 
 namespace {
 
-int Channel(const std::vector<uint8_t>& pixels, int32_t width, int32_t height, int32_t x, int32_t y,
+int Channel(const PixelBytes& pixels, int32_t width, int32_t height, int32_t x, int32_t y,
             int channel) {
   if (x < 0 || y < 0 || x >= width || y >= height) return -1;
   return pixels[(static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)) * 3 +

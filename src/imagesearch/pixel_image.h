@@ -4,6 +4,8 @@
 #include <string_view>
 #include <vector>
 
+#include "imagesearch/bmp.h"
+
 namespace lansuo {
 
 // A picture as plain 24-bit pixels: rows from the top, each pixel 3 bytes in
@@ -36,7 +38,7 @@ class PixelImage {
  private:
   int32_t width_ = 0;
   int32_t height_ = 0;
-  std::vector<uint8_t> pixels_;
+  PixelBytes pixels_;
 };
 
 }  // namespace lansuo

@@ -28,8 +28,9 @@ class Screen {
  public:
   virtual ~Screen() = default;
 
-  // The size of the primary display's current mode; 0, 0 when unknown. Read
-  // at every call.
+  // The size of the primary display's current mode; 0, 0 when unknown. Kept
+  // between calls and learnt again once the system tells that the display
+  // changed, so it is cheap enough to ask before every pointer move.
   virtual ScreenSize GetDisplaySize() = 0;
 
   // The rectangle (0, 0, width, height) of the screen as the bytes of a 24-bit

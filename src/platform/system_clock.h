@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 
 #include "platform/clock.h"
 
@@ -21,8 +22,14 @@ class SystemClock : public Clock {
 
   uint64_t UptimeMs() override;
   bool SleepFor(int64_t ms, std::stop_token stop) override;
+  uint64_t UptimeUs() override;
+  bool SleepUntilUs(uint64_t uptime_us, std::stop_token stop) override;
 
  private:
+  // Waits until `deadline` or a stop, with SleepFor's answer: the
+  // system's own wait (system_clock_posix.cpp, system_clock_win32.cpp).
+  bool WaitUntil(std::chrono::steady_clock::time_point deadline, const std::stop_token& stop);
+
   std::atomic<bool> fine_period_ = false;  // Windows: the 1 ms system timer is ours
 };
 

@@ -8,11 +8,8 @@ namespace lansuo {
 
 SystemClock::~SystemClock() = default;
 
-bool SystemClock::SleepFor(int64_t ms, std::stop_token stop) {
-  if (stop.stop_requested()) return false;
-  if (ms <= 0) return true;
-  if (ms > kLongestSleepMs) ms = kLongestSleepMs;
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+bool SystemClock::WaitUntil(std::chrono::steady_clock::time_point deadline,
+                            const std::stop_token& stop) {
   std::mutex mutex;
   std::condition_variable_any wake;
   std::unique_lock lock(mutex);

@@ -62,12 +62,9 @@ SystemClock::~SystemClock() {
   if (fine_period_) timeEndPeriod(1);
 }
 
-bool SystemClock::SleepFor(int64_t ms, std::stop_token stop) {
-  if (stop.stop_requested()) return false;
-  if (ms <= 0) return true;
-  if (ms > kLongestSleepMs) ms = kLongestSleepMs;
+bool SystemClock::WaitUntil(std::chrono::steady_clock::time_point deadline,
+                            const std::stop_token& stop) {
   using Steady = std::chrono::steady_clock;
-  const Steady::time_point deadline = Steady::now() + std::chrono::milliseconds(ms);
   thread_local HighResolutionTimer timer;
   WakeEvent wake;
   if (!wake.get()) return false;  // no event: no wait that a stop could end

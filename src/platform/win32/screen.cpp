@@ -1,14 +1,20 @@
 // The screen through GDI: the size of display device 0's current mode, the
 // virtual desktop of every monitor, and captures copied into a bottom-up 24-bit DIB section, whose rows are the
-// rows of the BMP file as they are.
+// rows of the BMP file as they are. The size and the desktop are kept between
+// calls and asked again after WM_DISPLAYCHANGE, which a hidden window of the
+// screen's own message thread receives, so a pointer move asks nothing of the
+// display driver.
 
 #include <windows.h>
 
+#include <atomic>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <string>
 
 #include "imagesearch/bmp.h"
+#include "platform/win32/message_thread.h"
 #include "platform/win32/win32_platform.h"
 
 namespace lansuo {
@@ -17,35 +23,69 @@ namespace {
 // The largest capture, as a BMP file: a rectangle that needs more is refused.
 constexpr uint64_t kLargestBmp = uint64_t{1} << 30;
 
-class Win32Screen : public Screen {
+// A hidden top-level window (a message-only one would miss the broadcast)
+// that marks the kept layout stale when the display settings change.
+class DisplayWatch {
  public:
-  ScreenSize GetDisplaySize() override {
-    DISPLAY_DEVICEW device{};
-    device.cb = sizeof device;
-    if (!EnumDisplayDevicesW(nullptr, 0, &device, EDD_GET_DEVICE_INTERFACE_NAME)) return {};
-    DEVMODEW mode{};
-    mode.dmSize = sizeof mode;
-    if (!EnumDisplaySettingsW(device.DeviceName, ENUM_CURRENT_SETTINGS, &mode)) return {};
-    return {static_cast<int32_t>(mode.dmPelsWidth), static_cast<int32_t>(mode.dmPelsHeight)};
+  // Null when the thread or the window cannot be made: the layout is then
+  // asked at every call.
+  static std::unique_ptr<DisplayWatch> Start() {
+    std::unique_ptr<DisplayWatch> watch(new DisplayWatch());
+    watch->thread_ = win32::MessageThread::Start(nullptr);
+    if (!watch->thread_) return nullptr;
+    watch->thread_->Run([raw = watch.get()] { raw->window_ = raw->MakeWindow(); });
+    if (!watch->window_) return nullptr;
+    return watch;
   }
 
-  std::string CaptureScreen(int32_t width, int32_t height) override {
-    return CaptureAt(0, 0, width, height);
+  ~DisplayWatch() {
+    if (window_) thread_->Run([this] { DestroyWindow(window_); });
   }
+
+  // Whether the settings changed since the last call; the first call says so.
+  bool TakeChanged() { return changed_.exchange(false); }
+
+ private:
+  DisplayWatch() = default;
+
+  HWND MakeWindow() {
+    static const wchar_t kClass[] = L"LansuoDisplayWatch";
+    WNDCLASSW window_class{};
+    window_class.lpfnWndProc = Procedure;
+    window_class.hInstance = GetModuleHandleW(nullptr);
+    window_class.lpszClassName = kClass;
+    RegisterClassW(&window_class);  // fails harmlessly when already there
+    HWND window = CreateWindowExW(WS_EX_TOOLWINDOW, kClass, L"", WS_POPUP, 0, 0, 0, 0, nullptr,
+                                  nullptr, window_class.hInstance, nullptr);
+    if (window) SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&changed_));
+    return window;
+  }
+
+  static LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM w, LPARAM l) {
+    if (message == WM_DISPLAYCHANGE) {
+      auto* changed = reinterpret_cast<std::atomic<bool>*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+      if (changed) changed->store(true);
+    }
+    return DefWindowProcW(window, message, w, l);
+  }
+
+  std::atomic<bool> changed_{true};
+  std::unique_ptr<win32::MessageThread> thread_;
+  HWND window_ = nullptr;
+};
+
+class Win32Screen : public Screen {
+ public:
+  Win32Screen() : watch_(DisplayWatch::Start()) {}
+
+  ScreenSize GetDisplaySize() override { return Layout().size; }
 
   // The rectangle around every monitor; a desktop that is the primary screen
   // alone is the primary display, as GetDisplaySize tells it.
-  ScreenRect GetVirtualDesktop() override {
-    const ScreenRect desktop{GetSystemMetrics(SM_XVIRTUALSCREEN),
-                             GetSystemMetrics(SM_YVIRTUALSCREEN),
-                             GetSystemMetrics(SM_CXVIRTUALSCREEN),
-                             GetSystemMetrics(SM_CYVIRTUALSCREEN)};
-    if (desktop.width <= 0 || desktop.height <= 0 ||
-        desktop == ScreenRect{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)}) {
-      const ScreenSize size = GetDisplaySize();
-      return {0, 0, size.width, size.height};
-    }
-    return desktop;
+  ScreenRect GetVirtualDesktop() override { return Layout().desktop; }
+
+  std::string CaptureScreen(int32_t width, int32_t height) override {
+    return CaptureAt(0, 0, width, height);
   }
 
   DesktopCapture CaptureDesktop() override {
@@ -59,6 +99,45 @@ class Win32Screen : public Screen {
   }
 
  private:
+  struct DisplayLayout {
+    ScreenSize size;
+    ScreenRect desktop;
+  };
+
+  // The layout kept, asked again once the watch has seen a change (always,
+  // without a watch).
+  DisplayLayout Layout() {
+    std::lock_guard lock(mutex_);
+    if (!watch_ || watch_->TakeChanged()) layout_ = ReadLayout();
+    return layout_;
+  }
+
+  static DisplayLayout ReadLayout() {
+    DisplayLayout layout;
+    layout.size = ReadDisplaySize();
+    const ScreenRect desktop{GetSystemMetrics(SM_XVIRTUALSCREEN),
+                             GetSystemMetrics(SM_YVIRTUALSCREEN),
+                             GetSystemMetrics(SM_CXVIRTUALSCREEN),
+                             GetSystemMetrics(SM_CYVIRTUALSCREEN)};
+    if (desktop.width <= 0 || desktop.height <= 0 ||
+        desktop == ScreenRect{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)}) {
+      layout.desktop = {0, 0, layout.size.width, layout.size.height};
+    } else {
+      layout.desktop = desktop;
+    }
+    return layout;
+  }
+
+  static ScreenSize ReadDisplaySize() {
+    DISPLAY_DEVICEW device{};
+    device.cb = sizeof device;
+    if (!EnumDisplayDevicesW(nullptr, 0, &device, EDD_GET_DEVICE_INTERFACE_NAME)) return {};
+    DEVMODEW mode{};
+    mode.dmSize = sizeof mode;
+    if (!EnumDisplaySettingsW(device.DeviceName, ENUM_CURRENT_SETTINGS, &mode)) return {};
+    return {static_cast<int32_t>(mode.dmPelsWidth), static_cast<int32_t>(mode.dmPelsHeight)};
+  }
+
   // The rectangle of `width` by `height` pixels from the screen point
   // (left, top). Always a whole file of the size asked for; what the platform
   // could not copy stays black.
@@ -93,6 +172,10 @@ class Win32Screen : public Screen {
     ReleaseDC(nullptr, screen);
     return bmp;
   }
+
+  std::unique_ptr<DisplayWatch> watch_;
+  std::mutex mutex_;
+  DisplayLayout layout_;
 };
 
 }  // namespace

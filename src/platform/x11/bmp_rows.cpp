@@ -47,6 +47,21 @@ __attribute__((target("ssse3"))) void CopyBlueGreenRedShuffled(const uint8_t* in
                                                                int width) {
   const __m128i keep = _mm_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1);
   int x = 0;
+  // Sixteen pixels at a time: four shuffled groups of 12 bytes (the last 4
+  // bytes of each zero) joined into three whole 16-byte stores.
+  for (; x + 16 <= width; x += 16) {
+    const auto* from = reinterpret_cast<const __m128i*>(in);
+    const __m128i a = _mm_shuffle_epi8(_mm_loadu_si128(from), keep);
+    const __m128i b = _mm_shuffle_epi8(_mm_loadu_si128(from + 1), keep);
+    const __m128i c = _mm_shuffle_epi8(_mm_loadu_si128(from + 2), keep);
+    const __m128i d = _mm_shuffle_epi8(_mm_loadu_si128(from + 3), keep);
+    auto* to = reinterpret_cast<__m128i*>(out);
+    _mm_storeu_si128(to, _mm_or_si128(a, _mm_slli_si128(b, 12)));
+    _mm_storeu_si128(to + 1, _mm_or_si128(_mm_srli_si128(b, 4), _mm_slli_si128(c, 8)));
+    _mm_storeu_si128(to + 2, _mm_or_si128(_mm_srli_si128(c, 8), _mm_slli_si128(d, 4)));
+    in += 64;
+    out += 48;
+  }
   for (; x + 4 <= width; x += 4) {
     __m128i four = _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(in)), keep);
     // Exactly 12 bytes out: nothing past the row is touched.

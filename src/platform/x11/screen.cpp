@@ -1,5 +1,8 @@
 // The display size through RandR, and captures of the screen as 24-bit BMP
-// files, read through MIT-SHM when the server offers it.
+// files, read through MIT-SHM when the server offers it. The layout (the
+// primary screen, the root window's size) is asked once and kept: RandR's
+// notices of a changed screen, read without waiting whenever the screen is
+// used, make it learnt again, so a pointer move costs no round trip.
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -37,7 +40,7 @@ class X11Screen : public Screen {
     std::lock_guard lock(mutex_);
     if (connection_->lost()) return {};
     ReadEvents();
-    Refresh();
+    if (!layout_valid_) Refresh();
     return {layout_.primary.width, layout_.primary.height};
   }
 
@@ -51,9 +54,7 @@ class X11Screen : public Screen {
     return CaptureArea(layout_.primary.x, layout_.primary.y, width, height);
   }
 
-  // The root window is the whole desktop, every monitor on it. The layout
-  // is the one kept between captures (GetDisplaySize, which a move asks just
-  // before, has learnt it again), so a move costs no further round trips.
+  // The root window is the whole desktop, every monitor on it.
   ScreenRect GetVirtualDesktop() override {
     std::lock_guard lock(mutex_);
     if (connection_->lost()) return {};

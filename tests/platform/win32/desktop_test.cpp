@@ -43,6 +43,42 @@ TEST(Win32Desktop, DisplaySizeIsTheScreens) {
   EXPECT_EQ(size.height, GetSystemMetrics(SM_CYSCREEN));
 }
 
+// The size is kept between calls (a pointer move asks it each time), yet a
+// change of the display settings is followed once the system tells it.
+TEST(Win32Desktop, TheKeptSizeFollowsAChangeOfTheDisplaySettings) {
+  auto screen = OpenWin32Screen(nullptr);
+  const ScreenSize before = screen->GetDisplaySize();
+  ASSERT_GT(before.width, 1);
+  DEVMODEW other{};
+  other.dmSize = sizeof other;
+  bool found = false;
+  for (DWORD i = 0; !found && EnumDisplaySettingsW(nullptr, i, &other); ++i) {
+    found = other.dmPelsWidth >= 640 && other.dmPelsHeight >= 480 &&
+            (static_cast<int32_t>(other.dmPelsWidth) != before.width ||
+             static_cast<int32_t>(other.dmPelsHeight) != before.height);
+  }
+  if (!found) GTEST_SKIP() << "the display offers no other mode";
+  other.dmFields = DM_PELSWIDTH | DM_PELSHEIGHT;
+  if (ChangeDisplaySettingsExW(nullptr, &other, nullptr, CDS_FULLSCREEN, nullptr) !=
+      DISP_CHANGE_SUCCESSFUL) {
+    GTEST_SKIP() << "the display settings cannot be changed here";
+  }
+  const ScreenSize want{static_cast<int32_t>(other.dmPelsWidth),
+                        static_cast<int32_t>(other.dmPelsHeight)};
+  ScreenSize got{};
+  const bool followed = WaitFor([&] {
+    got = screen->GetDisplaySize();
+    return got.width == want.width && got.height == want.height;
+  }, 20s);
+  ChangeDisplaySettingsExW(nullptr, nullptr, nullptr, 0, nullptr);  // back as it was
+  EXPECT_TRUE(followed) << "the display size stayed " << got.width << "x" << got.height
+                        << " after the change to " << want.width << "x" << want.height;
+  EXPECT_TRUE(WaitFor([&] {
+    got = screen->GetDisplaySize();
+    return got.width == before.width && got.height == before.height;
+  }, 20s)) << "the display size did not follow the change back";
+}
+
 TEST(Win32Desktop, AbsoluteMoveLandsOnThePixel) {
   auto sink = OpenWin32InputSink(nullptr);
   ScreenSize size = OpenWin32Screen(nullptr)->GetDisplaySize();

@@ -62,7 +62,7 @@ TEST(BmpRowsTest, EveryPixelFormatGivesBlueGreenRed) {
 // Rows of any length, the common format taken four pixels at a time: every
 // pixel lands in place and nothing past the row is written.
 TEST(BmpRowsTest, LongRowsOfTheCommonFormat) {
-  for (int width : {1, 3, 4, 5, 7, 8, 37, 1366}) {
+  for (int width : {1, 3, 4, 5, 7, 8, 16, 20, 37, 1366}) {
     SCOPED_TRACE(width);
     std::vector<uint8_t> data(static_cast<size_t>(width) * 4);
     for (size_t i = 0; i < data.size(); ++i) data[i] = static_cast<uint8_t>(i * 7 + 1);

@@ -225,6 +225,42 @@ TEST(ScreenWithoutExtensionsTest, WithoutSharedMemoryTheCaptureIsTheSame) {
   ASSERT_TRUE(screen->CaptureScreen(640, 480) == canvas.Bmp(640, 480));
 }
 
+// Shows the first output in a mode of `width` x `height` at (x, y) of the
+// root window and makes it the primary output, as a change of the display
+// settings does. True once the server has taken it.
+bool ShowPrimaryOutput(XClient& client, int x, int y, int width, int height) {
+  Display* d = client.get();
+  XRRScreenResources* res = XRRGetScreenResourcesCurrent(d, client.root());
+  if (!res || res->noutput < 1 || res->ncrtc < 1) {
+    if (res) XRRFreeScreenResources(res);
+    return false;
+  }
+  RRMode mode = None;
+  for (int i = 0; i < res->nmode; ++i) {
+    if (static_cast<int>(res->modes[i].width) == width &&
+        static_cast<int>(res->modes[i].height) == height) {
+      mode = res->modes[i].id;
+    }
+  }
+  RROutput output = res->outputs[0];
+  if (mode == None) {
+    std::string name = std::to_string(width) + "x" + std::to_string(height);
+    XRRModeInfo info{};
+    info.width = static_cast<unsigned>(width);
+    info.height = static_cast<unsigned>(height);
+    info.name = name.data();
+    info.nameLength = static_cast<unsigned>(name.size());
+    mode = XRRCreateMode(d, client.root(), &info);
+  }
+  XRRAddOutputMode(d, output, mode);
+  bool set = XRRSetCrtcConfig(d, res, res->crtcs[0], CurrentTime, x, y, mode, RR_Rotate_0,
+                              &output, 1) == Success;
+  XRRSetOutputPrimary(d, client.root(), output);
+  XRRFreeScreenResources(res);
+  XSync(d, False);
+  return set;
+}
+
 // With the primary output showing only part of the root window, the screen
 // that scripts see is that output: its mode's size, its top-left corner as
 // (0, 0) for captures, moves and recorded points alike.
@@ -234,27 +270,7 @@ TEST(PrimaryOutputTest, ThePrimaryOutputIsTheScreen) {
   XClient client(server.display());
   Canvas canvas(client, 1366, 768);
   DrawPattern(canvas, 1366, 768, false);
-  {
-    // 800x600 at (100, 50), made the primary output.
-    Display* d = client.get();
-    XRRScreenResources* res = XRRGetScreenResourcesCurrent(d, client.root());
-    ASSERT_TRUE(res && res->noutput > 0 && res->ncrtc > 0);
-    XRRModeInfo info{};
-    char name[] = "800x600";
-    info.width = 800;
-    info.height = 600;
-    info.name = name;
-    info.nameLength = 7;
-    RRMode mode = XRRCreateMode(d, client.root(), &info);
-    RROutput output = res->outputs[0];
-    XRRAddOutputMode(d, output, mode);
-    ASSERT_EQ(XRRSetCrtcConfig(d, res, res->crtcs[0], CurrentTime, 100, 50, mode, RR_Rotate_0,
-                               &output, 1),
-              Success);
-    XRRSetOutputPrimary(d, client.root(), output);
-    XRRFreeScreenResources(res);
-    XSync(d, False);
-  }
+  ASSERT_TRUE(ShowPrimaryOutput(client, 100, 50, 800, 600));
   auto screen = OpenOn(server, OpenX11Screen, CaptureMethod::kAuto);
   auto sink = OpenOn(server, OpenX11InputSink);
   auto hooks = OpenOn(server, OpenX11InputHooks);
@@ -286,6 +302,66 @@ TEST(PrimaryOutputTest, ThePrimaryOutputIsTheScreen) {
     })) << "the hooks report the point from the primary output's corner";
   }
   EXPECT_TRUE(hooks->RemoveMouse());
+}
+
+}  // namespace
+}  // namespace lansuo
+
+namespace lansuo {
+namespace {
+
+// The size is kept between calls (a pointer move asks it each time), yet a
+// change of the display settings made by another program while the pieces
+// are open is followed: by the size, the captures and the moves alike.
+TEST(DisplayChangeTest, TheKeptSizeFollowsAChangeOfTheDisplaySettings) {
+  Xvfb server(Xvfb::Screen(1366, 768));
+  ASSERT_TRUE(server.running()) << server.error();
+  XClient client(server.display());
+  Canvas canvas(client, 1366, 768);
+  DrawPattern(canvas, 1366, 768, false);
+  auto screen = OpenOn(server, OpenX11Screen, CaptureMethod::kAuto);
+  auto sink = OpenOn(server, OpenX11InputSink);
+  ASSERT_TRUE(screen && sink);
+  ScreenSize size = screen->GetDisplaySize();
+  ASSERT_EQ(size.width, 1366);
+  ASSERT_EQ(size.height, 768);
+  sink->Send(AbsoluteMove(10, 10, size));
+  ASSERT_TRUE(WaitFor([&] { return client.Pointer() == XClient::Point{10, 10}; }));
+
+  const std::string whole = canvas.Bmp(1366, 768);
+  struct Change {
+    int x, y, width, height;
+  };
+  for (Change change : {Change{100, 50, 800, 600}, Change{0, 0, 1024, 768}, Change{0, 0, 1366, 768}}) {
+    SCOPED_TRACE(std::to_string(change.width) + "x" + std::to_string(change.height));
+    ASSERT_TRUE(ShowPrimaryOutput(client, change.x, change.y, change.width, change.height));
+    ASSERT_TRUE(WaitFor([&] {
+      ScreenSize now = screen->GetDisplaySize();
+      return now.width == change.width && now.height == change.height;
+    })) << "the display size did not follow the change";
+
+    // The capture starts at the output's corner.
+    std::string bmp = screen->CaptureScreen(change.width, change.height);
+    const size_t stride = (static_cast<size_t>(change.width) * 3 + 3) / 4 * 4;
+    ASSERT_EQ(bmp.size(), 54u + stride * static_cast<size_t>(change.height));
+    for (int y = 0; y < change.height; y += 97) {
+      size_t got = 54 + static_cast<size_t>(change.height - 1 - y) * stride;
+      size_t want = 54 + static_cast<size_t>(767 - (y + change.y)) * 4100 +
+                    static_cast<size_t>(change.x) * 3;
+      ASSERT_EQ(bmp.compare(got, static_cast<size_t>(change.width) * 3, whole, want,
+                            static_cast<size_t>(change.width) * 3),
+                0)
+          << "row " << y;
+    }
+
+    // A move to the output's far corner lands there.
+    XClient::Point want{change.x + change.width - 1, change.y + change.height - 1};
+    ASSERT_TRUE(WaitFor([&] {
+      sink->Send(AbsoluteMove(change.width - 1, change.height - 1,
+                              ScreenSize{change.width, change.height}));
+      return WaitFor([&] { return client.Pointer() == want; }, 100ms);
+    })) << "the pointer did not reach the changed output's corner";
+  }
 }
 
 }  // namespace
