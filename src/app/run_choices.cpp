@@ -40,7 +40,7 @@ RunChoices RememberedChoices(const std::string& data_root) {
 
 ChoicesSaved RememberChoices(const std::string& data_root, const RunChoices& choices) {
   SettingsRead read = ReadSettings(data_root);
-  if (!read.problem.empty()) return {.problem = read.problem};
+  if (!read.problem.empty()) return {.result = {}, .problem = read.problem};
   Settings& values = read.values;
   values[kReplaySpeedSetting] = SpeedText(choices.timing.speed);
   values[kJitterWaitSetting] = std::to_string(choices.timing.jitter_wait_percent);
@@ -54,7 +54,7 @@ ChoicesSaved RememberChoices(const std::string& data_root, const RunChoices& cho
   values[kClickerCountSetting] = std::to_string(choices.clicker.count);
   values[kClickerHoldSetting] = std::to_string(choices.clicker.hold_ms);
   values[kStopOnUserInputSetting] = choices.stop_on_user_input ? "1" : "0";
-  return {.result = WriteSettings(data_root, values)};
+  return {.result = WriteSettings(data_root, values), .problem = {}};
 }
 
 }  // namespace lansuo::app
