@@ -1,6 +1,7 @@
 // The test's screenshot: scaled down, places framed, shares written.
 #include "imagesearch/marked_screenshot.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -31,7 +32,7 @@ TEST(MarkScreenshot, ScalesDownByAveragingKeepingProportionsNeverUp) {
   const DecodedPicture same = MarkScreenshot(s, {}, 800, 450);
   EXPECT_EQ(same.width, 4);
   EXPECT_EQ(same.height, 2);
-  EXPECT_EQ(same.pixels, std::vector<uint8_t>(screen.bgr.begin(), screen.bgr.end()));
+  EXPECT_TRUE(std::ranges::equal(same.pixels, screen.bgr));
   EXPECT_EQ(MarkScreenshot(PixelImage(), {}, 800, 450).width, 0);
 }
 
