@@ -31,7 +31,7 @@ TEST(MarkScreenshot, ScalesDownByAveragingKeepingProportionsNeverUp) {
   const DecodedPicture same = MarkScreenshot(s, {}, 800, 450);
   EXPECT_EQ(same.width, 4);
   EXPECT_EQ(same.height, 2);
-  EXPECT_EQ(same.pixels, screen.bgr);
+  EXPECT_EQ(std::vector<uint8_t>(same.pixels.begin(), same.pixels.end()), screen.bgr);
   EXPECT_EQ(MarkScreenshot(PixelImage(), {}, 800, 450).width, 0);
 }
 
