@@ -269,16 +269,32 @@ class Interpreter {
     const int64_t wait_ms = static_cast<int64_t>(ReadInt(line.Param(3))) * 1000;
     bool acted = false;
     Activity before = Now();
+    // Attempts without a wait look again and again: a screen the same as
+    // the one last searched in vain is not searched again (the answer would
+    // be the same), and such rounds are kSameScreenLookMs apart.
+    DesktopCapture missed;
+    bool any_missed = false;
     for (bool first_round = true; first_round || (!acted && until_found); first_round = false) {
-      if (!first_round) PauseIfIdle(before);
+      if (!first_round) {
+        if (wait_ms <= 0) {
+          setup_.clock.SleepFor(kSameScreenLookMs, pacer_.stop_token());
+          pacer_.Resync();
+        } else {
+          PauseIfIdle(before);
+        }
+      }
       if (pacer_.StopRequested()) return;
       before = Now();
       const int32_t attempts = ReadInt(line.Param(2));
       for (int32_t k = 0; k < attempts; ++k) {
         if (pacer_.StopRequested()) return;
-        const DesktopCapture screen = setup_.screen.CaptureDesktop();
-        const PictureMatch match =
-            key_mouse.FindPicture(picture, screen.bmp, kExactColours, accuracy, option);
+        DesktopCapture screen = setup_.screen.CaptureDesktop();
+        PictureMatch match;
+        if (wait_ms > 0 || !any_missed || screen.rect != missed.rect || screen.bmp != missed.bmp) {
+          match = key_mouse.FindPicture(picture, screen.bmp, kExactColours, accuracy, option);
+          any_missed = wait_ms <= 0 && !match.found;
+          if (any_missed) missed = std::move(screen);
+        }
         // The capture and the search are not part of the wait that follows.
         pacer_.Resync();
         if (match.found && action) {

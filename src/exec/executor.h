@@ -96,6 +96,10 @@ void RunRepeatedly(const RunSetup& setup, std::string_view plaintext,
 
 inline constexpr int64_t kIdlePassPauseMs = 1;
 
+// Between rounds of a find-picture line that looks until found without a
+// wait of its own: a picture that shows is seen within this and one search.
+inline constexpr int64_t kSameScreenLookMs = 25;
+
 // How a run of a named script went: whether it started, and when its file
 // could not be read, which file and why. A name that is no plain name starts
 // nothing and names no file.

@@ -494,13 +494,39 @@ TEST_F(ExecutorTest, AnEndedRunReleasesWhatItHolds) {
 }
 
 TEST_F(ExecutorTest, FindingUntilFoundWithoutAPauseDoesNotSpin) {
-  // Never found, no wait of its own: each round of attempts is a millisecond
-  // apart, and the stop ends it.
-  clock.StopAt(50, stop);
+  // Never found, no wait of its own: each round of attempts is
+  // kSameScreenLookMs apart, the screen that does not change is searched
+  // once, and the stop ends it.
+  screen.capture = "SCREEN";
+  clock.StopAt(1000, stop);
   Macro("150,P.bmp,1,3,0,0,1");
-  EXPECT_EQ(clock.now(), 50u);
-  EXPECT_GE(pictures.calls.size(), 3u * 49);
-  EXPECT_LE(pictures.calls.size(), 3u * 51);
+  EXPECT_EQ(clock.now(), 1000u);
+  EXPECT_EQ(pictures.calls.size(), 1u);
+  const size_t rounds = 1000 / kSameScreenLookMs;
+  EXPECT_GE(screen.captures.size(), 3 * (rounds - 1));
+  EXPECT_LE(screen.captures.size(), 3 * (rounds + 1));
+}
+
+// Without a wait, each look captures the screen, and only a screen that
+// differs from the one last searched in vain is searched; a picture that
+// shows is found at the next round.
+TEST_F(FindPictureTest, LookingWithoutAWaitSearchesOnlyAChangedScreen) {
+  screen.coming = {"A", "A", "A", "B", "B", "C"};
+  pictures.results = {{}, {}, At(0, 0)};
+  Macro("150,P.bmp,1,1,0,2,1");
+  ASSERT_EQ(pictures.calls.size(), 3u);
+  EXPECT_EQ(pictures.calls[0].screen, "A");
+  EXPECT_EQ(pictures.calls[1].screen, "B");
+  EXPECT_EQ(pictures.calls[2].screen, "C");
+  EXPECT_EQ(screen.captures.size(), 6u);
+  EXPECT_EQ(clock.now(), 5u * kSameScreenLookMs);
+  EXPECT_EQ(Sent(), (Lines{"125 mouse 411 329 0 0x8001"}));
+
+  // With a wait, every attempt is searched, the same screen or not.
+  pictures.calls.clear();
+  pictures.results = {{}, {}, {}};
+  Macro("150,P.bmp,1,3,1,0,0");
+  EXPECT_EQ(pictures.calls.size(), 3u);
 }
 
 

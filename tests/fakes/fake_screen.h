@@ -1,5 +1,6 @@
 #pragma once
 
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,10 @@ class FakeScreen : public Screen {
   ScreenSize GetDisplaySize() override { return size; }
   std::string CaptureScreen(int32_t width, int32_t height) override {
     captures.push_back({width, height});
+    if (!coming.empty()) {
+      capture = std::move(coming.front());
+      coming.pop_front();
+    }
     return capture;
   }
   ScreenRect GetVirtualDesktop() override {
@@ -28,6 +33,7 @@ class FakeScreen : public Screen {
   ScreenSize size{1920, 1080};
   ScreenRect desktop;
   std::string capture;
+  std::deque<std::string> coming;  // the next captures, in order; then `capture` stays
   std::vector<ScreenSize> captures;  // the size asked for, per capture
 };
 

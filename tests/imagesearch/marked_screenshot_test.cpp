@@ -1,7 +1,6 @@
 // The test's screenshot: scaled down, places framed, shares written.
 #include "imagesearch/marked_screenshot.h"
 
-#include <algorithm>
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -32,7 +31,7 @@ TEST(MarkScreenshot, ScalesDownByAveragingKeepingProportionsNeverUp) {
   const DecodedPicture same = MarkScreenshot(s, {}, 800, 450);
   EXPECT_EQ(same.width, 4);
   EXPECT_EQ(same.height, 2);
-  EXPECT_TRUE(std::ranges::equal(same.pixels, screen.bgr));
+  EXPECT_EQ(std::vector<uint8_t>(same.pixels.begin(), same.pixels.end()), screen.bgr);
   EXPECT_EQ(MarkScreenshot(PixelImage(), {}, 800, 450).width, 0);
 }
 
