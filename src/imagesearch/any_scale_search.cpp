@@ -61,9 +61,12 @@ class PictureSums {
   // v0..v1 (inside the picture, in its pixels from its top-left corner).
   void Mean(double u0, double v0, double u1, double v1, double out[4]) const {
     const double area = (u1 - u0) * (v1 - v0);
-    for (int c = 0; c < 4; ++c) {
-      out[c] = (Sum(u1, v1, c) - Sum(u0, v1, c) - Sum(u1, v0, c) + Sum(u0, v0, c)) / area;
-    }
+    double a[4], b[4], c[4], d[4];
+    Sums(u1, v1, a);
+    Sums(u0, v1, b);
+    Sums(u1, v0, c);
+    Sums(u0, v0, d);
+    for (int k = 0; k < 4; ++k) out[k] = (a[k] - b[k] - c[k] + d[k]) / area;
   }
 
  private:
@@ -74,14 +77,16 @@ class PictureSums {
     return static_cast<double>(sums_[(static_cast<size_t>(y) * (static_cast<size_t>(w_) + 1) + x) * 4 + c]);
   }
   // Exact for pixels of one value each: the sum is bilinear within a pixel.
-  double Sum(double u, double v, int c) const {
+  void Sums(double u, double v, double out[4]) const {
     u = std::clamp(u, 0.0, static_cast<double>(w_));
     v = std::clamp(v, 0.0, static_cast<double>(h_));
     const int32_t x = std::min(Floor(u), w_ - 1), y = std::min(Floor(v), h_ - 1);
     const double fx = u - x, fy = v - y;
-    const double top = Get(x, y, c) * (1 - fx) + Get(x + 1, y, c) * fx;
-    const double bottom = Get(x, y + 1, c) * (1 - fx) + Get(x + 1, y + 1, c) * fx;
-    return top * (1 - fy) + bottom * fy;
+    for (int c = 0; c < 4; ++c) {
+      const double top = Get(x, y, c) * (1 - fx) + Get(x + 1, y, c) * fx;
+      const double bottom = Get(x, y + 1, c) * (1 - fx) + Get(x + 1, y + 1, c) * fx;
+      out[c] = top * (1 - fy) + bottom * fy;
+    }
   }
 
   int32_t w_, h_;
@@ -134,7 +139,26 @@ bool BuildCells(const PixelImage& screen, int32_t f, Cells& cells, const std::st
       for (size_t i = 0; i < row_bytes; ++i) s[i] = static_cast<uint16_t>(s[i] + row[i]);
     }
     const size_t out = static_cast<size_t>(cy) * cells.w;
-    for (int32_t cx = 0; cx < cells.w; ++cx) {
+    uint8_t* const planes[3] = {cells.plane[0].data() + out, cells.plane[1].data() + out,
+                                cells.plane[2].data() + out};
+    // Whole cells: f x f pixels, so the mean is a shift away.
+    const int32_t whole = rows == f ? W / f : 0;
+    int shift = 0;
+    while ((1 << shift) < f * f) ++shift;
+    const uint32_t half = static_cast<uint32_t>(f * f) / 2;
+    for (int32_t cx = 0; cx < whole; ++cx) {
+      const uint16_t* p = s + 3 * static_cast<size_t>(cx) * f;
+      uint32_t b = 0, g = 0, r = 0;
+      for (int32_t k = 0; k < f; ++k) {
+        b += p[3 * k];
+        g += p[3 * k + 1];
+        r += p[3 * k + 2];
+      }
+      planes[0][cx] = static_cast<uint8_t>((b + half) >> shift);
+      planes[1][cx] = static_cast<uint8_t>((g + half) >> shift);
+      planes[2][cx] = static_cast<uint8_t>((r + half) >> shift);
+    }
+    for (int32_t cx = whole; cx < cells.w; ++cx) {
       const int32_t x0 = cx * f;
       const int32_t cols = std::min(f, W - x0);
       uint32_t sum[3] = {0, 0, 0};
@@ -142,12 +166,10 @@ bool BuildCells(const PixelImage& screen, int32_t f, Cells& cells, const std::st
         for (int c = 0; c < 3; ++c) sum[c] += s[3 * static_cast<size_t>(x) + c];
       }
       const uint32_t n = static_cast<uint32_t>(cols * rows);
-      uint8_t v[3];
-      for (int c = 0; c < 3; ++c) {
-        v[c] = static_cast<uint8_t>((sum[c] + n / 2) / n);
-        cells.plane[c][out + cx] = v[c];
-      }
-      ++sum_at((v[0] >> 4) + 1, (v[1] >> 4) + 1, (v[2] >> 4) + 1);
+      for (int c = 0; c < 3; ++c) planes[c][cx] = static_cast<uint8_t>((sum[c] + n / 2) / n);
+    }
+    for (int32_t cx = 0; cx < cells.w; ++cx) {
+      ++sum_at((planes[0][cx] >> 4) + 1, (planes[1][cx] >> 4) + 1, (planes[2][cx] >> 4) + 1);
     }
   }
   for (int axis = 0; axis < 3; ++axis) {
@@ -844,12 +866,13 @@ PictureMatch FindAnyScale(const PixelImage& picture, const PixelImage& screen,
   for (size_t b = 0; b < bands.size(); ++b) {
     Band& band = bands[b];
     for (band.f = f; band.f >= 1; band.f /= 2) {
-      if (!ProbesOf(sums, pw, ph, band.f, longer, band, grey_tolerance, nullptr).empty()) break;
+      const Cells* cells = cells_for(band.f);
+      if (!cells) return none;
+      band.probes = ProbesOf(sums, pw, ph, band.f, longer, band, grey_tolerance, cells);
+      if (!band.probes.empty()) break;
     }
     if (band.f < 1) continue;  // too small to tell at these sizes
     const Cells* cells = cells_for(band.f);
-    if (!cells) return none;
-    band.probes = ProbesOf(sums, pw, ph, band.f, longer, band, grey_tolerance, cells);
     if (!ScanBand(*cells, band, static_cast<int32_t>(b), coarse, stop)) return none;
     if (static_cast<int64_t>(coarse.size()) >= kMaxCoarsePlaces) break;
   }
