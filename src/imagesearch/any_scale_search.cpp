@@ -14,6 +14,7 @@ constexpr int kMaxProbes = 12;
 constexpr int kSampleGrid = 8;  // samples: a grid of 8 x 8 over the compared pixels
 constexpr int kOffsetsPerAxis = 9;
 constexpr int64_t kMiddlePoints = 1024;
+constexpr int64_t kCountedCells = 65536;
 constexpr size_t kRankedPerGroup = 256;
 constexpr size_t kFullChecksPerGroup = 4;
 constexpr size_t kClimbsPerGroup = 4;
@@ -104,6 +105,10 @@ struct Cells {
   // Cells counted by colour in steps of 16 per channel, summed from the
   // lowest: sums[b][g][r] cells have blue < 16 b, green < 16 g, red < 16 r.
   std::vector<uint32_t> sums = std::vector<uint32_t>(17 * 17 * 17, 0);
+  // Counted are the cells of every step-th row and column, `counted` of them
+  // (enough to tell a rare colour from a common one).
+  int32_t step = 1;
+  int64_t counted = 0;
 
   // Cells that may lie within lo..hi (all those in the steps it touches).
   uint32_t Within(const uint8_t lo[3], const uint8_t hi[3]) const {
@@ -117,6 +122,25 @@ struct Cells {
   }
 };
 
+// The means of `count` whole cells of F x F pixels from their columns' sums.
+template <int F>
+void WholeCells(const uint16_t* sums, int32_t count, uint8_t* const planes[3]) {
+  constexpr int kShift = F == 1 ? 0 : F == 2 ? 2 : F == 4 ? 4 : 6;
+  constexpr uint32_t kHalf = F * F / 2;
+  for (int32_t cx = 0; cx < count; ++cx) {
+    const uint16_t* p = sums + 3 * static_cast<size_t>(cx) * F;
+    uint32_t b = 0, g = 0, r = 0;
+    for (int k = 0; k < F; ++k) {
+      b += p[3 * k];
+      g += p[3 * k + 1];
+      r += p[3 * k + 2];
+    }
+    planes[0][cx] = static_cast<uint8_t>((b + kHalf) >> kShift);
+    planes[1][cx] = static_cast<uint8_t>((g + kHalf) >> kShift);
+    planes[2][cx] = static_cast<uint8_t>((r + kHalf) >> kShift);
+  }
+}
+
 bool BuildCells(const PixelImage& screen, int32_t f, Cells& cells, const std::stop_token& stop) {
   const int32_t W = screen.Width();
   const int32_t H = screen.Height();
@@ -127,6 +151,9 @@ bool BuildCells(const PixelImage& screen, int32_t f, Cells& cells, const std::st
   const size_t row_bytes = 3 * static_cast<size_t>(W);
   std::vector<uint16_t> sums(row_bytes);
   std::fill(cells.sums.begin(), cells.sums.end(), 0u);
+  cells.step = 1;
+  cells.counted = 0;
+  while (int64_t{cells.w / cells.step} * (cells.h / cells.step) > kCountedCells) cells.step *= 2;
   auto sum_at = [&](int x, int y, int z) -> uint32_t& { return cells.sums[(x * 17 + y) * 17 + z]; };
   for (int32_t cy = 0; cy < cells.h; ++cy) {
     if (stop.stop_requested()) return false;
@@ -143,20 +170,11 @@ bool BuildCells(const PixelImage& screen, int32_t f, Cells& cells, const std::st
                                 cells.plane[2].data() + out};
     // Whole cells: f x f pixels, so the mean is a shift away.
     const int32_t whole = rows == f ? W / f : 0;
-    int shift = 0;
-    while ((1 << shift) < f * f) ++shift;
-    const uint32_t half = static_cast<uint32_t>(f * f) / 2;
-    for (int32_t cx = 0; cx < whole; ++cx) {
-      const uint16_t* p = s + 3 * static_cast<size_t>(cx) * f;
-      uint32_t b = 0, g = 0, r = 0;
-      for (int32_t k = 0; k < f; ++k) {
-        b += p[3 * k];
-        g += p[3 * k + 1];
-        r += p[3 * k + 2];
-      }
-      planes[0][cx] = static_cast<uint8_t>((b + half) >> shift);
-      planes[1][cx] = static_cast<uint8_t>((g + half) >> shift);
-      planes[2][cx] = static_cast<uint8_t>((r + half) >> shift);
+    switch (f) {
+      case 1: WholeCells<1>(s, whole, planes); break;
+      case 2: WholeCells<2>(s, whole, planes); break;
+      case 4: WholeCells<4>(s, whole, planes); break;
+      default: WholeCells<8>(s, whole, planes); break;
     }
     for (int32_t cx = whole; cx < cells.w; ++cx) {
       const int32_t x0 = cx * f;
@@ -168,8 +186,10 @@ bool BuildCells(const PixelImage& screen, int32_t f, Cells& cells, const std::st
       const uint32_t n = static_cast<uint32_t>(cols * rows);
       for (int c = 0; c < 3; ++c) planes[c][cx] = static_cast<uint8_t>((sum[c] + n / 2) / n);
     }
-    for (int32_t cx = 0; cx < cells.w; ++cx) {
+    if (cy % cells.step != 0) continue;
+    for (int32_t cx = 0; cx < cells.w; cx += cells.step) {
       ++sum_at((planes[0][cx] >> 4) + 1, (planes[1][cx] >> 4) + 1, (planes[2][cx] >> 4) + 1);
+      ++cells.counted;
     }
   }
   for (int axis = 0; axis < 3; ++axis) {
@@ -271,7 +291,7 @@ std::vector<Probe> ProbesOf(const PictureSums& sums, int32_t pw, int32_t ph, int
         p.lo[c] = static_cast<uint8_t>(std::clamp(std::floor(range_lo[c] - slack), 0.0, 255.0));
         p.hi[c] = static_cast<uint8_t>(std::clamp(std::ceil(range_hi[c] + slack), 0.0, 255.0));
       }
-      if (cells) p.passing = cells->Within(p.lo, p.hi) / static_cast<double>(cells->w * cells->h);
+      if (cells) p.passing = cells->Within(p.lo, p.hi) / static_cast<double>(std::max<int64_t>(1, cells->counted));
       (background > 0 ? mixed : subject).push_back(p);
     }
   }
