@@ -2,7 +2,7 @@
 // (every byte read once) measured in the same run: 1920x1080 desktops with
 // an icon of 24 to 200 pixels (discs and bars of a few colours) shown at 50 %
 // to 200 % of its size (grown or shrunk here by a bilinear resize), and not
-// shown at all. A plain
+// shown at all; then the worst screens (noise, one flat colour). A plain
 // program (no Google Benchmark), so that it also runs under Wine. With
 // --cli, also the whole lansuo-cli find --any-scale against the plain find
 // on the same files, as processes.
@@ -135,6 +135,31 @@ int main(int argc, char** argv) {
         std::printf("  %-28s wrong answer (%d %d at %.3f)\n", name, check.x, check.y, check.scale);
         all_right = false;
       }
+      const double seconds = Fastest(repetitions, [&] {
+        const PictureMatch m =
+            FindLoadedPicture(picture_image, screen_image, "000000-000000", 1.0f, kFindAnyScale);
+        return static_cast<uint64_t>(m.x + 1);
+      });
+      std::printf("  %-28s %10.3f\n", name, seconds * 1e3);
+      char line[128];
+      std::snprintf(line, sizeof line, "%s ratio_to_limit=%.2f\n", name, seconds / limit);
+      summary += line;
+    }
+  }
+  // The unluckiest screens: random colours, whose cells all average to
+  // about the same grey, and one flat colour, the icon's ground (the picture
+  // not shown on either).
+  std::mt19937 random(5);
+  const Pixels noise = testing::RandomPixels(kWidth, kHeight, random);
+  for (int32_t size : {24, 48, 100, 200}) {
+    const Pixels picture = Icon(size, size * 3 / 4, static_cast<uint32_t>(size));
+    const PixelImage picture_image = Image(picture);
+    const uint8_t* ground = picture.At(0, 0);
+    const Pixels flat(kWidth, kHeight, ground[0], ground[1], ground[2]);
+    for (const Pixels* screen : {&noise, &flat}) {
+      const PixelImage screen_image = Image(*screen);
+      char name[64];
+      std::snprintf(name, sizeof name, "%dpx/%s", size, screen == &noise ? "noise" : "flat");
       const double seconds = Fastest(repetitions, [&] {
         const PictureMatch m =
             FindLoadedPicture(picture_image, screen_image, "000000-000000", 1.0f, kFindAnyScale);

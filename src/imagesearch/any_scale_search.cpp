@@ -13,6 +13,17 @@ namespace {
 constexpr int kMaxProbes = 12;
 constexpr int kSampleGrid = 8;  // samples: a grid of 8 x 8 over the compared pixels
 constexpr int kOffsetsPerAxis = 9;
+constexpr int64_t kMiddlePoints = 1024;
+constexpr int64_t kCountedCells = 65536;
+constexpr size_t kRankedPerGroup = 256;
+constexpr size_t kFullChecksPerGroup = 4;
+constexpr size_t kClimbsPerGroup = 4;
+// A pixel outside its range counts as this much further.
+constexpr int kOutsidePenalty = 3 * 255;
+constexpr size_t kMaxGroups = 64;
+constexpr int64_t kGroupedPlaces = 256;
+// A place further than this from the closest so far is not ranked further.
+constexpr double kMiddleBoundSlack = 2.0;
 
 int32_t Floor(double v) { return static_cast<int32_t>(std::floor(v)); }
 int32_t Ceil(double v) { return static_cast<int32_t>(std::ceil(v)); }
@@ -51,9 +62,12 @@ class PictureSums {
   // v0..v1 (inside the picture, in its pixels from its top-left corner).
   void Mean(double u0, double v0, double u1, double v1, double out[4]) const {
     const double area = (u1 - u0) * (v1 - v0);
-    for (int c = 0; c < 4; ++c) {
-      out[c] = (Sum(u1, v1, c) - Sum(u0, v1, c) - Sum(u1, v0, c) + Sum(u0, v0, c)) / area;
-    }
+    double a[4], b[4], c[4], d[4];
+    Sums(u1, v1, a);
+    Sums(u0, v1, b);
+    Sums(u1, v0, c);
+    Sums(u0, v0, d);
+    for (int k = 0; k < 4; ++k) out[k] = (a[k] - b[k] - c[k] + d[k]) / area;
   }
 
  private:
@@ -64,14 +78,16 @@ class PictureSums {
     return static_cast<double>(sums_[(static_cast<size_t>(y) * (static_cast<size_t>(w_) + 1) + x) * 4 + c]);
   }
   // Exact for pixels of one value each: the sum is bilinear within a pixel.
-  double Sum(double u, double v, int c) const {
+  void Sums(double u, double v, double out[4]) const {
     u = std::clamp(u, 0.0, static_cast<double>(w_));
     v = std::clamp(v, 0.0, static_cast<double>(h_));
     const int32_t x = std::min(Floor(u), w_ - 1), y = std::min(Floor(v), h_ - 1);
     const double fx = u - x, fy = v - y;
-    const double top = Get(x, y, c) * (1 - fx) + Get(x + 1, y, c) * fx;
-    const double bottom = Get(x, y + 1, c) * (1 - fx) + Get(x + 1, y + 1, c) * fx;
-    return top * (1 - fy) + bottom * fy;
+    for (int c = 0; c < 4; ++c) {
+      const double top = Get(x, y, c) * (1 - fx) + Get(x + 1, y, c) * fx;
+      const double bottom = Get(x, y + 1, c) * (1 - fx) + Get(x + 1, y + 1, c) * fx;
+      out[c] = top * (1 - fy) + bottom * fy;
+    }
   }
 
   int32_t w_, h_;
@@ -89,6 +105,10 @@ struct Cells {
   // Cells counted by colour in steps of 16 per channel, summed from the
   // lowest: sums[b][g][r] cells have blue < 16 b, green < 16 g, red < 16 r.
   std::vector<uint32_t> sums = std::vector<uint32_t>(17 * 17 * 17, 0);
+  // Counted are the cells of every step-th row and column, `counted` of them
+  // (enough to tell a rare colour from a common one).
+  int32_t step = 1;
+  int64_t counted = 0;
 
   // Cells that may lie within lo..hi (all those in the steps it touches).
   uint32_t Within(const uint8_t lo[3], const uint8_t hi[3]) const {
@@ -102,6 +122,25 @@ struct Cells {
   }
 };
 
+// The means of `count` whole cells of F x F pixels from their columns' sums.
+template <int F>
+void WholeCells(const uint16_t* sums, int32_t count, uint8_t* const planes[3]) {
+  constexpr int kShift = F == 1 ? 0 : F == 2 ? 2 : F == 4 ? 4 : 6;
+  constexpr uint32_t kHalf = F * F / 2;
+  for (int32_t cx = 0; cx < count; ++cx) {
+    const uint16_t* p = sums + 3 * static_cast<size_t>(cx) * F;
+    uint32_t b = 0, g = 0, r = 0;
+    for (int k = 0; k < F; ++k) {
+      b += p[3 * k];
+      g += p[3 * k + 1];
+      r += p[3 * k + 2];
+    }
+    planes[0][cx] = static_cast<uint8_t>((b + kHalf) >> kShift);
+    planes[1][cx] = static_cast<uint8_t>((g + kHalf) >> kShift);
+    planes[2][cx] = static_cast<uint8_t>((r + kHalf) >> kShift);
+  }
+}
+
 bool BuildCells(const PixelImage& screen, int32_t f, Cells& cells, const std::stop_token& stop) {
   const int32_t W = screen.Width();
   const int32_t H = screen.Height();
@@ -112,6 +151,9 @@ bool BuildCells(const PixelImage& screen, int32_t f, Cells& cells, const std::st
   const size_t row_bytes = 3 * static_cast<size_t>(W);
   std::vector<uint16_t> sums(row_bytes);
   std::fill(cells.sums.begin(), cells.sums.end(), 0u);
+  cells.step = 1;
+  cells.counted = 0;
+  while (int64_t{cells.w / cells.step} * (cells.h / cells.step) > kCountedCells) cells.step *= 2;
   auto sum_at = [&](int x, int y, int z) -> uint32_t& { return cells.sums[(x * 17 + y) * 17 + z]; };
   for (int32_t cy = 0; cy < cells.h; ++cy) {
     if (stop.stop_requested()) return false;
@@ -124,7 +166,17 @@ bool BuildCells(const PixelImage& screen, int32_t f, Cells& cells, const std::st
       for (size_t i = 0; i < row_bytes; ++i) s[i] = static_cast<uint16_t>(s[i] + row[i]);
     }
     const size_t out = static_cast<size_t>(cy) * cells.w;
-    for (int32_t cx = 0; cx < cells.w; ++cx) {
+    uint8_t* const planes[3] = {cells.plane[0].data() + out, cells.plane[1].data() + out,
+                                cells.plane[2].data() + out};
+    // Whole cells: f x f pixels, so the mean is a shift away.
+    const int32_t whole = rows == f ? W / f : 0;
+    switch (f) {
+      case 1: WholeCells<1>(s, whole, planes); break;
+      case 2: WholeCells<2>(s, whole, planes); break;
+      case 4: WholeCells<4>(s, whole, planes); break;
+      default: WholeCells<8>(s, whole, planes); break;
+    }
+    for (int32_t cx = whole; cx < cells.w; ++cx) {
       const int32_t x0 = cx * f;
       const int32_t cols = std::min(f, W - x0);
       uint32_t sum[3] = {0, 0, 0};
@@ -132,12 +184,12 @@ bool BuildCells(const PixelImage& screen, int32_t f, Cells& cells, const std::st
         for (int c = 0; c < 3; ++c) sum[c] += s[3 * static_cast<size_t>(x) + c];
       }
       const uint32_t n = static_cast<uint32_t>(cols * rows);
-      uint8_t v[3];
-      for (int c = 0; c < 3; ++c) {
-        v[c] = static_cast<uint8_t>((sum[c] + n / 2) / n);
-        cells.plane[c][out + cx] = v[c];
-      }
-      ++sum_at((v[0] >> 4) + 1, (v[1] >> 4) + 1, (v[2] >> 4) + 1);
+      for (int c = 0; c < 3; ++c) planes[c][cx] = static_cast<uint8_t>((sum[c] + n / 2) / n);
+    }
+    if (cy % cells.step != 0) continue;
+    for (int32_t cx = 0; cx < cells.w; cx += cells.step) {
+      ++sum_at((planes[0][cx] >> 4) + 1, (planes[1][cx] >> 4) + 1, (planes[2][cx] >> 4) + 1);
+      ++cells.counted;
     }
   }
   for (int axis = 0; axis < 3; ++axis) {
@@ -239,7 +291,7 @@ std::vector<Probe> ProbesOf(const PictureSums& sums, int32_t pw, int32_t ph, int
         p.lo[c] = static_cast<uint8_t>(std::clamp(std::floor(range_lo[c] - slack), 0.0, 255.0));
         p.hi[c] = static_cast<uint8_t>(std::clamp(std::ceil(range_hi[c] + slack), 0.0, 255.0));
       }
-      if (cells) p.passing = cells->Within(p.lo, p.hi) / static_cast<double>(cells->w * cells->h);
+      if (cells) p.passing = cells->Within(p.lo, p.hi) / static_cast<double>(std::max<int64_t>(1, cells->counted));
       (background > 0 ? mixed : subject).push_back(p);
     }
   }
@@ -363,15 +415,13 @@ class ScaledModel {
     }
     const size_t edges = std::min(contrast.size(), static_cast<size_t>(kSampleGrid * kSampleGrid / 2));
     std::partial_sort(contrast.begin(), contrast.begin() + static_cast<ptrdiff_t>(edges), contrast.end());
-    for (size_t e = 0; e < edges; ++e) {
-      const size_t k = contrast[e].second;
-      samples_.i.push_back(fine.i[k]);
-      samples_.j.push_back(fine.j[k]);
-      for (int c = 0; c < 3; ++c) {
-        samples_.lo.push_back(fine.lo[3 * k + c]);
-        samples_.hi.push_back(fine.hi[3 * k + c]);
-        samples_.mid.push_back(fine.mid[3 * k + c]);
-      }
+    // An edge, then two of the grid, and so on: a wrong place fails within
+    // the first few of them, whichever part of the picture tells it.
+    Points grid;
+    std::swap(grid, samples_);
+    for (size_t e = 0, g = 0; e < edges || g < grid.Count();) {
+      if (e < edges) samples_.Append(fine, contrast[e++].second);
+      for (int k = 0; k < 2 && g < grid.Count(); ++k) samples_.Append(grid, g++);
     }
     usable = samples_.Count() >= 8;
   }
@@ -388,59 +438,119 @@ class ScaledModel {
     for (size_t k = 0; k < n; ++k) {
       const uint8_t* p =
           screen.Pixels() + (static_cast<size_t>(y + samples_.j[k]) * W + x + samples_.i[k]) * 3;
-      if (!samples_.Within(k, p) && ++fails > allowed) return false;
+      // Besides a quarter of them in all, no more than 3 and a quarter of
+      // those seen so far: most places are told wrong by their first few.
+      if (!samples_.Within(k, p) && (++fails > allowed || fails > 3 + k / 4)) return false;
       sum += samples_.Distance(k, p);
     }
     error = static_cast<double>(sum) / static_cast<double>(n);
     return true;
   }
 
-  // Every compared pixel at (x, y): how many of how many lie within their
-  // ranges; with `count_all` false it stops once the share can no longer be
-  // reached.
-  void FullCheck(const PixelImage& screen, int32_t x, int32_t y, bool count_all,
-                 int64_t& compared, int64_t& within, double* error = nullptr) {
-    if (!full_built_) {
-      full_built_ = true;
+  // The distance of the screen at (x, y) from the closest values on about
+  // kMiddlePoints compared pixels spread evenly over the picture, per pixel;
+  // the largest double when past `bound`, or when fewer than kMinWithinShare
+  // of those pixels lie within their ranges.
+  double MiddleError(const PixelImage& screen, int32_t x, int32_t y, double bound) {
+    if (x < 0 || y < 0 || x + w > screen.Width() || y + h > screen.Height()) {
+      return std::numeric_limits<double>::max();
+    }
+    if (!middle_built_) {
+      middle_built_ = true;
+      int64_t n = 0;
       for (int32_t j = 0; j < h; ++j) {
-        if (!rows_[j].inside) continue;
-        for (int32_t i = 0; i < w; ++i) {
-          if (Compared(i, j)) Add(i, j, all_);
+        for (int32_t i = 0; i < w; ++i) n += Compared(i, j);
+      }
+      const int32_t step = std::max<int32_t>(
+          1, static_cast<int32_t>(std::sqrt(static_cast<double>(n) / kMiddlePoints)));
+      for (int32_t j = step / 2; j < h; j += step) {
+        for (int32_t i = step / 2; i < w; i += step) {
+          if (Compared(i, j)) Add(i, j, middle_);
         }
       }
+      const int64_t telling = std::count(middle_.telling.begin(), middle_.telling.end(), uint8_t{1});
+      middle_telling_allowed_ = Allowance(static_cast<size_t>(telling));
     }
-    const int64_t n = static_cast<int64_t>(all_.Count());
-    compared = n;
-    within = 0;
-    if (n < kMinComparedPixels) return;
-    const int64_t needed = RequiredWithin(n);
+    const size_t n = middle_.Count();
+    if (n == 0) return std::numeric_limits<double>::max();
+    const double limit = bound * static_cast<double>(n);
+    const size_t allowed = Allowance(n);
     const int32_t W = screen.Width();
-    int64_t fails = 0;
     int64_t sum = 0;
+    size_t fails = 0, telling_fails = 0;
+    for (size_t k = 0; k < n; ++k) {
+      const uint8_t* p =
+          screen.Pixels() + (static_cast<size_t>(y + middle_.j[k]) * W + x + middle_.i[k]) * 3;
+      const bool out = !middle_.Within(k, p);
+      sum += middle_.Distance(k, p) + (out ? kOutsidePenalty : 0);
+      fails += out;
+      telling_fails += out & middle_.telling[k];
+      if ((k & 63) == 63 && (static_cast<double>(sum) > limit || fails > allowed)) {
+        return std::numeric_limits<double>::max();
+      }
+    }
+    if (fails > allowed || telling_fails > middle_telling_allowed_) {
+      return std::numeric_limits<double>::max();
+    }
+    return static_cast<double>(sum) / static_cast<double>(n);
+  }
+
+  // Every compared pixel at (x, y): how many of how many lie within their
+  // ranges; with `count_all` false it stops once the share can no longer be
+  // reached. False when stopped while the ranges were being built.
+  bool FullCheck(const PixelImage& screen, int32_t x, int32_t y, bool count_all,
+                 int64_t& compared, int64_t& within, const std::stop_token& stop) {
+    compared = 0;
+    within = 0;
     telling_ = 0;
     telling_within_ = 0;
-    for (size_t k = 0; k < all_.Count(); ++k) {
-      const uint8_t* p =
-          screen.Pixels() + (static_cast<size_t>(y + all_.j[k]) * W + x + all_.i[k]) * 3;
-      sum += all_.Distance(k, p);
-      const bool in = all_.Within(k, p);
-      if (all_.telling[k]) {
-        ++telling_;
-        if (in) ++telling_within_;
+    if (!full_built_ && !BuildFull(stop)) return false;
+    const int64_t n = full_compared_;
+    compared = n;
+    if (n < kMinComparedPixels) return true;
+    const int64_t allowed = n - RequiredWithin(n);
+    const int32_t W = screen.Width();
+    const size_t fw = static_cast<size_t>(full_i1_ - full_i0_ + 1);
+    int64_t fails = 0;
+    for (int32_t j = full_j0_; j <= full_j1_; ++j) {
+      const size_t row = static_cast<size_t>(j - full_j0_) * fw;
+      const uint8_t* lo = &full_lo_[3 * row];
+      const uint8_t* hi = &full_hi_[3 * row];
+      const uint8_t* flag = &full_flag_[row];
+      const uint8_t* p = screen.Pixels() + (static_cast<size_t>(y + j) * W + x + full_i0_) * 3;
+      int64_t in_row = 0, telling_row = 0, telling_in_row = 0, compared_row = 0;
+      for (size_t i = 0; i < fw; ++i) {
+        const int in = (p[3 * i] >= lo[3 * i]) & (p[3 * i] <= hi[3 * i]) &
+                       (p[3 * i + 1] >= lo[3 * i + 1]) & (p[3 * i + 1] <= hi[3 * i + 1]) &
+                       (p[3 * i + 2] >= lo[3 * i + 2]) & (p[3 * i + 2] <= hi[3 * i + 2]);
+        const int f = flag[i];
+        compared_row += f & 1;
+        in_row += in & f;
+        telling_row += f >> 1;
+        telling_in_row += in & (f >> 1);
       }
-      if (in) {
-        ++within;
-      } else if (++fails > n - needed && !count_all) {
-        return;
-      }
+      within += in_row;
+      telling_ += telling_row;
+      telling_within_ += telling_in_row;
+      fails += compared_row - in_row;
+      if (fails > allowed && !count_all) return true;
     }
-    if (error) *error = static_cast<double>(sum) / static_cast<double>(n);
+    return true;
   }
 
   // Whether the last FullCheck's place counts as a match.
   bool Matched(int64_t compared, int64_t within) const {
     return compared >= kMinComparedPixels && within >= RequiredWithin(compared) &&
            telling_ >= kMinTellingPixels && telling_within_ >= RequiredWithin(telling_);
+  }
+
+  // How many of n spread pixels may lie outside their ranges where the
+  // whole picture passes: the rule's share, and three standard deviations
+  // of a sample's share, plus one.
+  static size_t Allowance(size_t n) {
+    const double share = 1 - kMinWithinShare;
+    const double v = static_cast<double>(n);
+    return static_cast<size_t>(share * v + 3 * std::sqrt(v * share * (1 - share)) + 1);
   }
 
   static int64_t RequiredWithin(int64_t compared) {
@@ -464,6 +574,14 @@ class ScaledModel {
     std::vector<uint8_t> lo, hi, mid;  // 3 a point
     std::vector<uint8_t> telling;      // the range holds few colours
     size_t Count() const { return i.size(); }
+    void Append(const Points& from, size_t k) {
+      i.push_back(from.i[k]);
+      j.push_back(from.j[k]);
+      lo.insert(lo.end(), &from.lo[3 * k], &from.lo[3 * k] + 3);
+      hi.insert(hi.end(), &from.hi[3 * k], &from.hi[3 * k] + 3);
+      mid.insert(mid.end(), &from.mid[3 * k], &from.mid[3 * k] + 3);
+      telling.push_back(from.telling[k]);
+    }
     bool Within(size_t k, const uint8_t* p) const {
       const uint8_t* l = &lo[3 * k];
       const uint8_t* u = &hi[3 * k];
@@ -475,6 +593,96 @@ class ScaledModel {
       return std::abs(p[0] - m[0]) + std::abs(p[1] - m[1]) + std::abs(p[2] - m[2]);
     }
   };
+
+  // The ranges of all compared pixels, row by row over the compared part:
+  // the smallest and largest of the picture's pixels first along each of its
+  // rows under each scaled column, then down those under each scaled row.
+  bool BuildFull(const std::stop_token& stop) {
+    full_built_ = true;
+    full_compared_ = 0;
+    int32_t i0 = -1, i1 = -1, j0 = -1, j1 = -1;
+    for (int32_t i = 0; i < w; ++i) {
+      if (!cols_[i].inside) continue;
+      if (i0 < 0) i0 = i;
+      i1 = i;
+    }
+    for (int32_t j = 0; j < h; ++j) {
+      if (!rows_[j].inside) continue;
+      if (j0 < 0) j0 = j;
+      j1 = j;
+    }
+    if (i0 < 0 || j0 < 0) return true;
+    full_i0_ = i0;
+    full_i1_ = i1;
+    full_j0_ = j0;
+    full_j1_ = j1;
+    const size_t fw = static_cast<size_t>(i1 - i0 + 1);
+    const size_t fh = static_cast<size_t>(j1 - j0 + 1);
+    const int32_t pw = picture_.Width();
+    const int32_t y_first = rows_[j0].a, y_last = rows_[j1].b;
+    // Per picture row, per scaled column.
+    std::vector<uint8_t> row_lo(static_cast<size_t>(y_last - y_first + 1) * fw * 3);
+    std::vector<uint8_t> row_hi(row_lo.size());
+    for (int32_t y = y_first; y <= y_last; ++y) {
+      const uint8_t* px = picture_.Pixels() + static_cast<size_t>(y) * pw * 3;
+      uint8_t* lo = &row_lo[static_cast<size_t>(y - y_first) * fw * 3];
+      uint8_t* hi = &row_hi[static_cast<size_t>(y - y_first) * fw * 3];
+      for (size_t k = 0; k < fw; ++k) {
+        const Span& c = cols_[i0 + k];
+        uint8_t l[3] = {255, 255, 255}, u[3] = {0, 0, 0};
+        for (int32_t x = c.a; x <= c.b; ++x) {
+          for (int ch = 0; ch < 3; ++ch) {
+            l[ch] = std::min(l[ch], px[3 * x + ch]);
+            u[ch] = std::max(u[ch], px[3 * x + ch]);
+          }
+        }
+        for (int ch = 0; ch < 3; ++ch) {
+          lo[3 * k + ch] = l[ch];
+          hi[3 * k + ch] = u[ch];
+        }
+      }
+    }
+    full_lo_.assign(fw * fh * 3, 0);
+    full_hi_.assign(fw * fh * 3, 0);
+    full_flag_.assign(fw * fh, 0);
+    for (int32_t j = j0; j <= j1; ++j) {
+      if (stop.stop_requested()) {
+        full_built_ = false;
+        return false;
+      }
+      const Span& r = rows_[j];
+      uint8_t* lo = &full_lo_[static_cast<size_t>(j - j0) * fw * 3];
+      uint8_t* hi = &full_hi_[static_cast<size_t>(j - j0) * fw * 3];
+      uint8_t* flag = &full_flag_[static_cast<size_t>(j - j0) * fw];
+      std::fill(lo, lo + 3 * fw, uint8_t{255});
+      if (!r.inside) continue;
+      for (int32_t y = r.a; y <= r.b; ++y) {
+        const uint8_t* l = &row_lo[static_cast<size_t>(y - y_first) * fw * 3];
+        const uint8_t* u = &row_hi[static_cast<size_t>(y - y_first) * fw * 3];
+        for (size_t k = 0; k < 3 * fw; ++k) {
+          lo[k] = std::min(lo[k], l[k]);
+          hi[k] = std::max(hi[k], u[k]);
+        }
+      }
+      for (size_t k = 0; k < fw; ++k) {
+        if (!Compared(i0 + static_cast<int32_t>(k), j)) continue;
+        int64_t colours = 1;
+        for (int ch = 0; ch < 3; ++ch) {
+          const int low = std::max(0, lo[3 * k + ch] - tolerance_[ch]);
+          const int high = std::min(255, hi[3 * k + ch] + tolerance_[ch]);
+          lo[3 * k + ch] = static_cast<uint8_t>(low);
+          hi[3 * k + ch] = static_cast<uint8_t>(high);
+          colours *= high - low + 1;
+        }
+        // At most kMaxTellingShare of the 256^3 colours.
+        const bool telling =
+            static_cast<double>(colours) <= kMaxTellingShare * 256.0 * 256.0 * 256.0;
+        flag[k] = static_cast<uint8_t>(1 | (telling ? 2 : 0));
+        ++full_compared_;
+      }
+    }
+    return true;
+  }
 
   void Axis(int32_t source, int32_t scaled, std::vector<Span>& spans) const {
     spans.resize(static_cast<size_t>(scaled));
@@ -578,8 +786,15 @@ class ScaledModel {
   int tolerance_[3] = {0, 0, 0};
   std::vector<Span> cols_, rows_;
   Points samples_;
-  Points all_;
+  Points middle_;
+  bool middle_built_ = false;
+  size_t middle_telling_allowed_ = 0;
+  // Every compared pixel's range over columns full_i0_..full_i1_ and rows
+  // full_j0_..full_j1_; flag: 1 compared, 2 telling.
   bool full_built_ = false;
+  int64_t full_compared_ = 0;
+  int32_t full_i0_ = 0, full_i1_ = -1, full_j0_ = 0, full_j1_ = -1;
+  std::vector<uint8_t> full_lo_, full_hi_, full_flag_;
   int64_t telling_ = 0;         // of the last FullCheck: the telling pixels
   int64_t telling_within_ = 0;  // and those within their ranges
 };
@@ -589,6 +804,7 @@ struct Place {
   int32_t x = 0;
   int32_t y = 0;
   double error = 0;
+  int64_t order = 0;
 };
 
 }  // namespace
@@ -672,12 +888,13 @@ PictureMatch FindAnyScale(const PixelImage& picture, const PixelImage& screen,
   for (size_t b = 0; b < bands.size(); ++b) {
     Band& band = bands[b];
     for (band.f = f; band.f >= 1; band.f /= 2) {
-      if (!ProbesOf(sums, pw, ph, band.f, longer, band, grey_tolerance, nullptr).empty()) break;
+      const Cells* cells = cells_for(band.f);
+      if (!cells) return none;
+      band.probes = ProbesOf(sums, pw, ph, band.f, longer, band, grey_tolerance, cells);
+      if (!band.probes.empty()) break;
     }
     if (band.f < 1) continue;  // too small to tell at these sizes
     const Cells* cells = cells_for(band.f);
-    if (!cells) return none;
-    band.probes = ProbesOf(sums, pw, ph, band.f, longer, band, grey_tolerance, cells);
     if (!ScanBand(*cells, band, static_cast<int32_t>(b), coarse, stop)) return none;
     if (static_cast<int64_t>(coarse.size()) >= kMaxCoarsePlaces) break;
   }
@@ -690,64 +907,155 @@ PictureMatch FindAnyScale(const PixelImage& picture, const PixelImage& screen,
     if (!m) m.emplace(picture, background, background ? &bg_prefix : nullptr, length, longer, tolerances);
     return *m;
   };
+  // On cells of 4 pixels or more the picture is at least 16 pixels across at
+  // every size: every other size and place is sampled (one a pixel or a size
+  // off still passes), and the closest of them are refined below.
+  // The kGroupedPlaces closest on the samples (the first found of equals).
   std::vector<Place> passed;
+  int64_t order = 0;
+  auto worse = [](const Place& a, const Place& b) {
+    return a.error < b.error || (a.error == b.error && a.order < b.order);
+  };
+  auto keep = [&](const Place& p) {
+    if (static_cast<int64_t>(passed.size()) < kGroupedPlaces) {
+      passed.push_back(p);
+      std::push_heap(passed.begin(), passed.end(), worse);
+    } else if (worse(p, passed.front())) {
+      std::pop_heap(passed.begin(), passed.end(), worse);
+      passed.back() = p;
+      std::push_heap(passed.begin(), passed.end(), worse);
+    }
+  };
   for (const CoarsePlace& c : coarse) {
     if (stop.stop_requested()) return none;
     const Band& band = bands[static_cast<size_t>(c.band)];
     const int32_t cell = band.f;
+    const int32_t step = cell >= 4 ? 2 : 1;
     for (int32_t length = band.first; length <= band.last; ++length) {
+      if ((length - first) % step != 0) continue;
       const ScaledModel& m = model(length);
       if (!m.usable) continue;
       const int32_t x_from = c.ci * cell - (m.w + 1) / 2 - 1, x_to = c.ci * cell + cell - m.w / 2 + 1;
       const int32_t y_from = c.cj * cell - (m.h + 1) / 2 - 1, y_to = c.cj * cell + cell - m.h / 2 + 1;
       for (int32_t y = y_from; y <= y_to; ++y) {
+        if (y % step != 0) continue;
         for (int32_t x = x_from; x <= x_to; ++x) {
+          if (x % step != 0) continue;
           double error = 0;
-          if (m.QuickCheck(screen, x, y, error)) passed.push_back({length, x, y, error});
+          if (m.QuickCheck(screen, x, y, error)) keep({length, x, y, error, order++});
         }
       }
     }
   }
-
-  // The closest places on the samples first, each compared in full; of the
-  // places that pass and lie near each other, the closest in full stands
-  // for them.
-  const size_t checked = std::min(passed.size(), static_cast<size_t>(kMaxFullChecks));
-  std::partial_sort(passed.begin(), passed.begin() + static_cast<ptrdiff_t>(checked), passed.end(),
-                    [](const Place& a, const Place& b) { return a.error < b.error; });
-  std::vector<Place> passing;
-  for (size_t k = 0; k < checked; ++k) {
-    if (stop.stop_requested()) return none;
-    Place p = passed[k];
-    ScaledModel& m = model(p.length);
-    int64_t compared = 0, within = 0;
-    double error = std::numeric_limits<double>::max();
-    m.FullCheck(screen, p.x, p.y, nearest != nullptr, compared, within, &error);
-    const bool match = m.Matched(compared, within);
-    if (match) {
-      p.error = error;
-      passing.push_back(p);
+  // From a place, to the closest on the wider spread of pixels among its
+  // neighbours (a pixel and a size either way) while that gets closer.
+  auto refine = [&](Place p) {
+    for (int moves = 0; moves < 16; ++moves) {
+      Place best = p;
+      for (int32_t dl = -1; dl <= 1; ++dl) {
+        const int32_t length = p.length + dl;
+        if (length < first || length > last) continue;
+        ScaledModel& m = model(length);
+        if (!m.usable) continue;
+        for (int32_t dy = -1; dy <= 1; ++dy) {
+          for (int32_t dx = -1; dx <= 1; ++dx) {
+            if (dl == 0 && dx == 0 && dy == 0) continue;
+            const double error = m.MiddleError(screen, p.x + dx, p.y + dy, best.error);
+            if (error < best.error) best = {length, p.x + dx, p.y + dy, error};
+          }
+        }
+      }
+      if (best.length == p.length && best.x == p.x && best.y == p.y) break;
+      p = best;
     }
-    if (nearest && compared > 0 &&
-        (!nearest->any || within * nearest->compared > nearest->within * compared)) {
-      *nearest = {true, p.x, p.y, m.scale, compared, within};
+    return p;
+  };
+  // Places that lie near each other (one holds the other's centre) show one
+  // occurrence: they are grouped, the closest on the samples leading. In
+  // each group the places closest on the samples are ranked on a wider spread
+  // of pixels, and compared in full in that order until one passes the rule.
+  auto near = [&](const Place& p, const Place& q) {
+    const ScaledModel& m = model(p.length);
+    const ScaledModel& n = model(q.length);
+    auto holds = [](int32_t x, int32_t y, int32_t w, int32_t h, double cx, double cy) {
+      return cx >= x && cx < x + w && cy >= y && cy < y + h;
+    };
+    return holds(p.x, p.y, m.w, m.h, q.x + n.w / 2.0, q.y + n.h / 2.0) ||
+           holds(q.x, q.y, n.w, n.h, p.x + m.w / 2.0, p.y + m.h / 2.0);
+  };
+  std::sort_heap(passed.begin(), passed.end(), worse);
+  if (stop.stop_requested()) return none;
+  std::vector<std::vector<Place>> groups;
+  for (const Place& p : passed) {
+    if (stop.stop_requested()) return none;
+    auto g = std::find_if(groups.begin(), groups.end(),
+                          [&](const std::vector<Place>& group) { return near(group.front(), p); });
+    if (g != groups.end()) {
+      if (g->size() < kRankedPerGroup) g->push_back(p);
+    } else if (groups.size() < kMaxGroups) {
+      groups.push_back({p});
     }
   }
-  std::stable_sort(passing.begin(), passing.end(),
-                   [](const Place& a, const Place& b) { return a.error < b.error; });
   std::vector<Place> matches;
-  for (const Place& p : passing) {
-    const ScaledModel& m = model(p.length);
-    const bool near_a_match = std::any_of(matches.begin(), matches.end(), [&](const Place& q) {
-      const ScaledModel& n = model(q.length);
-      // One holds the other's centre.
-      auto holds = [](int32_t x, int32_t y, int32_t w, int32_t h, double cx, double cy) {
-        return cx >= x && cx < x + w && cy >= y && cy < y + h;
-      };
-      return holds(p.x, p.y, m.w, m.h, q.x + n.w / 2.0, q.y + n.h / 2.0) ||
-             holds(q.x, q.y, n.w, n.h, p.x + m.w / 2.0, p.y + m.h / 2.0);
-    });
-    if (!near_a_match) matches.push_back(p);
+  int32_t full_checks = 0;
+  for (std::vector<Place>& group : groups) {
+    if (full_checks >= kMaxFullChecks) break;
+    if (stop.stop_requested()) return none;
+    double bound = std::numeric_limits<double>::max();
+    for (Place& p : group) {
+      if (stop.stop_requested()) return none;
+      p.error = model(p.length).MiddleError(screen, p.x, p.y, bound);
+      if (p.error < std::numeric_limits<double>::max() / kMiddleBoundSlack) {
+        bound = std::min(bound, p.error * kMiddleBoundSlack);
+      }
+    }
+    std::stable_sort(group.begin(), group.end(),
+                     [](const Place& a, const Place& b) { return a.error < b.error; });
+    if (group.front().error == std::numeric_limits<double>::max()) continue;
+    // Each of the closest few climbs to the closest place near it; the
+    // closest of where they end leads.
+    std::vector<Place> climbed;
+    std::vector<int32_t> lengths;
+    for (size_t k = 0; k < group.size() && climbed.size() < kClimbsPerGroup; ++k) {
+      if (group[k].error == std::numeric_limits<double>::max()) break;
+      if (std::find(lengths.begin(), lengths.end(), group[k].length) != lengths.end()) continue;
+      lengths.push_back(group[k].length);
+      climbed.push_back(refine(group[k]));
+    }
+    std::stable_sort(climbed.begin(), climbed.end(),
+                     [](const Place& a, const Place& b) { return a.error < b.error; });
+    group.insert(group.begin(), climbed.begin(), climbed.end());
+    const size_t tries = std::min(group.size(), kFullChecksPerGroup);
+    for (size_t k = 0; k < tries && full_checks < kMaxFullChecks; ++k) {
+      if (stop.stop_requested()) return none;
+      const Place& p = group[k];
+      if (p.error == std::numeric_limits<double>::max()) break;
+      ScaledModel& m = model(p.length);
+      int64_t compared = 0, within = 0;
+      ++full_checks;
+      if (!m.FullCheck(screen, p.x, p.y, nearest != nullptr, compared, within, stop)) return none;
+      if (nearest && compared > 0 &&
+          (!nearest->any || within * nearest->compared > nearest->within * compared)) {
+        *nearest = {true, p.x, p.y, m.scale, compared, within};
+      }
+      if (m.Matched(compared, within)) {
+        matches.push_back(p);
+        break;
+      }
+    }
+  }
+  // Groups led by places of one occurrence at neighbouring sizes: the
+  // closest stands for them.
+  std::stable_sort(matches.begin(), matches.end(),
+                   [](const Place& a, const Place& b) { return a.error < b.error; });
+  for (size_t k = 0; k < matches.size(); ++k) {
+    const bool near_a_match =
+        std::any_of(matches.begin(), matches.begin() + static_cast<ptrdiff_t>(k),
+                    [&](const Place& q) { return near(matches[k], q); });
+    if (near_a_match) {
+      matches.erase(matches.begin() + static_cast<ptrdiff_t>(k));
+      --k;
+    }
   }
   if (stop.stop_requested() || matches.empty()) return none;
   const auto best = std::min_element(matches.begin(), matches.end(), [&](const Place& a, const Place& b) {
@@ -763,7 +1071,9 @@ PictureMatch FindAnyScale(const PixelImage& picture, const PixelImage& screen,
   match.scale = model(best->length).scale;
   if (nearest) {
     int64_t compared = 0, within = 0;
-    model(best->length).FullCheck(screen, best->x, best->y, true, compared, within);
+    if (!model(best->length).FullCheck(screen, best->x, best->y, true, compared, within, stop)) {
+      return none;
+    }
     *nearest = {true, best->x, best->y, match.scale, compared, within};
   }
   return match;

@@ -34,7 +34,9 @@
 // wins, then the place first in scan order (rows from the top, left to
 // right). One occurrence passes the rule at a few neighbouring sizes and
 // places (matches one of which holds the other's centre); of those, the one
-// whose resampled picture lies closest to the screen stands for it.
+// whose resampled picture lies closest to the screen on an even spread of
+// about a thousand of its compared pixels (each one outside its range adding
+// the largest distance there is) stands for it.
 //
 // How. The screen is averaged into cells of F x F pixels (F from 1 to 8,
 // by the picture's size). For each band of about F sizes, up to a dozen
@@ -43,17 +45,28 @@
 // sizes and the places of the centre within its cell, exact from the
 // picture's summed pixels), preferring cells of the subject alone and those
 // whose colour is rarest on this screen; they reject the places many at a
-// time. The places that pass are checked at full size on 64 samples (a grid
-// and the picture's sharpest edges), and the closest of those in full.
+// time. The places that pass are checked at full size on 96 samples (a grid
+// and the picture's sharpest edges, most places told wrong by the first few);
+// on cells of 4 pixels or more only every other size and place (a pixel or a
+// size off still passes). The 256 closest on the samples are grouped by
+// occurrence; in each group they are ranked on the spread of pixels above,
+// the closest few climb from there to the closest place a pixel and a size
+// away, and the closest of all are compared in full, by the rule, until one
+// passes. The ranges of every pixel of a size are built in two passes (along
+// the picture's rows, then down its columns) once that size is compared in
+// full.
 //
 // Worst case. A screen where every place looks like the picture (one flat
-// colour) costs at most: the cells (one pass over the capture); the
-// cell tests (screen cells x size bands x probes); kMaxCoarsePlaces places
-// sampled, each at about F x F places and F sizes; kMaxFullChecks full
-// comparisons. Past those caps the places left are not looked at, and such a
-// picture may then be missed, never found where it is not. A stop requested
-// through `stop` is looked at between rows of cells and between places, and
-// ends the search within milliseconds, not found.
+// colour, or noise whose cells all average to the same grey) costs at most:
+// the cells (one pass over the capture); the cell tests (screen cells x size
+// bands x probes); kMaxCoarsePlaces cells, each sampled at about F x F places
+// and F sizes; 64 groups, each ranking at most 256 places and climbing at
+// most 4 x 16 steps of 26 neighbours on the spread of pixels; 4 comparisons
+// in full a group, kMaxFullChecks in all. Past those caps the places left are
+// not looked at, and such a picture may then be missed, never found where it
+// is not. A stop requested through `stop` is looked at between rows of cells,
+// between places and between the rows of a size's ranges, and ends the
+// search within milliseconds, not found.
 
 #include <cstdint>
 #include <stop_token>
