@@ -271,6 +271,7 @@ class Interpreter {
       for (int32_t k = 0; k < attempts; ++k) {
         if (pacer_.StopRequested()) return;
         const DesktopCapture screen = setup_.screen.CaptureDesktop();
+        if (pacer_.StopRequested()) return;  // reading the screen can take a while
         const PictureMatch match =
             key_mouse.FindPicture(picture, screen.bmp, kExactColours, accuracy, option);
         // The capture and the search are not part of the wait that follows.
