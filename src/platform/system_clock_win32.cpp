@@ -68,9 +68,12 @@ bool SystemClock::SleepFor(int64_t ms, std::stop_token stop) {
   if (ms > kLongestSleepMs) ms = kLongestSleepMs;
   using Steady = std::chrono::steady_clock;
   const Steady::time_point deadline = Steady::now() + std::chrono::milliseconds(ms);
+  // Both made once per thread: under Wine every handle call is a round trip
+  // to its server, which a busy machine makes slow.
   thread_local HighResolutionTimer timer;
-  WakeEvent wake;
+  thread_local WakeEvent wake;
   if (!wake.get()) return false;  // no event: no wait that a stop could end
+  ResetEvent(wake.get());
   std::stop_callback<SetOnStop> on_stop(stop, SetOnStop{wake.get()});
   if (!timer.get() && !fine_period_.exchange(true)) {
     if (timeBeginPeriod(1) != TIMERR_NOERROR) fine_period_ = false;
