@@ -8,11 +8,15 @@
 // request to the last record the run sent (the releases of what it held)
 // and to the run's return, which is when the window program shows its
 // window again (the dispatcher joins the task, then shows the window).
-// After each stop no key or button the run pressed may still be down.
+// After each stop no key or button the run pressed may still be down. The
+// picture search runs at every scale on a 1920 x 1080 screen where the
+// picture is not, and is stopped after the run's first search.
 //
-// A plain program: bench_stop_latency [STOPS_PER_STATE], default 200.
+// A plain program: bench_stop_latency [STOPS_PER_STATE [STATE]], 200 stops
+// of every state by default.
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -39,14 +43,14 @@
 namespace lansuo {
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using Steady = std::chrono::steady_clock;
 
 // Stamps each record and keeps the keys and buttons held down.
 class StampingSink : public InputSink {
  public:
   void Send(const InputRecord& record) override {
     std::lock_guard lock(mutex_);
-    last_ = Clock::now();
+    last_ = Steady::now();
     ++count_;
     if (record.type == kInputKeyboard) {
       if (record.key.flags & kKeyUp) {
@@ -67,7 +71,7 @@ class StampingSink : public InputSink {
   }
   uint16_t ScanCode(uint8_t vk) override { return vk; }
 
-  Clock::time_point last() {
+  Steady::time_point last() {
     std::lock_guard lock(mutex_);
     return last_;
   }
@@ -82,7 +86,7 @@ class StampingSink : public InputSink {
 
  private:
   std::mutex mutex_;
-  Clock::time_point last_{};
+  Steady::time_point last_{};
   uint64_t count_ = 0;
   std::set<uint16_t> keys_;
   std::set<int> buttons_;
@@ -94,6 +98,8 @@ struct State {
   std::function<void(StampingSink& sink, std::stop_token stop)> run;
   // Records the run sends before it is in its state.
   uint64_t records_before = 0;
+  // Screen captures the run makes before it is in its state.
+  uint64_t captures_before = 0;
 };
 
 double Percentile(std::vector<double> values, double p) {
@@ -117,11 +123,21 @@ int main(int argc, char** argv) {
   CreateFolderPath(macro + "/Pic");
   std::mt19937 random_pixels(7);
   WriteFileAtomic(macro + "/Pic/p.bmp", testing::Bmp24(testing::RandomPixels(48, 48, random_pixels)));
-  testing::FakeScreen screen;
+  // Counts its captures, so that a stop lands in the searches that follow
+  // the run's first one (which in a fresh thread also pays for first
+  // touching its memory).
+  struct CountingScreen : testing::FakeScreen {
+    std::atomic<uint64_t> taken = 0;
+    std::string CaptureScreen(int32_t, int32_t) override {
+      ++taken;
+      return capture;
+    }
+  } screen;
   screen.capture = testing::Bmp24(testing::DesktopPixels(1920, 1080, 11));
   // Searched at every scale, again and again until found: never.
   const std::string search_macro = "150,p.bmp,100,1,0,1,1,1";
 
+  // In a recording each event is followed by the wait before it.
   auto run_script = [&](std::string script, ScriptKind kind, const std::string& base) {
     return [&screen, script, kind, base](StampingSink& sink, std::stop_token stop) {
       SystemClock clock;
@@ -139,10 +155,11 @@ int main(int argc, char** argv) {
   for (int i = 0; i < 200; ++i) drag += "124," + std::to_string(400 + i) + ",400|160,1|";
   drag += "126|160,1";
   const State states[] = {
-      {"wait", run_script("124,10,10|160,60000", ScriptKind::kRecording, {}), 1},
+      {"wait", run_script("124,10,10|160,1|124,20,20|160,60000", ScriptKind::kRecording, {}), 1},
       {"replay burst", run_script(burst, ScriptKind::kRecording, {}), 1},
-      {"picture search", run_script(search_macro, ScriptKind::kMacro, macro), 0},
-      {"holding Ctrl", run_script("101,162|160,60000", ScriptKind::kRecording, {}), 1},
+      {"picture search", run_script(search_macro, ScriptKind::kMacro, macro), 0, 2},
+      {"holding Ctrl", run_script("101,162|160,1|102,162|160,60000", ScriptKind::kRecording, {}),
+       1},
       {"drag", run_script(drag, ScriptKind::kRecording, {}), 2},
       {"clicker 1 ms",
        [](StampingSink& sink, std::stop_token stop) {
@@ -160,6 +177,7 @@ int main(int argc, char** argv) {
   int total = 0;
   size_t total_held = 0;
   for (const State& state : states) {
+    if (argc > 2 && std::string(argv[2]) != state.name) continue;
     std::vector<double> to_last, to_end;
     size_t held_after = 0;
     for (int i = 0; i < per_state; ++i) {
@@ -167,13 +185,16 @@ int main(int argc, char** argv) {
       std::stop_source stop;
       std::thread run([&] { state.run(sink, stop.get_token()); });
       // In the state: its first records are out, then a random moment more.
-      while (sink.count() < state.records_before) std::this_thread::yield();
+      screen.taken = 0;
+      while (sink.count() < state.records_before || screen.taken < state.captures_before) {
+        std::this_thread::yield();
+      }
       std::this_thread::sleep_for(std::chrono::microseconds(delay_us(random)));
-      const Clock::time_point pressed = Clock::now();
+      const Steady::time_point pressed = Steady::now();
       stop.request_stop();
       run.join();
-      const Clock::time_point ended = Clock::now();
-      const Clock::time_point last = std::max(sink.last(), pressed);
+      const Steady::time_point ended = Steady::now();
+      const Steady::time_point last = std::max(sink.last(), pressed);
       to_last.push_back(std::chrono::duration<double, std::milli>(last - pressed).count());
       to_end.push_back(std::chrono::duration<double, std::milli>(ended - pressed).count());
       held_after += sink.held();

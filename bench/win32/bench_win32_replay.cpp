@@ -143,7 +143,8 @@ Figures ReplayThroughExecutor(const std::vector<int>& gaps) {
 }
 
 // The reference: the same moves from a plain loop (1 ms system timer, as the
-// sink sets) that sleeps to absolute deadlines of the monotonic clock.
+// run's clock sets without a high-resolution timer) that sleeps to absolute
+// deadlines of the monotonic clock.
 Figures ReplayBareLoop(const std::vector<int>& gaps) {
   const int width = std::max(2, GetSystemMetrics(SM_CXSCREEN));
   const int height = std::max(2, GetSystemMetrics(SM_CYSCREEN));

@@ -289,6 +289,7 @@ class Interpreter {
       for (int32_t k = 0; k < attempts; ++k) {
         if (pacer_.StopRequested()) return;
         DesktopCapture screen = setup_.screen.CaptureDesktop();
+        if (pacer_.StopRequested()) return;  // reading the screen can take a while
         PictureMatch match;
         if (wait_ms > 0 || !any_missed || screen.rect != missed.rect || screen.bmp != missed.bmp) {
           match = key_mouse.FindPicture(picture, screen.bmp, kExactColours, accuracy, option);

@@ -65,9 +65,12 @@ SystemClock::~SystemClock() {
 bool SystemClock::WaitUntil(std::chrono::steady_clock::time_point deadline,
                             const std::stop_token& stop) {
   using Steady = std::chrono::steady_clock;
+  // Both made once per thread: under Wine every handle call is a round trip
+  // to its server, which a busy machine makes slow.
   thread_local HighResolutionTimer timer;
-  WakeEvent wake;
+  thread_local WakeEvent wake;
   if (!wake.get()) return false;  // no event: no wait that a stop could end
+  ResetEvent(wake.get());
   std::stop_callback<SetOnStop> on_stop(stop, SetOnStop{wake.get()});
   if (!timer.get() && !fine_period_.exchange(true)) {
     if (timeBeginPeriod(1) != TIMERR_NOERROR) fine_period_ = false;

@@ -162,6 +162,40 @@ TEST(WindowsCliLive, RunMovesThePointerAndF8StopsAnEndlessRun) {
   EXPECT_EQ(*code, 0u) << cli.err();
 }
 
+// --stop-on-input: the run's own moves (SendInput, marked injected) never stop
+// it; the user's mouse does, as F8 would. xdotool's moves reach Wine from the
+// X server as a device's moves, so Windows programs see them as the user's.
+TEST(WindowsCliLive, StopOnInputStopsForTheUserOnly) {
+  Scratch scratch("cli-test");
+  const std::string once = scratch.Path("far.l");
+  ASSERT_TRUE(WriteScriptFile(
+      once, "124,100,100|160,10|124,700,500|160,10|124,60,550|160,10|124,321,123|160,10"));
+  {
+    Cli cli(scratch, {"run", once, "--loops", "1", "--stop-on-input"});
+    auto code = cli.WaitForExit();
+    ASSERT_TRUE(code) << "a run of one pass did not end";
+    EXPECT_EQ(*code, 0u) << cli.err();
+    POINT at = CursorPos();
+    EXPECT_TRUE(at.x == 321 && at.y == 123)
+        << "the run stopped before its last move: the pointer is at " << at.x << "," << at.y;
+  }
+
+  const std::string endless = scratch.Path("endless.l");
+  ASSERT_TRUE(WriteScriptFile(endless, "124,400,300|160,20|124,410,310|160,20"));
+  Cli cli(scratch, {"run", endless, "--stop-on-input"});
+  for (POINT want : {POINT{400, 300}, POINT{410, 310}}) {
+    ASSERT_TRUE(WaitFor([&] {
+      POINT at = CursorPos();
+      return at.x == want.x && at.y == want.y;
+    }, 60s)) << "the endless run never moved the pointer to " << want.x << "," << want.y;
+  }
+  ASSERT_TRUE(StartXdotool(L"mousemove 700 500"));
+  auto code = cli.WaitForExit();
+  ASSERT_TRUE(code) << "the user's move did not stop the run: " << cli.err();
+  EXPECT_EQ(*code, 0u) << cli.err();
+  EXPECT_EQ(cli.err(), "running; press F8 to stop\n");
+}
+
 // Ctrl-C on the program's console: as F8, the endless run ends with 0. The
 // test joins that console to press it, ignoring Ctrl-C itself.
 TEST(WindowsCliLive, CtrlCStopsAnEndlessRun) {

@@ -231,6 +231,29 @@ TEST_F(FindPictureTest, EveryAttemptSearchesActsAndWaits) {
   EXPECT_EQ(screen.captures[0].height, 600);
 }
 
+// A stop that comes while the screen is read ends the run there: the
+// capture is not searched (decoding and searching a whole desktop would only
+// delay the stop).
+TEST_F(FindPictureTest, AStopDuringTheCaptureEndsTheRunBeforeTheSearch) {
+  struct StoppingScreen : FakeScreen {
+    std::stop_source* stop = nullptr;
+    std::string CaptureScreen(int32_t width, int32_t height) override {
+      stop->request_stop();
+      return FakeScreen::CaptureScreen(width, height);
+    }
+  } stopping;
+  stopping.stop = &stop;
+  stopping.capture = "SCREEN";
+  RunSetup setup = MakeSetup();
+  RunSetup with_stopping{.sink = setup.sink, .clock = setup.clock, .screen = stopping,
+                         .random = setup.random, .data_root = setup.data_root,
+                         .stop = setup.stop, .pictures = setup.pictures};
+  RunRepeatedly(with_stopping, "150,P.bmp,1,5,0,2,1", MacroFolder(dir.path(), "M"),
+                ScriptKind::kMacro, kUntilStopped);
+  EXPECT_EQ(stopping.captures.size(), 1u);
+  EXPECT_TRUE(pictures.calls.empty());
+}
+
 // A seventh field "1" looks at any scale and moves to the centre of the
 // match at the size found; any other seventh field, or none, is the search
 // at the picture's own size.
