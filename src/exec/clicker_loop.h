@@ -28,7 +28,7 @@ inline constexpr int32_t kMaxClickHoldMs = 10000;
 struct ClickerChoices {
   ClickButton button = ClickButton::kLeft;
   bool double_click = false;
-  std::optional<ClickPoint> at;  // none: wherever the pointer is
+  std::optional<ClickPoint> at = {};  // none: wherever the pointer is
   uint64_t count = 0;            // clicks before it ends by itself; 0: until stopped
   int32_t hold_ms = 0;           // between a button's down and up; 0: one record for both
 
