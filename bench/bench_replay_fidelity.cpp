@@ -12,7 +12,12 @@
 // on a two-core machine: every core taken), and the drift allowed is 50 ms
 // in place of 5.
 //
-//   bench_replay_fidelity [--events N] [--seed S] [--busy-loops N]
+// With --speeds, the executor's replay is then run again at 0.5x and 2x
+// (the replay speed of the settings window), and the same figures are
+// printed against the recorded gaps divided by the speed: the errors stay
+// those of 1x, the drift is measured against the scaled whole.
+//
+//   bench_replay_fidelity [--events N] [--seed S] [--busy-loops N] [--speeds]
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 #include <signal.h>
@@ -31,6 +36,7 @@
 
 #include "exec/executor.h"
 #include "exec/random_source.h"
+#include "exec/run_timing.h"
 #include "platform/system_clock.h"
 #include "platform/x11/x11_platform.h"
 #include "recorded_moves.h"
@@ -128,9 +134,14 @@ Figures Compare(const std::vector<bench::ServerEvent>& seen, const std::vector<i
 
 // The program's way: the recording's text run once by the executor into the
 // X11 input sink, with the real clock.
-Figures ReplayThroughExecutor(const std::string& display, const std::vector<int>& gaps) {
+Figures ReplayThroughExecutor(const std::string& display, const std::vector<int>& gaps,
+                              int32_t speed = kSpeedOne) {
   Figures failed;
   const std::string plaintext = RecordedMoves(gaps, MoveOf);
+  // The gaps the replay is meant to keep, as the executor scales them.
+  std::vector<int> meant;
+  TimingShaper shaper(RunTiming{.speed = speed});
+  for (int gap : gaps) meant.push_back(static_cast<int>(shaper.RecordingGap(gap)));
   SystemClock clock;
   std::string error;
   auto sink = OpenX11InputSink(display, &error);
@@ -149,9 +160,10 @@ Figures ReplayThroughExecutor(const std::string& display, const std::vector<int>
   std::stop_source stop;
   RunSetup setup{.sink = *sink, .clock = clock, .screen = *screen, .random = random,
                  .data_root = data_root.path(), .stop = stop.get_token()};
+  setup.timing.speed = speed;
   RunRepeatedly(setup, plaintext, data_root.path(), ScriptKind::kRecording, 1);
   std::this_thread::sleep_for(std::chrono::milliseconds(50));  // the last move has been handled
-  return Compare(observer.Stop(), gaps);
+  return Compare(observer.Stop(), meant);
 }
 
 // The reference: the same moves from a plain loop that sleeps to absolute
@@ -213,10 +225,17 @@ int main(int argc, char** argv) {
   size_t events = 1000;
   unsigned seed = 5;
   int busy_loops = 0;
-  for (int i = 1; i + 1 < argc; i += 2) {
-    if (std::strcmp(argv[i], "--busy-loops") == 0) busy_loops = std::atoi(argv[i + 1]);
-    if (std::strcmp(argv[i], "--events") == 0) events = std::max(2ul, std::strtoul(argv[i + 1], nullptr, 10));
-    if (std::strcmp(argv[i], "--seed") == 0) seed = static_cast<unsigned>(std::strtoul(argv[i + 1], nullptr, 10));
+  bool speeds = false;
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--speeds") == 0) {
+      speeds = true;
+    } else if (i + 1 < argc && std::strcmp(argv[i], "--busy-loops") == 0) {
+      busy_loops = std::atoi(argv[++i]);
+    } else if (i + 1 < argc && std::strcmp(argv[i], "--events") == 0) {
+      events = std::max(2ul, std::strtoul(argv[++i], nullptr, 10));
+    } else if (i + 1 < argc && std::strcmp(argv[i], "--seed") == 0) {
+      seed = static_cast<unsigned>(std::strtoul(argv[++i], nullptr, 10));
+    }
   }
   XInitThreads();
   testing::Xvfb ours_server(testing::Xvfb::Screen(kWidth, kHeight));
@@ -272,5 +291,13 @@ int main(int argc, char** argv) {
               Ratio(ours.Percentile(0.99), reference.Percentile(0.99)).c_str(),
               Ratio(std::llabs(ours.drift), std::llabs(reference.drift)).c_str(),
               static_cast<long long>(most_drift), pass ? "met" : "NOT met");
+  if (speeds) {
+    std::printf("the executor at other replay speeds, against the recorded gaps divided by the "
+                "speed (ms):\n");
+    for (const auto& [name, speed] : {std::pair{"executor at 0.5x", 500},
+                                      std::pair{"executor at 2x", 2000}}) {
+      Print(name, ReplayThroughExecutor(ours_server.display(), gaps, speed));
+    }
+  }
   return 0;
 }

@@ -46,14 +46,17 @@ ChoicesSaved RememberChoices(const std::string& data_root, const RunChoices& cho
   values[kJitterWaitSetting] = std::to_string(choices.timing.jitter_wait_percent);
   values[kJitterPixelsSetting] = std::to_string(choices.timing.jitter_pixels);
   values[kClickerButtonSetting] = std::string(ClickButtonWord(choices.clicker.button));
-  values[kClickerDoubleSetting] = choices.clicker.double_click ? "1" : "0";
-  values[kClickerAtSetting] =
-      choices.clicker.at
-          ? std::to_string(choices.clicker.at->x) + "," + std::to_string(choices.clicker.at->y)
-          : std::string(kClickerAtPointer);
+  values[kClickerDoubleSetting] = std::string(choices.clicker.double_click ? "1" : "0");
+  std::string at = kClickerAtPointer;
+  if (choices.clicker.at) {
+    at = std::to_string(choices.clicker.at->x);
+    at += ',';
+    at += std::to_string(choices.clicker.at->y);
+  }
+  values[kClickerAtSetting] = at;
   values[kClickerCountSetting] = std::to_string(choices.clicker.count);
   values[kClickerHoldSetting] = std::to_string(choices.clicker.hold_ms);
-  values[kStopOnUserInputSetting] = choices.stop_on_user_input ? "1" : "0";
+  values[kStopOnUserInputSetting] = std::string(choices.stop_on_user_input ? "1" : "0");
   return {.result = WriteSettings(data_root, values), .problem = {}};
 }
 

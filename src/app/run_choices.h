@@ -23,8 +23,8 @@ inline constexpr const char* kClickerAtPointer = "pointer";
 inline constexpr int32_t kMaxClickerCount = 999'999'999;
 
 struct RunChoices {
-  RunTiming timing;  // its seed is drawn for each run
-  ClickerChoices clicker;
+  RunTiming timing = {};  // its seed is drawn for each run
+  ClickerChoices clicker = {};
   bool stop_on_user_input = false;
 
   bool operator==(const RunChoices& other) const {
@@ -40,8 +40,8 @@ struct RunChoices {
 RunChoices RememberedChoices(const std::string& data_root);
 
 struct ChoicesSaved {
-  IoResult result;
-  std::string problem;  // the file could not be read as settings: left as it is, not written
+  IoResult result = {};
+  std::string problem = {};  // the file could not be read as settings: left as it is, not written
   explicit operator bool() const { return result && problem.empty(); }
 };
 

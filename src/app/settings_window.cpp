@@ -114,7 +114,7 @@ const ui::FormSpec& SettingsForm() {
     f.name = "SettingsWindow";
     f.title = kSettingsTitle;
     f.width = 366;
-    f.height = 392;
+    f.height = 366;
     const char* replay = "回放分组";
     const char* clicker = "连点器分组";
     int labels = 0;

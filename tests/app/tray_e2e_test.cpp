@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/main_form.h"
+#include "app/settings_window.h"
 #include "base/files.h"
 #include "base/folders.h"
 #include "script/script_file.h"
@@ -342,6 +343,56 @@ TEST_F(TrayEndToEnd, TheClickerOnTheIconOpensNoMenuAndF8StopsIt) {
   EXPECT_TRUE(WaitFor([&] { return main_.Shown() != 0; }, kDeadline))
       << "F8 did not stop the clicker";
   EXPECT_EQ(Menu().window, 0u) << "a menu is open";
+}
+
+}  // namespace
+}  // namespace lansuo
+
+namespace lansuo {
+namespace {
+
+// "设置" from the icon's menu changes the replay speed and remembers it; the
+// recordings list's menu opens the same window, whose cancel keeps it.
+TEST_F(TrayEndToEnd, SettingsFromTheIconAndTheListRememberTheSpeed) {
+  ASSERT_TRUE(CreateFolderPath(RecordingsFolder(data_root_)));
+  ASSERT_TRUE(WriteScriptFile(RecordingsFolder(data_root_) + "/rec1.l", "124,300,200|160,0"));
+  StartApp();
+  const std::string settings_ini = data_root_ + "/settings.ini";
+  testing::FormWindow settings(desktop_, app::SettingsForm());
+
+  // The icon's menu: 停止, 显示主窗口, 设置.
+  const Area menu = OpenMenu();
+  ASSERT_NE(menu.window, 0u);
+  desktop_.Click(menu.x + menu.width / 2, menu.y + menu.height * 5 / 6);
+  ASSERT_TRUE(settings.Appears(kDeadline)) << "设置 did not open from the icon's menu";
+  EXPECT_EQ(desktop_.Title(settings.window()), "设置");
+  settings.ClickControl(app::kSpeedBox);
+  ASSERT_TRUE(desktop_.Settled(settings.window())) << "the program did not take the click in";
+  desktop_.Key(XK_a, XK_Control_L);
+  desktop_.Key(XK_2);
+  ASSERT_TRUE(desktop_.Settled(settings.window())) << "the program did not take the typing in";
+  settings.ClickControl(app::kSettingsOk);
+  ASSERT_TRUE(WaitFor([&] { return settings.Shown() == 0; }, kDeadline))
+      << "设置 did not close on OK";
+  ASSERT_TRUE(WaitFor([&] {
+    return ReadWholeFile(settings_ini).find("\nreplay_speed=2\n") != std::string::npos;
+  }, kDeadline)) << "settings.ini does not hold the speed: " << ReadWholeFile(settings_ini);
+  const std::string saved = ReadWholeFile(settings_ini);
+
+  // The recordings list's menu (a double click on its row): 删除脚本, 设置.
+  main_.ClickTab(app::kTab, app::kRecorderPage);
+  ASSERT_TRUE(desktop_.Settled(main_.window())) << "the program did not take the tab click in";
+  const testing::Place list = main_.Control(app::kRecordingsList);
+  desktop_.Click(list.x + 150, list.y + 30, 2);
+  ASSERT_TRUE(WaitFor([&] { return Menu().window != 0; }, kDeadline))
+      << "the list's menu did not open";
+  const Area list_menu = Menu();
+  desktop_.Click(list_menu.x + list_menu.width / 2, list_menu.y + list_menu.height - 8);
+  ASSERT_TRUE(settings.Appears(kDeadline)) << "设置 did not open from the list's menu";
+  settings.ClickControl(app::kSettingsCancel);
+  ASSERT_TRUE(WaitFor([&] { return settings.Shown() == 0; }, kDeadline))
+      << "设置 did not close on cancel";
+  EXPECT_EQ(ReadWholeFile(settings_ini), saved);
 }
 
 }  // namespace

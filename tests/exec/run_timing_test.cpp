@@ -118,16 +118,16 @@ TEST_F(TimedRunTest, PixelJitterMovesEachPressNearItsPointAndTheSameSeedRepeatsI
   EXPECT_EQ(first, Run(take, ScriptKind::kRecording, jitter));
   EXPECT_NE(first, Run(take, ScriptKind::kRecording, {.jitter_pixels = 3, .seed = 8}));
   auto point = [](const std::string& line) {
-    int64_t t, x, y, w;
+    long long t, x, y, w;
     unsigned flags;
-    EXPECT_EQ(std::sscanf(line.c_str(), "%ld mouse %ld %ld %ld %x", &t, &x, &y, &w, &flags), 5);
+    EXPECT_EQ(std::sscanf(line.c_str(), "%lld mouse %lld %lld %lld %x", &t, &x, &y, &w, &flags), 5);
     return std::pair{x, y};
   };
   // The press and its release carry the aimed point, within 3 pixels.
   for (size_t press : {2u, 6u}) {
     const auto [x, y] = point(first[press]);
-    const int64_t cx = press == 2 ? 640 : 100;
-    const int64_t cy = press == 2 ? 360 : 100;
+    const long long cx = press == 2 ? 640 : 100;
+    const long long cy = press == 2 ? 360 : 100;
     EXPECT_LE(std::abs(x - cx), 3) << first[press];
     EXPECT_LE(std::abs(y - cy), 3) << first[press];
     EXPECT_EQ(point(first[press + 1]), point(first[press]));

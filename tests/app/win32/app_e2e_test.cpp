@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "app/main_form.h"
+#include "app/settings_window.h"
 #include "base/files.h"
 #include "base/folders.h"
 #include "editor/editor_form.h"
@@ -485,6 +486,34 @@ TEST_F(AppEndToEnd, RecordReplayAndStopWithF8) {
   // pointer within a pass of the recording, which this outlasts.
   std::this_thread::sleep_for(std::chrono::milliseconds(length_ms) + 500ms);
   EXPECT_TRUE(PointerAt(20, 20)) << "nothing is sent after the stop";
+}
+
+// "设置" from the recordings list's menu: the speed typed and OK remember it.
+TEST_F(AppEndToEnd, SettingsFromTheListsMenuRememberTheSpeed) {
+  ASSERT_NO_FATAL_FAILURE(StartApp());
+  const ui::FormSpec& main_form = app::MainForm();
+  ASSERT_NO_FATAL_FAILURE(ChoosePage(app::kRecorderPage));
+  ASSERT_NO_FATAL_FAILURE(ClickControl(main_, main_form, app::kRecordingsList, 2));
+  ASSERT_EQ(main_form.menus[0].name, app::kRecordingMenu);
+  const std::vector<std::string>& items = main_form.menus[0].items;
+  const auto settings_item = std::find(items.begin(), items.end(), app::kSettingsItem);
+  ASSERT_NE(settings_item, items.end());
+  ASSERT_NO_FATAL_FAILURE(ChooseMenuItem(static_cast<int>(settings_item - items.begin())));
+  HWND settings = nullptr;
+  ASSERT_TRUE(WaitFor([&] { return (settings = program_->Titled("设置")) != nullptr; }, kDeadline))
+      << "设置 did not open";
+  const ui::FormSpec& form = app::SettingsForm();
+  ASSERT_NO_FATAL_FAILURE(SetBox(settings, form, app::kSpeedBox, "2"));
+  ASSERT_NO_FATAL_FAILURE(ClickControl(settings, form, app::kSettingsOk));
+  ASSERT_TRUE(WaitFor([&] { return program_->Titled("设置") == nullptr; }, kDeadline))
+      << "设置 did not close on OK";
+  const std::string settings_ini = data_root_ + "\\settings.ini";
+  std::string text;
+  EXPECT_TRUE(WaitFor([&] {
+    text.clear();
+    ReadFileLimited(settings_ini, text, 64 * 1024);
+    return text.find("\nreplay_speed=2\n") != std::string::npos;
+  }, kDeadline)) << "settings.ini holds: " << text;
 }
 
 TEST_F(AppEndToEnd, MacroMadeInTheEditorRunsWithF8) {
