@@ -37,6 +37,7 @@ struct ClickRequest {
   bool dry_run = false;
   ScreenSize primary{1920, 1080};
   std::optional<uint64_t> stop_at;
+  bool stop_on_input = false;
 };
 
 // "WxH", both from 1 to 2^31 - 1.
@@ -88,6 +89,7 @@ std::variant<ClickRequest, int> ParseClick(const std::vector<std::string>& words
     if (!request.seed) return UsageError("--seed needs a whole number");
   }
   request.dry_run = args->flags.count("--dry-run") > 0;
+  request.stop_on_input = args->Has("--stop-on-input");
   if (auto text = args->Value("--screen-size")) {
     const auto size = ParseSize(*text);
     if (!size) return UsageError("--screen-size needs WIDTHxHEIGHT, e.g. 1920x1080");
@@ -101,6 +103,8 @@ std::variant<ClickRequest, int> ParseClick(const std::vector<std::string>& words
     for (const char* option : {"--screen-size", "--stop-at"}) {
       if (args->Has(option)) return UsageError(std::string(option) + " goes with --dry-run only");
     }
+  } else if (args->Has("--stop-on-input")) {
+    return UsageError("--stop-on-input goes with live clicks only");
   } else if (request.choices.count == 0 && !(request.stop_at && request.interval_ms > 0)) {
     // Virtual time only moves on with the interval.
     return UsageError("--dry-run needs --count N, or --stop-at MS with an --interval above 0");
@@ -119,6 +123,12 @@ int ClickLive(const ClickRequest& request, const Context& context) {
   auto hotkey = StopOnHotkey(stop, key, &error);
   if (!hotkey) return Failure(error);
   StopRequests signals(stop);
+  // The user's own mouse or keyboard stops the clicker as the hotkey does.
+  std::unique_ptr<TakeoverWatch> takeover;
+  if (request.stop_on_input) {
+    takeover = StopOnTakeover(stop, key, &error);
+    if (!takeover) return Failure(error);
+  }
   std::cerr << "clicking; press " << HotkeyName(key) << " to stop" << std::endl;
   SystemClock clock;
   RunClicker(*sink, clock, *screen, request.interval_ms, request.choices, request.timing,

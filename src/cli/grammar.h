@@ -29,7 +29,7 @@ inline const std::vector<CommandOptions>& CommandGrammar() {
       {"click",
        {"--interval", "--button", "--at", "--count", "--hold", "--seed", "--jitter-wait",
         "--jitter-pixels", "--screen-size", "--stop-at"},
-       {"--double", "--dry-run"}},
+       {"--double", "--dry-run", "--stop-on-input"}},
       {"export", {}, {}},
       {"import", {}, {}},
   };

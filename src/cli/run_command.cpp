@@ -97,9 +97,8 @@ int RunLive(std::string_view plaintext, const ScriptPlace& place, uint64_t passe
   // The user's own mouse or keyboard stops the run as the hotkey does.
   std::unique_ptr<TakeoverWatch> takeover;
   if (stop_on_input) {
-    takeover = TakeoverWatch::Start(OpenDesktopUserInput(&error), key,
-                                    [stop]() mutable { stop.request_stop(); }, &error);
-    if (!takeover) return Failure("--stop-on-input: " + error);
+    takeover = StopOnTakeover(stop, key, &error);
+    if (!takeover) return Failure(error);
   }
   std::cerr << "running; press " << HotkeyName(key) << " to stop" << std::endl;
   SystemClock clock;

@@ -47,4 +47,12 @@ std::unique_ptr<Hotkey> StopOnHotkey(std::stop_source source, const HotkeyChord&
   return hotkey;
 }
 
+std::unique_ptr<TakeoverWatch> StopOnTakeover(std::stop_source source, const HotkeyChord& key,
+                                              std::string* error) {
+  auto watch = TakeoverWatch::Start(OpenDesktopUserInput(error), key,
+                                    [source]() mutable { source.request_stop(); }, error);
+  if (!watch && error) *error = "--stop-on-input: " + *error;
+  return watch;
+}
+
 }  // namespace lansuo::cli

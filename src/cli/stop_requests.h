@@ -5,6 +5,7 @@
 #include <string>
 
 #include "cli/commands.h"
+#include "exec/user_takeover.h"
 #include "platform/hotkey.h"
 
 namespace lansuo::cli {
@@ -45,5 +46,11 @@ HotkeyChord StopKey(const Context& context);
 // the key: nothing that the key could not stop is started.
 std::unique_ptr<Hotkey> StopOnHotkey(std::stop_source source, const HotkeyChord& key,
                                      std::string* error);
+
+// With --stop-on-input: the user's own mouse or keyboard requests a stop on
+// `source` as `key` does. Null, with one line saying why in `*error`, when
+// the watch cannot start; nothing is started then.
+std::unique_ptr<TakeoverWatch> StopOnTakeover(std::stop_source source, const HotkeyChord& key,
+                                              std::string* error);
 
 }  // namespace lansuo::cli

@@ -344,6 +344,14 @@ TEST_F(LiveCli, RunStopsOnInputOnlyWhenTheUserTakesOver) {
     EXPECT_EQ(*code, 0) << cli->err();
     EXPECT_EQ(cli->err(), std::string(kRunning) + "\n");
   }
+  // The clicker, which moves the pointer to its point before each click, stops the same way.
+  auto clicker = Start({"click", "--at", "300,300", "--interval", "20", "--stop-on-input"});
+  ASSERT_TRUE(clicker->WaitForErrorLine("clicking; press F8 to stop")) << clicker->err();
+  ASSERT_TRUE(WaitFor([&] { return input_->Pointer() == XClient::Point{300, 300}; }));
+  user.Move(20, 0);
+  code = clicker->WaitForExit(5s);
+  ASSERT_TRUE(code) << "the clicker still runs after the user's move";
+  EXPECT_EQ(*code, 0) << clicker->err();
 }
 
 // A run that holds a modifier down is still stopped by F8.

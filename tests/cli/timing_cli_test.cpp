@@ -142,6 +142,7 @@ TEST_F(TimingCli, OutOfRangeChoicesAreRefusedWithWhatIsWrong) {
       {{"click", "--count", "2", "--dry-run", "--hold", "10001"}, "--hold needs"},
       {{"click", "--count", "2", "--dry-run", "--interval", "-1"}, "--interval needs"},
       {{"click", "--count", "2", "--dry-run", "--speed", "2"}, "--speed"},
+      {{"click", "--count", "2", "--dry-run", "--stop-on-input"}, "--stop-on-input goes with live clicks only"},
       {{"click", "--count", "2", "--stop-at", "9"}, "--stop-at goes with --dry-run only"},
       {{"click", "file.l"}, "takes no file"},
   };
