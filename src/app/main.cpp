@@ -206,9 +206,9 @@ int main(int argc, char** argv) {
                                     ImagePictureSearch(), anchored(), nullptr, timing(seed)},
                            name);
   };
-  // Read as each run starts, so a change in the settings takes effect at the next run.
+  // "用户接管时停止" as chosen when the run starts.
   actions.watch_takeover = [&](std::function<void()> on_takeover) -> std::shared_ptr<void> {
-    if (!StopOnUserInputChosen(state.data_root)) return nullptr;
+    if (!state.choices.stop_on_user_input) return nullptr;
     std::string watch_error;
     return TakeoverWatch::Start(OpenDesktopUserInput(&watch_error), state.hotkey,
                                 std::move(on_takeover), &watch_error);

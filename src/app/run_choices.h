@@ -5,7 +5,6 @@
 #include "base/io_result.h"
 #include "exec/clicker_loop.h"
 #include "exec/run_timing.h"
-#include "exec/user_takeover.h"  // kStopOnUserInputSetting
 
 namespace lansuo::app {
 
@@ -18,6 +17,7 @@ inline constexpr const char* kClickerDoubleSetting = "clicker_double";      // 1
 inline constexpr const char* kClickerAtSetting = "clicker_at";              // "pointer" or "X,Y"
 inline constexpr const char* kClickerCountSetting = "clicker_count";        // 0: until the hotkey
 inline constexpr const char* kClickerHoldSetting = "clicker_hold_ms";       // 0..10000
+inline constexpr const char* kStopOnUserInputSetting = "stop_on_user_input";  // 1 / 0
 inline constexpr const char* kClickerAtPointer = "pointer";
 
 inline constexpr int32_t kMaxClickerCount = 999'999'999;

@@ -1,6 +1,5 @@
 #include "exec/user_takeover.h"
 
-#include "base/settings.h"
 #include "base/virtual_keys.h"
 
 namespace lansuo {
@@ -26,12 +25,6 @@ bool IsModifierKey(uint8_t vk) {
 }
 
 }  // namespace
-
-bool StopOnUserInputChosen(const std::string& data_root) {
-  const SettingsRead read = ReadSettings(data_root);
-  const auto found = read.values.find(kStopOnUserInputSetting);
-  return found != read.values.end() && found->second == "1";
-}
 
 void UserTakeover::Notice(const UserInputEvent& event) {
   if (taken_) return;

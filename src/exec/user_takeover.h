@@ -10,18 +10,10 @@
 
 namespace lansuo {
 
-// A run that stops when the user takes over: the settings.ini key (value 1:
-// on) read when a run starts in the window, and the CLI's --stop-on-input.
-inline constexpr const char* kStopOnUserInputSetting = "stop_on_user_input";
-
 // How far the user's own device must carry the pointer from the point where
 // the run last put it before it counts as the user's move: further than this
 // many pixels, so that a mouse nudged on the desk leaves a run alone.
 inline constexpr int32_t kTakeoverMovePixels = 8;
-
-// Whether the data folder's settings ask runs to stop when the user takes
-// over (an unreadable settings file: no).
-bool StopOnUserInputChosen(const std::string& data_root);
 
 // Decides when the user takes over from a run: their device moves the pointer
 // further than kTakeoverMovePixels from where the run last put it (counted

@@ -5,9 +5,6 @@
 
 #include <vector>
 
-#include "base/settings.h"
-#include "support/temp_dir.h"
-
 namespace lansuo {
 namespace {
 
@@ -61,15 +58,6 @@ TEST(UserTakeover, TellsOnceWhateverFollows) {
     takeover.Notice(event);
   }
   EXPECT_EQ(calls, 1);
-}
-
-TEST(UserTakeover, TheSettingIsOnOnlyWhenItSaysOne) {
-  testing::TempDir dir;
-  EXPECT_FALSE(StopOnUserInputChosen(dir.path())) << "no settings file";
-  for (const auto& [value, on] : {std::pair{"1", true}, {"0", false}, {"yes", false}}) {
-    ASSERT_TRUE(WriteSettings(dir.path(), {{kStopOnUserInputSetting, value}}));
-    EXPECT_EQ(StopOnUserInputChosen(dir.path()), on) << value;
-  }
 }
 
 }  // namespace
