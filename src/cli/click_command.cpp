@@ -119,17 +119,10 @@ int ClickLive(const ClickRequest& request, const Context& context) {
   auto screen = OpenDesktopScreen(&error);
   if (!screen) return Failure(error);
   std::stop_source stop;
-  const HotkeyChord key = StopKey(context);
-  auto hotkey = StopOnHotkey(stop, key, &error);
-  if (!hotkey) return Failure(error);
+  const auto stops = StartLiveStops(stop, context, request.stop_on_input, &error);
+  if (!stops) return Failure(error);
   StopRequests signals(stop);
-  // The user's own mouse or keyboard stops the clicker as the hotkey does.
-  std::unique_ptr<TakeoverWatch> takeover;
-  if (request.stop_on_input) {
-    takeover = StopOnTakeover(stop, key, &error);
-    if (!takeover) return Failure(error);
-  }
-  std::cerr << "clicking; press " << HotkeyName(key) << " to stop" << std::endl;
+  std::cerr << "clicking; press " << HotkeyName(stops->key) << " to stop" << std::endl;
   SystemClock clock;
   RunClicker(*sink, clock, *screen, request.interval_ms, request.choices, request.timing,
              stop.get_token());

@@ -75,9 +75,8 @@ int Record(const std::vector<std::string>& words, const Context& context) {
   auto hooks = OpenDesktopInputHooks(&error);
   if (!hooks) return Failure(error);
   std::stop_source stop;
-  const HotkeyChord key = StopKey(context);
-  auto hotkey = StopOnHotkey(stop, key, &error);
-  if (!hotkey) return Failure(error);
+  auto stops = StartLiveStops(stop, context, false, &error);
+  if (!stops) return Failure(error);
   StopRequests signals(stop);
 
   SystemClock clock;
@@ -90,7 +89,7 @@ int Record(const std::vector<std::string>& words, const Context& context) {
   std::optional<AnchorTaker> anchors;
   if (anchor_screen) anchors.emplace(*anchor_screen, top_windows.get());
   const RecordingStarted started =
-      StartRecording(buffer, registry, key, anchors ? &*anchors : nullptr);
+      StartRecording(buffer, registry, stops->key, anchors ? &*anchors : nullptr);
   if (!started.mouse || !started.keyboard) {
     const std::string reason = hooks->InstallError();
     registry.RemoveMouseHook();
@@ -98,14 +97,14 @@ int Record(const std::vector<std::string>& words, const Context& context) {
     return Failure("cannot watch the input of " + DesktopName() +
                    (reason.empty() ? "" : ": " + reason));
   }
-  std::cerr << "recording; press " << HotkeyName(key) << " to stop" << std::endl;
+  std::cerr << "recording; press " << HotkeyName(stops->key) << " to stop" << std::endl;
   signals.Wait();
 
   // The hooks are gone before the buffer is taken; the key that stopped the
   // recording is not in it (RecordKeyEvent leaves the hotkey out).
   registry.RemoveMouseHook();
   registry.RemoveKeyboardHook();
-  hotkey->Unregister();
+  stops->hotkey->Unregister();
   // What was recorded until the display went away is kept like any take.
   const std::string failed = SaveTake(out_path, buffer.TakeEnciphered());
   if (anchors && failed.empty()) {

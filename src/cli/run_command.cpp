@@ -90,17 +90,10 @@ int RunLive(std::string_view plaintext, const ScriptPlace& place, uint64_t passe
   auto screen = OpenDesktopScreen(&error);
   if (!screen) return Failure(error);
   std::stop_source stop;
-  const HotkeyChord key = StopKey(context);
-  auto hotkey = StopOnHotkey(stop, key, &error);
-  if (!hotkey) return Failure(error);
+  const auto stops = StartLiveStops(stop, context, stop_on_input, &error);
+  if (!stops) return Failure(error);
   StopRequests signals(stop);
-  // The user's own mouse or keyboard stops the run as the hotkey does.
-  std::unique_ptr<TakeoverWatch> takeover;
-  if (stop_on_input) {
-    takeover = StopOnTakeover(stop, key, &error);
-    if (!takeover) return Failure(error);
-  }
-  std::cerr << "running; press " << HotkeyName(key) << " to stop" << std::endl;
+  std::cerr << "running; press " << HotkeyName(stops->key) << " to stop" << std::endl;
   SystemClock clock;
   // Without the window list, anchors are looked for on the whole screen.
   std::unique_ptr<TopWindows> windows =

@@ -16,6 +16,9 @@ void StopRequests::Wait() {
   wake.wait(lock, source_.get_token(), [] { return false; });
 }
 
+namespace {
+
+// --hotkey, else the key the window remembers, else F8.
 HotkeyChord StopKey(const Context& context) {
   if (context.hotkey) return *context.hotkey;
   std::string warning;
@@ -24,6 +27,7 @@ HotkeyChord StopKey(const Context& context) {
   return remembered;
 }
 
+// `key` with any modifiers, and the loss of the desktop, stop `source`.
 std::unique_ptr<Hotkey> StopOnHotkey(std::stop_source source, const HotkeyChord& key,
                                      std::string* error) {
   OnDesktopLost([source]() mutable { source.request_stop(); });
@@ -47,12 +51,22 @@ std::unique_ptr<Hotkey> StopOnHotkey(std::stop_source source, const HotkeyChord&
   return hotkey;
 }
 
-std::unique_ptr<TakeoverWatch> StopOnTakeover(std::stop_source source, const HotkeyChord& key,
-                                              std::string* error) {
-  auto watch = TakeoverWatch::Start(OpenDesktopUserInput(error), key,
-                                    [source]() mutable { source.request_stop(); }, error);
-  if (!watch && error) *error = "--stop-on-input: " + *error;
-  return watch;
+}  // namespace
+
+std::optional<LiveStops> StartLiveStops(std::stop_source source, const Context& context,
+                                        bool on_user_input, std::string* error) {
+  LiveStops stops{.key = StopKey(context), .hotkey = nullptr, .takeover = nullptr};
+  stops.hotkey = StopOnHotkey(source, stops.key, error);
+  if (!stops.hotkey) return std::nullopt;
+  if (on_user_input) {
+    stops.takeover = TakeoverWatch::Start(OpenDesktopUserInput(error), stops.key,
+                                          [source]() mutable { source.request_stop(); }, error);
+    if (!stops.takeover) {
+      if (error) *error = "--stop-on-input: " + *error;
+      return std::nullopt;
+    }
+  }
+  return stops;
 }
 
 }  // namespace lansuo::cli

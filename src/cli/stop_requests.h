@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <stop_token>
 #include <string>
 
@@ -33,24 +34,22 @@ class StopRequests {
   std::unique_ptr<Watcher> watcher_;
 };
 
+// What stops a live command, each requesting a stop on the source: the key
+// (--hotkey, else the one the window remembers in the data folder, else F8;
+// a settings file that cannot be used is named in one warning line on
+// standard error), pressed with whatever modifiers the run or the user
+// holds, the loss of the desktop (DesktopLost() then tells why the stop
+// came), and with --stop-on-input the user's own mouse or keyboard.
+struct LiveStops {
+  HotkeyChord key;
+  std::unique_ptr<Hotkey> hotkey;
+  std::unique_ptr<TakeoverWatch> takeover;  // null without --stop-on-input
+};
 
-// The key that stops a live command: --hotkey, else the one the window
-// remembers in the data folder, else F8. A settings file that cannot be
-// used is named in one warning line on standard error.
-HotkeyChord StopKey(const Context& context);
-
-// `key` on the desktop, requesting a stop on `source` at each press, whatever
-// modifiers the run or the user holds; the loss of the desktop requests the
-// stop as well (DesktopLost() then tells why it came). Null, with one line
-// saying why in `*error`, when there is no desktop or another program holds
-// the key: nothing that the key could not stop is started.
-std::unique_ptr<Hotkey> StopOnHotkey(std::stop_source source, const HotkeyChord& key,
-                                     std::string* error);
-
-// With --stop-on-input: the user's own mouse or keyboard requests a stop on
-// `source` as `key` does. Null, with one line saying why in `*error`, when
-// the watch cannot start; nothing is started then.
-std::unique_ptr<TakeoverWatch> StopOnTakeover(std::stop_source source, const HotkeyChord& key,
-                                              std::string* error);
+// Null, with one line saying why in `*error`, when there is no desktop,
+// another program holds the key or the user's input cannot be watched:
+// nothing that the key could not stop is started.
+std::optional<LiveStops> StartLiveStops(std::stop_source source, const Context& context,
+                                        bool on_user_input, std::string* error);
 
 }  // namespace lansuo::cli
