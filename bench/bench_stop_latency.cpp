@@ -129,8 +129,12 @@ int main(int argc, char** argv) {
   struct CountingScreen : testing::FakeScreen {
     std::atomic<uint64_t> taken = 0;
     std::string CaptureScreen(int32_t, int32_t) override {
-      ++taken;
-      return capture;
+      // One pixel changes at every capture, so that every look is a search
+      // (a screen the same as the one last searched in vain is not searched
+      // again).
+      std::string changed = capture;
+      changed[changed.size() - 1] = static_cast<char>(++taken);
+      return changed;
     }
   } screen;
   screen.capture = testing::Bmp24(testing::DesktopPixels(1920, 1080, 11));
