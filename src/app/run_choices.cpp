@@ -29,7 +29,7 @@ RunChoices RememberedChoices(const std::string& data_root) {
   if (auto* text = value(kClickerDoubleSetting)) choices.clicker.double_click = *text == "1";
   if (auto* text = value(kClickerAtSetting)) choices.clicker.at = ParseClickPoint(*text);
   if (auto* text = value(kClickerCountSetting)) {
-    if (auto n = ParseWholeInRange(*text, 0, kMaxClickerCount)) choices.clicker.count = *n;
+    if (auto n = ParseWholeInRange(*text, 0, kMaxClickCount)) choices.clicker.count = *n;
   }
   if (auto* text = value(kClickerHoldSetting)) {
     if (auto ms = ParseWholeInRange(*text, 0, kMaxClickHoldMs)) choices.clicker.hold_ms = *ms;

@@ -20,8 +20,6 @@ inline constexpr const char* kClickerHoldSetting = "clicker_hold_ms";       // 0
 inline constexpr const char* kStopOnUserInputSetting = "stop_on_user_input";  // 1 / 0
 inline constexpr const char* kClickerAtPointer = "pointer";
 
-inline constexpr int32_t kMaxClickerCount = 999'999'999;
-
 struct RunChoices {
   RunTiming timing = {};  // its seed is drawn for each run
   ClickerChoices clicker = {};

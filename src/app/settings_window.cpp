@@ -66,7 +66,7 @@ Read ReadWindow(ui::Window& window) {
     x = whole(kPointXBox, INT32_MAX, kBadPoint);
     y = whole(kPointYBox, INT32_MAX, kBadPoint);
   }
-  const auto count = whole(kCountBox, kMaxClickerCount, kBadCount);
+  const auto count = whole(kCountBox, kMaxClickCount, kBadCount);
   const auto hold = whole(kHoldBox, kMaxClickHoldMs, kBadHold);
   if (read.wrong) return read;
   c.timing.jitter_wait_percent = *wait;

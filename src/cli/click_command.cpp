@@ -22,7 +22,6 @@ namespace {
 
 constexpr int32_t kDefaultClickIntervalMs = 100;
 constexpr int32_t kMaxClickIntervalMs = 86'400'000;  // a day
-constexpr int32_t kMaxClickCount = 999'999'999;
 
 int UsageError(const std::string& reason) {
   PrintUsage(std::cerr, "click: " + reason);

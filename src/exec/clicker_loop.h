@@ -22,6 +22,8 @@ struct ClickPoint {
 };
 
 inline constexpr int32_t kMaxClickHoldMs = 10000;
+// The most clicks a count may ask for (the settings window and `click --count`).
+inline constexpr int32_t kMaxClickCount = 999'999'999;
 
 // What the clicker clicks and how often. The defaults are the clicker page's
 // clicks: the left button, once, where the pointer is, until stopped.

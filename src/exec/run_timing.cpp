@@ -2,6 +2,8 @@
 
 #include <limits>
 
+#include "base/integers.h"
+
 namespace lansuo {
 namespace {
 
@@ -56,13 +58,11 @@ std::string SpeedText(int32_t speed) {
 }
 
 std::optional<int32_t> ParseWholeInRange(std::string_view text, int32_t low, int32_t high) {
-  text = Trim(text);
-  if (text.empty() || text.size() > 9) return std::nullopt;
-  int32_t value = 0;
-  for (char c : text) {
-    if (c < '0' || c > '9') return std::nullopt;
-    value = value * 10 + (c - '0');
+  const std::optional<uint64_t> digits = ReadUnsigned(Trim(text));
+  if (!digits || *digits > static_cast<uint64_t>(std::numeric_limits<int32_t>::max())) {
+    return std::nullopt;
   }
+  const auto value = static_cast<int32_t>(*digits);
   if (value < low || value > high) return std::nullopt;
   return value;
 }
